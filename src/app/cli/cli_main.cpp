@@ -1,0 +1,58 @@
+// velaris-cli: the headless tool over the Velaris core for administrators and scripts.
+#include "app/cli/cli.h"
+
+#include "platform/user_error.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+
+using namespace velaris;
+
+namespace {
+
+void printHelp()
+{
+    cli::out(QStringLiteral("velaris-cli — служебная программа Velaris без окон.\n"));
+    cli::out(QStringLiteral("Использование: velaris-cli КОМАНДА [ПАРАМЕТРЫ]\n"));
+    cli::out(QStringLiteral("--db принимает каталог локальной базы данных или адрес сервера "
+                            "postgresql://ПОЛЬЗОВАТЕЛЬ@ХОСТ:ПОРТ/БАЗА.\n"));
+    auto list = cli::commands();
+    std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    for (const auto& c : list)
+        cli::out(QStringLiteral("  velaris-cli ") + c.usage + QStringLiteral("\n      ") + c.summary);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Drawing commands need fonts and paint devices, but never a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty() || args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h") ||
+        args[0] == QLatin1String("help")) {
+        printHelp();
+        return args.isEmpty() ? 2 : 0;
+    }
+    const QString name = args.takeFirst();
+    for (const auto& c : cli::commands()) {
+        if (c.name != name)
+            continue;
+        try {
+            return c.run(cli::CliArgs(args, c.flags));
+        } catch (const UserError& e) {
+            std::fprintf(stderr, "%s\n", e.text().toUtf8().constData());
+            return 1;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "Ошибка: %s\n", e.what());
+            return 1;
+        }
+    }
+    std::fprintf(stderr, "Неизвестная команда: %s (velaris-cli --help)\n", name.toUtf8().constData());
+    return 2;
+}

@@ -1,0 +1,140 @@
+// The database engine layer: one connection to the database WinData over one of two
+// drivers — the local driver (SQLite, one file WinData.db in the database directory)
+// and the server driver (PostgreSQL). This is the only code that knows which Qt
+// driver is behind the connection.
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+#include <stdexcept>
+#include <vector>
+
+#include "db/schema.h"
+
+namespace velaris::db {
+
+enum class Driver {
+    Local,  // SQLite in a directory
+    Server, // PostgreSQL
+};
+
+// Where the database is: a directory for the local driver, or
+// "postgresql://USER[:PASSWORD]@HOST:PORT/DBNAME" / "host:port/dbname" for the server.
+struct ConnectionTarget {
+    Driver driver = Driver::Local;
+    QString path;     // local: directory; server: "host:port/dbname"
+    QString user;     // server only
+    QString password; // server only; never logged
+    QString host() const;
+    int port() const;
+    QString databaseName() const;
+
+    // Accepts a directory or a postgresql:// URL (a command-line --db value).
+    static ConnectionTarget parse(const QString& dirOrUrl);
+};
+
+// An engine error. `texts` are the engine's message texts shown after "Сообщение BDE".
+class DbError : public std::runtime_error {
+public:
+    enum class Kind { Other, KeyViolation, TableAbsent, Connection };
+    DbError(Kind kind, const QString& text);
+    Kind kind() const { return kind_; }
+    bool isKeyViolation() const { return kind_ == Kind::KeyViolation; }
+    bool isTableAbsent() const { return kind_ == Kind::TableAbsent; }
+    const QString& text() const { return text_; }
+
+private:
+    Kind kind_;
+    QString text_;
+};
+
+// A column definition as the engine reports it back.
+struct ColumnInfo {
+    QString name;
+    ColumnKind kind;
+    int size = 0; // characters for strings
+    bool notNull = false;
+};
+
+struct IndexInfo {
+    QString name;
+    QStringList columns;
+    bool primary = false;
+};
+
+class Engine {
+public:
+    explicit Engine(const ConnectionTarget& target);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // Opens the connection; throws DbError (Kind::Connection) with the engine's text.
+    void open();
+    void close();
+    bool isOpen() const;
+
+    Driver driver() const { return target_.driver; }
+    const ConnectionTarget& target() const { return target_; }
+    QSqlDatabase database() const;
+
+    // Executes a statement with named parameters (":InvNo"); returns the number of
+    // affected rows. Throws DbError on failure.
+    int exec(const QString& sql, const QVariantMap& params = {});
+    // Executes a statement and returns the active query positioned before the first row.
+    QSqlQuery query(const QString& sql, const QVariantMap& params = {});
+    // First column of the first row, or an invalid QVariant when there is no row.
+    QVariant scalar(const QString& sql, const QVariantMap& params = {});
+
+    // Catalogue: tables, columns and indexes read from the engine itself.
+    QStringList tableNames();
+    bool tableExists(const QString& table);
+    std::vector<ColumnInfo> columns(const QString& table);
+    std::vector<IndexInfo> indexes(const QString& table);
+    void dropTable(const QString& table);
+    void renameTable(const QString& from, const QString& to);
+
+    // SQL type name of a column kind on this driver (e.g. "VARCHAR(20)").
+    QString typeName(ColumnKind kind, int size) const;
+
+    // Write transactions; on SQLite they start with BEGIN IMMEDIATE. Nesting is
+    // counted: only the outermost begin/commit reaches the engine.
+    void begin();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return depth_ > 0; }
+
+private:
+    ConnectionTarget target_;
+    QString connectionName_;
+    int depth_ = 0;
+    bool rollbackOnly_ = false;
+};
+
+// RAII write transaction: commits with commit(), rolls back when destroyed without.
+class Transaction {
+public:
+    explicit Transaction(Engine& engine) : engine_(engine) { engine_.begin(); }
+    ~Transaction()
+    {
+        if (!done_)
+            engine_.rollback();
+    }
+    void commit()
+    {
+        engine_.commit();
+        done_ = true;
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+private:
+    Engine& engine_;
+    bool done_ = false;
+};
+
+} // namespace velaris::db

@@ -1,0 +1,80 @@
+// The one way core code informs the user and asks questions. The desktop program
+// answers with message boxes, velaris-cli with stderr and fixed answers, tests with
+// scripted answers; silent (batch) runs record what they would have shown.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+
+namespace velaris {
+
+enum class Answer { Yes, No, Retry, Cancel };
+
+class Messages {
+public:
+    virtual ~Messages() = default;
+    virtual void inform(const QString& text, const QString& caption = {}) = 0;
+    virtual void warn(const QString& text, const QString& caption = {}) = 0;
+    virtual void error(const QString& text, const QString& caption = {}) = 0;
+    // Yes/No question; the default caption of confirmations is "Подтверждение".
+    virtual bool askYesNo(const QString& text, const QString& caption = QStringLiteral("Подтверждение")) = 0;
+    // Retry/Cancel question; true means Retry.
+    virtual bool askRetryCancel(const QString& text, const QString& caption = QStringLiteral("Ошибка")) = 0;
+};
+
+// Records every text and answers questions from a queue (then with a default).
+// Used by tests and by silent runs, which show nothing.
+class RecordingMessages : public Messages {
+public:
+    explicit RecordingMessages(bool defaultYes = true, bool defaultRetry = false)
+        : defaultYes_(defaultYes), defaultRetry_(defaultRetry) {}
+
+    void inform(const QString& text, const QString& = {}) override { shown.append(text); }
+    void warn(const QString& text, const QString& = {}) override { shown.append(text); }
+    void error(const QString& text, const QString& = {}) override { shown.append(text); }
+    bool askYesNo(const QString& text, const QString& = {}) override
+    {
+        asked.append(text);
+        return next(defaultYes_);
+    }
+    bool askRetryCancel(const QString& text, const QString& = {}) override
+    {
+        asked.append(text);
+        return next(defaultRetry_);
+    }
+
+    void script(std::initializer_list<bool> answers) { answers_.insert(answers_.end(), answers); }
+
+    QStringList shown; // informations, warnings and errors, in order
+    QStringList asked; // questions, in order
+
+private:
+    bool next(bool fallback)
+    {
+        if (answers_.empty())
+            return fallback;
+        bool a = answers_.front();
+        answers_.pop_front();
+        return a;
+    }
+    bool defaultYes_;
+    bool defaultRetry_;
+    std::deque<bool> answers_;
+};
+
+// Prints on stderr and answers every question with fixed answers (velaris-cli).
+class StderrMessages : public Messages {
+public:
+    explicit StderrMessages(bool answerYes = true) : answerYes_(answerYes) {}
+    void inform(const QString& text, const QString& caption = {}) override;
+    void warn(const QString& text, const QString& caption = {}) override;
+    void error(const QString& text, const QString& caption = {}) override;
+    bool askYesNo(const QString& text, const QString& caption = {}) override;
+    bool askRetryCancel(const QString& text, const QString& caption = {}) override;
+
+private:
+    bool answerYes_;
+};
+
+} // namespace velaris
