@@ -53,5 +53,6 @@ std::span<const UpgradeStatement> upgradeStatements();
 // case-insensitively, as the engine does.
 const TableDef* findTable(const char* name);
 std::span<const ColumnDef> columnsOf(int tableNo);
+const ColumnDef* findColumn(int tableNo, const char* name); // case-insensitive
 
 } // namespace velaris::db
