@@ -13,17 +13,17 @@ class Engine;
 
 // Keys of the settings used by more than one part of the program.
 namespace key {
-inline constexpr const char* Version = "Версия";
-inline constexpr const char* LayoutStamp = "Версия: тип";
-inline constexpr const char* Department = "Отдел";
-inline constexpr const char* CentralDepartment = "Главный отдел";
-inline constexpr const char* WarehouseDepartment = "Склад: отдел №";
-inline constexpr const char* DetailedDrawing = "Детальн.прорисовка";
-inline constexpr const char* Vat = "НДС";
-inline constexpr const char* NegativeStock = "Отриц. склад";
-inline constexpr const char* CheckStock = "Пров.склад";
-inline constexpr const char* LastAccountingExport = "1S: Посл. обновление";
-inline constexpr const char* LastBookkeepingExport = "Бух: Посл. обнов-е";
+inline const QString Version = QStringLiteral("Версия");
+inline const QString LayoutStamp = QStringLiteral("Версия: тип");
+inline const QString Department = QStringLiteral("Отдел");
+inline const QString CentralDepartment = QStringLiteral("Главный отдел");
+inline const QString WarehouseDepartment = QStringLiteral("Склад: отдел №");
+inline const QString DetailedDrawing = QStringLiteral("Детальн.прорисовка");
+inline const QString Vat = QStringLiteral("НДС");
+inline const QString NegativeStock = QStringLiteral("Отриц. склад");
+inline const QString CheckStock = QStringLiteral("Пров.склад");
+inline const QString LastAccountingExport = QStringLiteral("1S: Посл. обновление");
+inline const QString LastBookkeepingExport = QStringLiteral("Бух: Посл. обнов-е");
 } // namespace key
 
 // A row of SysIni. A key that does not exist reads as empty text, 0 and no date.

@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QSettings;
+
 namespace velaris {
 
 class Messages;
@@ -50,7 +52,7 @@ public:
     static QString filePath(Hive hive);
 
 private:
-    bool finish(class QSettings& settings) const;
+    bool finish(QSettings& settings) const;
     Messages* messages_;
 };
 

@@ -1,0 +1,74 @@
+// Numbers of new invoices.
+#include "db/numbering.h"
+
+#include <QDate>
+#include <QDateTime>
+
+#include "db/engine.h"
+#include "db/settings.h"
+#include "platform/messages.h"
+
+namespace velaris::db {
+
+int defaultLetterhead(Engine& engine, int department)
+{
+    const QVariantMap dep{{QStringLiteral("DefDep"), department}};
+    QVariant blank = engine.scalar(
+        QStringLiteral("SELECT BlankNo FROM Blankfr WHERE DefDep=:DefDep ORDER BY BlankNo"), dep);
+    if (!blank.isValid())
+        blank = engine.scalar(
+            QStringLiteral("SELECT BlankNo FROM Blankfr WHERE DefDep=:DefDep OR OtherDep>0 ORDER BY BlankNo"), dep);
+    return blank.toInt();
+}
+
+int newInvoice(Engine& engine, Messages& messages, int department, const QString& employee, int paymentKind,
+    int wanted)
+{
+    Transaction transaction(engine);
+    // SQLite's write transaction already excludes other writers; PostgreSQL needs the
+    // table lock so that a second workstation reads the largest number only after
+    // this one has committed its row.
+    if (engine.driver() == Driver::Server)
+        engine.exec(QStringLiteral("LOCK TABLE Invoices IN EXCLUSIVE MODE"));
+    int number = wanted;
+    if (number == 0)
+        number = engine.scalar(QStringLiteral("SELECT MAX(InvNum) FROM Invoices WHERE Department=:Department"),
+                         {{QStringLiteral("Department"), department}})
+                     .toInt()
+            + 1;
+    const QVariantMap row{
+        {QStringLiteral("InvNum"), number},
+        {QStringLiteral("Department"), department},
+        {QStringLiteral("InvDate"), sqlTimestamp(QDate::currentDate().startOfDay())},
+        {QStringLiteral("EmployName"), employee.left(30)},
+        {QStringLiteral("TermPaym"), paymentKind},
+        {QStringLiteral("BlankNo"), defaultLetterhead(engine, department)},
+        {QStringLiteral("LastUpd"), sqlTimestamp(QDateTime::currentDateTime())},
+    };
+    try {
+        engine.exec(QStringLiteral(
+                        "INSERT INTO Invoices (InvNum, Department, InvDate, Curency, Amount, Paid, ValidDays, "
+                        "DiscountPcnt, DiscountAbs, EmployName, Ratio, DopDiscount, ItemDiscount, TermPaym, "
+                        "InvState, BlankNo, ClNum, EmployNo, InvN, Sp, Arch, LastUpd) "
+                        "VALUES (:InvNum, :Department, :InvDate, 2, 0, 0, 10, 0, 0, :EmployName, 1, 0, 0, "
+                        ":TermPaym, 0, :BlankNo, 0, 0, 0, 0, 0, :LastUpd)"),
+            row);
+    } catch (const DbError& e) {
+        if (!e.isKeyViolation())
+            throw;
+        messages.error(QStringLiteral("Такой счет уже существует!"));
+        return 0;
+    }
+    transaction.commit();
+    return number;
+}
+
+int nextShownNumber(Engine& engine, int department)
+{
+    return engine.scalar(QStringLiteral("SELECT MAX(InvN) FROM Invoices WHERE Department=:Department"),
+               {{QStringLiteral("Department"), department}})
+               .toInt()
+        + 1;
+}
+
+} // namespace velaris::db
