@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
@@ -52,12 +53,17 @@ private:
     QString text_;
 };
 
-// A column definition as the engine reports it back.
+// A column definition as the engine reports it back. Names come back as the engine
+// keeps them (lower case on PostgreSQL): compare them case-insensitively.
 struct ColumnInfo {
     QString name;
     ColumnKind kind;
     int size = 0; // characters for strings
     bool notNull = false;
+    QString declaredType; // the engine's own type text, e.g. "VARCHAR(20)"
+    // The declared type is exactly what this driver writes for `kind` (and size);
+    // false for older or foreign types that only resemble the kind (NUMERIC, CHAR(n)).
+    bool native = true;
 };
 
 struct IndexInfo {
@@ -79,12 +85,20 @@ public:
     bool isOpen() const;
 
     Driver driver() const { return target_.driver; }
+    const QString& connectionName() const { return connectionName_; }
     const ConnectionTarget& target() const { return target_; }
     QSqlDatabase database() const;
 
     // Executes a statement with named parameters (":InvNo"); returns the number of
-    // affected rows. Throws DbError on failure.
+    // affected rows (0 for statements other than INSERT/UPDATE/DELETE). Throws DbError
+    // on failure. Identifiers are written unquoted, so both engines treat table and
+    // column names case-insensitively. QDateTime/QDate values are bound as
+    // "yyyy-MM-dd HH:mm:ss.zzz" local time; bind QByteArray for BLOB columns.
+    // A statement that fails inside a transaction leaves the transaction usable on
+    // both drivers (a savepoint guards each statement on PostgreSQL).
     int exec(const QString& sql, const QVariantMap& params = {});
+    // Like exec, for steps whose failure is ignored: logs it and counts 0 rows.
+    int tryExec(const QString& sql, const QVariantMap& params = {});
     // Executes a statement and returns the active query positioned before the first row.
     QSqlQuery query(const QString& sql, const QVariantMap& params = {});
     // First column of the first row, or an invalid QVariant when there is no row.
@@ -95,20 +109,39 @@ public:
     bool tableExists(const QString& table);
     std::vector<ColumnInfo> columns(const QString& table);
     std::vector<IndexInfo> indexes(const QString& table);
+    // Number of rows of a table (throws DbError, Kind::TableAbsent when absent).
+    int rowCount(const QString& table);
     void dropTable(const QString& table);
+    // Renames a table with its indexes (on PostgreSQL the primary-key index is renamed
+    // after the table, so a new table of the old name can take its key).
     void renameTable(const QString& from, const QString& to);
+    void dropIndex(const QString& index);
+
+    // Writes a row into a table of the schema list: strings are cut to their column's
+    // size, values of columns not given stay null. Returns the affected rows.
+    int insertRow(const QString& table, const QVariantMap& values);
+    // A value fitted to a column of the schema list before it is written: strings
+    // cut to the column size; dates as the engine's timestamp text.
+    static QVariant fitValue(const ColumnDef& column, const QVariant& value);
+    // Strings read from the engine without trailing blanks (old CHAR(n) columns pad).
+    static QString readString(const QVariant& value);
 
     // SQL type name of a column kind on this driver (e.g. "VARCHAR(20)").
     QString typeName(ColumnKind kind, int size) const;
 
     // Write transactions; on SQLite they start with BEGIN IMMEDIATE. Nesting is
-    // counted: only the outermost begin/commit reaches the engine.
+    // counted: only the outermost begin/commit reaches the engine. An inner rollback
+    // marks the whole transaction: the outermost commit then rolls back and throws.
     void begin();
     void commit();
     void rollback();
     bool inTransaction() const { return depth_ > 0; }
 
 private:
+    QSqlQuery run(const QString& sql, const QVariantMap& params);
+    void raw(const QString& sql);
+    DbError errorOf(const QSqlError& error) const;
+
     ConnectionTarget target_;
     QString connectionName_;
     int depth_ = 0;

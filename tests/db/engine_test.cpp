@@ -1,0 +1,254 @@
+// The engine layer on both drivers: statements, error kinds, catalogue, transactions.
+#include "support/db_fixture.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+using namespace velaris;
+using namespace velaris::db;
+
+namespace {
+
+using EngineTest = test::DbTest;
+
+void makeSample(Engine& e)
+{
+    e.exec(QStringLiteral("CREATE TABLE Sample (InvNo INTEGER NOT NULL, DepNo SMALLINT NOT NULL, Name ") +
+           e.typeName(ColumnKind::Char, 20) + QStringLiteral(", Price ") + e.typeName(ColumnKind::Number, 0) +
+           QStringLiteral(", Pict ") + e.typeName(ColumnKind::Blob, 0) + QStringLiteral(", LastUpd ") +
+           e.typeName(ColumnKind::DateTime, 0) + QStringLiteral(", PRIMARY KEY(InvNo, DepNo))"));
+    e.exec(QStringLiteral("CREATE INDEX SampleName ON Sample (Name, DepNo)"));
+}
+
+VELARIS_DB_TEST_P(EngineTest, CountsAffectedRowsAndBindsNamedParameters)
+{
+    Engine& e = engine();
+    makeSample(e);
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(e.exec(QStringLiteral("INSERT INTO Sample (InvNo, DepNo, Name, Price) VALUES (:InvNo, :DepNo, :Name, :P)"),
+                         {{"InvNo", i}, {"DepNo", 1}, {"Name", QStringLiteral("Окно %1").arg(i)}, {"P", 2.5 * i}}),
+                  1);
+    EXPECT_EQ(e.exec(QStringLiteral("UPDATE Sample SET Price = Price + 1 WHERE InvNo >= :n"), {{"n", 2}}), 2);
+    // A statement that changes no rows must not report the previous statement's count.
+    EXPECT_EQ(e.exec(QStringLiteral("CREATE TABLE Other (A INTEGER)")), 0);
+    EXPECT_EQ(e.exec(QStringLiteral("DELETE FROM Sample WHERE InvNo = 99")), 0);
+    EXPECT_EQ(e.tryExec(QStringLiteral("UPDATE Missing SET A = 1")), 0);
+    EXPECT_EQ(e.scalar(QStringLiteral("SELECT Name FROM Sample WHERE InvNo = :n"), {{"n", 3}}).toString(),
+              QStringLiteral("Окно 3"));
+    EXPECT_DOUBLE_EQ(e.scalar(QStringLiteral("SELECT Sum(Price) FROM Sample")).toDouble(), 2.5 + 6 + 8.5);
+    EXPECT_FALSE(e.scalar(QStringLiteral("SELECT Name FROM Sample WHERE InvNo = 42")).isValid());
+    EXPECT_EQ(e.rowCount(QStringLiteral("sample")), 3);
+}
+
+VELARIS_DB_TEST_P(EngineTest, RecognisesKeyViolationAndAbsentTable)
+{
+    Engine& e = engine();
+    makeSample(e);
+    const QString insert = QStringLiteral("INSERT INTO Sample (InvNo, DepNo) VALUES (1, 1)");
+    e.exec(insert);
+    try {
+        e.exec(insert);
+        FAIL() << "a duplicate key was stored";
+    } catch (const DbError& err) {
+        EXPECT_TRUE(err.isKeyViolation()) << err.text().toStdString();
+        EXPECT_FALSE(err.text().isEmpty());
+    }
+    try {
+        e.query(QStringLiteral("SELECT * FROM NoSuchTable"));
+        FAIL() << "a missing table was read";
+    } catch (const DbError& err) {
+        EXPECT_TRUE(err.isTableAbsent()) << err.text().toStdString();
+    }
+    EXPECT_THROW(e.dropTable(QStringLiteral("NoSuchTable")), DbError);
+    EXPECT_THROW(e.dropTable(QStringLiteral("Sample; DROP TABLE x")), DbError);
+}
+
+VELARIS_DB_TEST_P(EngineTest, ReadsColumnsAndIndexesFromTheCatalogue)
+{
+    Engine& e = engine();
+    makeSample(e);
+    EXPECT_TRUE(e.tableExists(QStringLiteral("SAMPLE")));
+    EXPECT_FALSE(e.tableExists(QStringLiteral("Samples")));
+    EXPECT_TRUE(e.tableNames().contains(QStringLiteral("sample"), Qt::CaseInsensitive));
+
+    const auto cols = e.columns(QStringLiteral("Sample"));
+    ASSERT_EQ(cols.size(), 6u);
+    const ColumnKind kinds[] = {ColumnKind::Integer, ColumnKind::SmallInt, ColumnKind::Char,
+                                ColumnKind::Number,  ColumnKind::Blob,     ColumnKind::DateTime};
+    const char* names[] = {"InvNo", "DepNo", "Name", "Price", "Pict", "LastUpd"};
+    for (size_t i = 0; i < cols.size(); ++i) {
+        EXPECT_EQ(cols[i].name.compare(QLatin1String(names[i]), Qt::CaseInsensitive), 0) << cols[i].name.toStdString();
+        EXPECT_EQ(cols[i].kind, kinds[i]) << names[i];
+        EXPECT_TRUE(cols[i].native) << names[i] << " " << cols[i].declaredType.toStdString();
+    }
+    EXPECT_EQ(cols[2].size, 20);
+    EXPECT_TRUE(cols[0].notNull);
+    EXPECT_FALSE(cols[2].notNull);
+
+    const auto idx = e.indexes(QStringLiteral("Sample"));
+    ASSERT_EQ(idx.size(), 2u);
+    EXPECT_TRUE(idx[0].primary);
+    EXPECT_EQ(idx[0].columns.join(',').toLower(), QStringLiteral("invno,depno"));
+    EXPECT_FALSE(idx[1].primary);
+    EXPECT_EQ(idx[1].name.toLower(), QStringLiteral("samplename"));
+    EXPECT_EQ(idx[1].columns.join(',').toLower(), QStringLiteral("name,depno"));
+}
+
+VELARIS_DB_TEST_P(EngineTest, ForeignTypesAreReportedAsNotNative)
+{
+    Engine& e = engine();
+    e.exec(QStringLiteral("CREATE TABLE Old (A NUMERIC, B CHAR(5), C INTEGER PRIMARY KEY)"));
+    const auto cols = e.columns(QStringLiteral("Old"));
+    ASSERT_EQ(cols.size(), 3u);
+    EXPECT_EQ(cols[0].kind, ColumnKind::Number);
+    EXPECT_FALSE(cols[0].native);
+    EXPECT_EQ(cols[1].kind, ColumnKind::Char);
+    EXPECT_EQ(cols[1].size, 5);
+    EXPECT_FALSE(cols[1].native);
+    // A single integer key is a rowid alias on SQLite, without an index entry of its own.
+    const auto idx = e.indexes(QStringLiteral("Old"));
+    ASSERT_EQ(idx.size(), 1u);
+    EXPECT_TRUE(idx[0].primary);
+    EXPECT_EQ(idx[0].columns, QStringList{cols[2].name});
+}
+
+VELARIS_DB_TEST_P(EngineTest, WritesTimestampsAndFitsStrings)
+{
+    Engine& e = engine();
+    makeSample(e);
+    // Not the schema's table: insertRow refuses tables it does not know.
+    EXPECT_THROW(e.insertRow(QStringLiteral("Sample"), {{"InvNo", 1}}), DbError);
+
+    e.exec(QStringLiteral("CREATE TABLE SysIni (INIItem VARCHAR(20) NOT NULL, INIValue VARCHAR(40), INIInt INTEGER, "
+                          "INIDate ") +
+           e.typeName(ColumnKind::DateTime, 0) + QStringLiteral(", PRIMARY KEY(INIItem))"));
+    const QDateTime when(QDate(2026, 3, 4), QTime(5, 6, 7, 89));
+    const QString longKey = QStringLiteral("Очень длинный ключ настройки");
+    EXPECT_EQ(e.insertRow(QStringLiteral("SysIni"), {{"INIItem", longKey}, {"iniint", 7}, {"INIDate", when}}), 1);
+    QSqlQuery q = e.query(QStringLiteral("SELECT INIItem, INIDate, INIValue FROM SysIni"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), longKey.left(20));
+    EXPECT_EQ(q.value(1).toDateTime(), when);
+    EXPECT_TRUE(q.value(2).isNull());
+    EXPECT_EQ(Engine::readString(QStringLiteral("abc   ")), QStringLiteral("abc"));
+    if (isLocal()) {
+        EXPECT_EQ(e.scalar(QStringLiteral("SELECT INIDate FROM SysIni")).toString(),
+                  QStringLiteral("2026-03-04 05:06:07.089"));
+    }
+}
+
+VELARIS_DB_TEST_P(EngineTest, TransactionsRollBackAndSurviveFailedStatements)
+{
+    Engine& e = engine();
+    makeSample(e);
+    {
+        Transaction t(e);
+        e.exec(QStringLiteral("INSERT INTO Sample (InvNo, DepNo) VALUES (1, 1)"));
+    } // not committed
+    EXPECT_EQ(e.rowCount(QStringLiteral("Sample")), 0);
+
+    {
+        Transaction t(e);
+        e.exec(QStringLiteral("INSERT INTO Sample (InvNo, DepNo) VALUES (1, 1)"));
+        EXPECT_THROW(e.exec(QStringLiteral("INSERT INTO Sample (InvNo, DepNo) VALUES (1, 1)")), DbError);
+        EXPECT_EQ(e.tryExec(QStringLiteral("SELECT * FROM Missing")), 0);
+        e.exec(QStringLiteral("INSERT INTO Sample (InvNo, DepNo) VALUES (2, 1)"));
+        t.commit();
+    }
+    EXPECT_EQ(e.rowCount(QStringLiteral("Sample")), 2);
+    EXPECT_FALSE(e.inTransaction());
+
+    // An inner rollback dooms the outer transaction.
+    e.begin();
+    e.exec(QStringLiteral("INSERT INTO Sample (InvNo, DepNo) VALUES (3, 1)"));
+    e.begin();
+    e.rollback();
+    EXPECT_TRUE(e.inTransaction());
+    EXPECT_THROW(e.commit(), DbError);
+    EXPECT_FALSE(e.inTransaction());
+    EXPECT_EQ(e.rowCount(QStringLiteral("Sample")), 2);
+}
+
+VELARIS_DB_TEST_P(EngineTest, RenamedTableFreesItsNameAndKey)
+{
+    Engine& e = engine();
+    makeSample(e);
+    e.exec(QStringLiteral("INSERT INTO Sample (InvNo, DepNo) VALUES (1, 1)"));
+    e.renameTable(QStringLiteral("Sample"), QStringLiteral("TempTbl"));
+    e.dropIndex(QStringLiteral("SampleName"));
+    makeSample(e); // the same table, key and index names again
+    EXPECT_EQ(e.rowCount(QStringLiteral("TempTbl")), 1);
+    EXPECT_EQ(e.rowCount(QStringLiteral("Sample")), 0);
+    EXPECT_EQ(e.indexes(QStringLiteral("TempTbl")).size(), 1u);
+}
+
+VELARIS_DB_TEST_P(EngineTest, SecondEngineSeesCommittedRowsAndWaitsForWriters)
+{
+    Engine& e = engine();
+    makeSample(e);
+    auto other = openSecondEngine();
+    EXPECT_NE(other->connectionName(), e.connectionName());
+    e.begin();
+    e.exec(QStringLiteral("INSERT INTO Sample (InvNo, DepNo) VALUES (1, 1)"));
+    EXPECT_EQ(other->rowCount(QStringLiteral("Sample")), 0);
+    e.commit();
+    EXPECT_EQ(other->rowCount(QStringLiteral("Sample")), 1);
+    other->begin();
+    other->exec(QStringLiteral("DELETE FROM Sample"));
+    other->commit();
+    EXPECT_EQ(e.rowCount(QStringLiteral("Sample")), 0);
+}
+
+VELARIS_DB_TEST_P(EngineTest, FixtureCreatesTheSeededSchema)
+{
+    createSchema(QStringLiteral("Иванов"));
+    for (const TableDef& t : tables())
+        EXPECT_TRUE(engine().tableExists(QLatin1String(t.name))) << t.name;
+    EXPECT_EQ(engine().scalar(QStringLiteral("SELECT INIInt FROM SysIni WHERE INIItem = :k"), {{"k", QStringLiteral("Версия")}})
+                  .toInt(),
+              SchemaVersion);
+    EXPECT_EQ(engine().scalar(QStringLiteral("SELECT Whs FROM Employer WHERE EmployName = :n"), {{"n", QStringLiteral("Иванов")}})
+                  .toInt(),
+              1);
+    EXPECT_EQ(engine().rowCount(QStringLiteral("Unit")), 6);
+}
+
+INSTANTIATE_DB_SUITE(EngineTest);
+
+TEST(ConnectionTargetTest, ParsesDirectoriesAndServerUrls)
+{
+    auto local = ConnectionTarget::parse(QStringLiteral("/data/velaris"));
+    EXPECT_EQ(local.driver, Driver::Local);
+    EXPECT_EQ(local.path, QStringLiteral("/data/velaris"));
+
+    auto server = ConnectionTarget::parse(QStringLiteral("postgresql://sales:secret@db.local:5433/windata"));
+    EXPECT_EQ(server.driver, Driver::Server);
+    EXPECT_EQ(server.user, QStringLiteral("sales"));
+    EXPECT_EQ(server.password, QStringLiteral("secret"));
+    EXPECT_EQ(server.host(), QStringLiteral("db.local"));
+    EXPECT_EQ(server.port(), 5433);
+    EXPECT_EQ(server.databaseName(), QStringLiteral("windata"));
+    EXPECT_EQ(ConnectionTarget::parse(QStringLiteral("postgresql://u@h/db")).port(), 5432);
+}
+
+TEST(EngineOpenTest, LocalDatabaseIsOneWalFileInTheDirectory)
+{
+    QTemporaryDir dir;
+    Engine e(ConnectionTarget::parse(dir.path()));
+    e.open();
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("WinData.db"))));
+    EXPECT_EQ(e.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+    EXPECT_GE(e.scalar(QStringLiteral("PRAGMA busy_timeout")).toInt(), 5000);
+    e.close();
+    EXPECT_FALSE(e.isOpen());
+
+    Engine missing(ConnectionTarget::parse(dir.filePath(QStringLiteral("no/such/dir"))));
+    try {
+        missing.open();
+        FAIL();
+    } catch (const DbError& err) {
+        EXPECT_EQ(err.kind(), DbError::Kind::Connection);
+    }
+}
+
+} // namespace
