@@ -1,0 +1,284 @@
+#include "db/backup.h"
+
+#include "platform/user_error.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QSqlError>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+namespace velaris::db {
+
+namespace {
+
+const QString DatabaseFileName = QStringLiteral("WinData.db");
+// The new copy is built here, beside the previous one, and moved over it at the end.
+const QString StagingDirName = QStringLiteral(".velaris-backup-new");
+const QString TimestampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
+
+void report(const std::function<void(const QString&)>& f, const QString& text)
+{
+    if (f)
+        f(text);
+}
+
+QStringList columnNames(const TableDef& table)
+{
+    QStringList names;
+    for (const ColumnDef& c : columnsOf(table.no))
+        names << QString::fromLatin1(c.name);
+    return names;
+}
+
+// A value read from one driver in the form the other driver stores: timestamps as
+// the data layer's text on both drivers, so neither applies a time zone.
+QVariant portable(const QVariant& value, ColumnKind kind)
+{
+    if (value.isNull())
+        return QVariant();
+    switch (kind) {
+    case ColumnKind::DateTime: {
+        QDateTime dt = value.typeId() == QMetaType::QDateTime ? value.toDateTime()
+                                                               : QDateTime::fromString(value.toString(), TimestampFormat);
+        if (!dt.isValid())
+            dt = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
+        return dt.isValid() ? QVariant(dt.toString(TimestampFormat)) : value;
+    }
+    case ColumnKind::Blob:
+        return value.toByteArray();
+    case ColumnKind::Char:
+        return value.toString();
+    case ColumnKind::Integer:
+    case ColumnKind::SmallInt:
+        return value.toLongLong();
+    case ColumnKind::Number:
+        return value.toDouble();
+    }
+    return value;
+}
+
+// Copies every row of `table` from one connection into the same (empty) table of the
+// other, by the schema's columns. Throws DbError.
+qint64 copyRows(Engine& from, Engine& to, const TableDef& table, const BackupObserver& observer)
+{
+    const auto cols = columnsOf(table.no);
+    const QStringList names = columnNames(table);
+    const QString tableName = QString::fromLatin1(table.name);
+    QStringList marks;
+    for (int i = 0; i < names.size(); ++i)
+        marks << QStringLiteral("?");
+
+    QSqlQuery source = from.query(QStringLiteral("SELECT ") + names.join(QLatin1Char(',')) + QStringLiteral(" FROM ") +
+                                  tableName);
+    QSqlQuery insert(to.database());
+    if (!insert.prepare(QStringLiteral("INSERT INTO ") + tableName + QStringLiteral(" (") +
+                        names.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) +
+                        QLatin1Char(')')))
+        throw DbError(DbError::Kind::Other, insert.lastError().text());
+    qint64 rows = 0;
+    while (source.next()) {
+        for (int i = 0; i < names.size(); ++i)
+            insert.bindValue(i, portable(source.value(i), cols[i].kind));
+        if (!insert.exec())
+            throw DbError(DbError::Kind::Other, insert.lastError().text());
+        ++rows;
+        if (observer.rows && rows % 100 == 0)
+            observer.rows(rows);
+    }
+    if (source.lastError().isValid())
+        throw DbError(DbError::Kind::Other, source.lastError().text());
+    if (observer.rows)
+        observer.rows(rows);
+    return rows;
+}
+
+// The archive holds the rows only; it needs no secondary indexes.
+void createArchiveTable(Engine& archive, const TableDef& table)
+{
+    QStringList defs, keys;
+    for (const ColumnDef& c : columnsOf(table.no)) {
+        QString def = QString::fromLatin1(c.name) + QLatin1Char(' ') + archive.typeName(c.kind, c.size);
+        if (c.key) {
+            def += QStringLiteral(" NOT NULL");
+            keys << QString::fromLatin1(c.name);
+        }
+        defs << def;
+    }
+    if (!keys.isEmpty())
+        defs << QStringLiteral("PRIMARY KEY(") + keys.join(QLatin1Char(',')) + QLatin1Char(')');
+    archive.exec(QStringLiteral("CREATE TABLE ") + QString::fromLatin1(table.name) + QStringLiteral(" (") +
+                 defs.join(QLatin1Char(',')) + QLatin1Char(')'));
+}
+
+std::unique_ptr<Engine> openArchive(const QString& dir)
+{
+    ConnectionTarget target;
+    target.driver = Driver::Local;
+    target.path = dir;
+    auto engine = std::make_unique<Engine>(target);
+    try {
+        engine->open();
+    } catch (const DbError& e) {
+        qWarning("archive database %s: %s", qPrintable(dir), qPrintable(e.text()));
+        throw UserError(QStringLiteral("Не могу подключиться к архивной базе данных"));
+    }
+    return engine;
+}
+
+QString requireArchiveDir(const QString& archiveDir)
+{
+    if (archiveDir.trimmed().isEmpty())
+        throw UserError(QStringLiteral("Не задан директорий архивации"));
+    return QDir::cleanPath(archiveDir);
+}
+
+void removeFile(const QString& path)
+{
+    if (QFileInfo::exists(path) && !QFile::remove(path))
+        qWarning("cannot remove %s", qPrintable(path));
+}
+
+// Moves the finished copy over the previous one. rename() replaces the target in one
+// step, so the archive always holds either the old or the new copy.
+void replaceArchive(const QString& staging, const QString& dir)
+{
+    const QString target = localDatabaseFile(dir);
+    // A journal left by the previous copy would be applied to the new file.
+    removeFile(target + QStringLiteral("-wal"));
+    removeFile(target + QStringLiteral("-shm"));
+    std::error_code ec;
+    std::filesystem::rename(localDatabaseFile(staging).toStdString(), target.toStdString(), ec);
+    if (ec)
+        throw UserError(QStringLiteral("Не могу записать резервную копию в ") + target + QStringLiteral(": ") +
+                        QString::fromStdString(ec.message()));
+}
+
+} // namespace
+
+QString localDatabaseFile(const QString& dir) { return QDir(dir).filePath(DatabaseFileName); }
+
+BackupResult backupDatabase(Engine& working, const QString& archiveDir, const BackupObserver& observer)
+{
+    const QString dir = requireArchiveDir(archiveDir);
+    if (!QDir().mkpath(dir))
+        throw UserError(QStringLiteral("Не могу создать директорий ") + archiveDir);
+    const QString staging = QDir(dir).filePath(StagingDirName);
+    QDir(staging).removeRecursively(); // left by an interrupted run
+    if (!QDir().mkpath(staging))
+        throw UserError(QStringLiteral("Не могу создать директорий ") + staging);
+
+    BackupResult result;
+    {
+        auto archive = openArchive(staging);
+        // One self-contained file: no journal beside it to lose when it is moved.
+        archive->exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        const auto all = tables();
+        int done = 0;
+        for (const TableDef& table : all) {
+            const QString name = QString::fromLatin1(table.name);
+            report(observer.status, QStringLiteral("Копируется таблица ") + name);
+            try {
+                Transaction tx(*archive);
+                createArchiveTable(*archive, table);
+                copyRows(working, *archive, table, observer);
+                tx.commit();
+                ++result.tablesCopied;
+            } catch (const DbError& e) {
+                qWarning("backup of %s failed: %s", table.name, qPrintable(e.text()));
+                result.failedTables << name + QStringLiteral(" (") + e.text() + QLatin1Char(')');
+            }
+            if (observer.step)
+                observer.step(++done, int(all.size()));
+        }
+    }
+    if (result.complete())
+        replaceArchive(staging, dir);
+    QDir(staging).removeRecursively();
+    return result;
+}
+
+QString backupReport(const BackupResult& result)
+{
+    if (result.complete())
+        return QStringLiteral("Копирование завершено. Скопировано ") + QString::number(result.tablesCopied) +
+               QStringLiteral(" таблиц.");
+    return QStringLiteral("Резервная копия не создана: не скопированы таблицы ") +
+           result.failedTables.join(QStringLiteral(", ")) + QStringLiteral(". Прежняя резервная копия сохранена.");
+}
+
+namespace {
+
+void checkOpenArchive(Engine& archive, const QString& dir)
+{
+    for (const TableDef& table : tables()) {
+        const QString name = QString::fromLatin1(table.name);
+        if (!archive.tableExists(name))
+            throw UserError(QStringLiteral("Резервная копия в ") + dir + QStringLiteral(" неполна: нет таблицы ") + name);
+        QSet<QString> present;
+        for (const ColumnInfo& c : archive.columns(name))
+            present.insert(c.name.toLower());
+        for (const ColumnDef& c : columnsOf(table.no)) {
+            if (!present.contains(QString::fromLatin1(c.name).toLower()))
+                throw UserError(QStringLiteral("Резервная копия в ") + dir + QStringLiteral(" неполна: в таблице ") +
+                                name + QStringLiteral(" нет поля ") + QString::fromLatin1(c.name));
+        }
+    }
+    const QVariant version = archive.scalar(QStringLiteral("SELECT INIInt FROM SysIni WHERE INIItem = :INIItem"),
+                                            {{QStringLiteral("INIItem"), QStringLiteral("Версия")}});
+    if (!version.isValid() || version.toInt() != SchemaVersion)
+        throw UserError(QStringLiteral("Резервная копия в ") + dir + QStringLiteral(" имеет версию ") +
+                        (version.isValid() ? version.toString() : QStringLiteral("0")) +
+                        QStringLiteral(", программа принимает только версию ") + QString::number(SchemaVersion));
+}
+
+std::unique_ptr<Engine> openCheckedArchive(const QString& archiveDir)
+{
+    const QString dir = requireArchiveDir(archiveDir);
+    // Opening a missing file would create an empty database in the wrong place.
+    if (!QFileInfo(localDatabaseFile(dir)).isFile())
+        throw UserError(QStringLiteral("В директории ") + dir + QStringLiteral(" нет резервной копии базы данных"));
+    auto archive = openArchive(dir);
+    try {
+        checkOpenArchive(*archive, dir);
+    } catch (const DbError& e) {
+        throw UserError(QStringLiteral("Резервная копия в ") + dir + QStringLiteral(" не читается: ") + e.text());
+    }
+    return archive;
+}
+
+} // namespace
+
+void checkArchive(const QString& archiveDir) { openCheckedArchive(archiveDir); }
+
+RestoreResult restoreDatabase(Engine& working, const QString& archiveDir, const BackupObserver& observer)
+{
+    report(observer.status, QStringLiteral("Проверяется резервная копия ..."));
+    auto archive = openCheckedArchive(archiveDir);
+
+    RestoreResult result;
+    Transaction tx(working);
+    const auto all = tables();
+    for (const TableDef& table : all) {
+        const QString name = QString::fromLatin1(table.name);
+        report(observer.status, QStringLiteral("Копируется таблица ") + name);
+        try {
+            working.exec(QStringLiteral("DELETE FROM ") + name);
+            result.rows += copyRows(*archive, working, table, observer);
+        } catch (const DbError& e) {
+            qWarning("restore of %s failed: %s", table.name, qPrintable(e.text()));
+            throw UserError(QStringLiteral("Не могу восстановить таблицу ") + name + QStringLiteral(": ") + e.text() +
+                            QStringLiteral("\nДанные рабочей базы данных не изменены."));
+        }
+        ++result.tables;
+        if (observer.step)
+            observer.step(result.tables, int(all.size()));
+    }
+    tx.commit();
+    return result;
+}
+
+} // namespace velaris::db
