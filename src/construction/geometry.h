@@ -1,0 +1,133 @@
+// Plane geometry of constructions: the coordinate tolerance, angles, arcs given by two
+// ends and a radius, parallel offsets, intersections and how two elements meet.
+#pragma once
+
+#include <QPoint>
+#include <QString>
+
+#include <array>
+#include <optional>
+#include <utility>
+
+#include "construction/element.h"
+#include "construction/real_point.h"
+
+namespace velaris {
+
+struct TJoint;
+
+// The one tolerance for coordinates, lengths and arc parameters, in millimetres.
+constexpr double GeomEps = 0.05;
+// Two straight lines whose ends lie this close to each other's line count as one line.
+constexpr double CollinearTolerance = 2.0;
+
+// --- comparisons and distances -------------------------------------------------------
+
+bool SameValue(double a, double b);          // |a − b| ≤ GeomEps
+bool LessBy(double a, double b);             // b − a > GeomEps
+bool SamePoint(TRealPoint p, TRealPoint q);  // SameValue on X and on Y (a box, not a disc)
+double Distance(TRealPoint p, TRealPoint q);
+
+// --- angles (degrees counter-clockwise from +X, in [0, 360)) --------------------------
+
+double DirAngle(TRealPoint a, TRealPoint b);
+// Direction of travel at p of an arc about c.
+double TangentAngle(TRealPoint c, TRealPoint p, bool clockwise);
+// Direction of a straight element, 0 for an arc.
+double ElemAngle(const TElement& e);
+
+struct TMeetAngle {
+    double Angle = 0;
+    bool Folded = false; // p lies inside y and the angle was folded below 180
+};
+// Angle at which y leaves the meeting point p relative to x.
+TMeetAngle AngleBetween(const TElement& x, const TElement& y, TRealPoint p);
+// Angle of a joint from its elements, meeting point and code.
+double JointAngle(const TElement& a, const TElement& b, TRealPoint point1, int code);
+double JointAngle(const TJoint& j);
+
+// --- arcs ------------------------------------------------------------------------------
+
+// Centre of the circle of radius r through p1 and p2, on the left of p1→p2 when `left`;
+// empty when the chord is longer than the diameter.
+std::optional<TRealPoint> ArcCentre(TRealPoint p1, TRealPoint p2, double r, bool left);
+// Sets Centre from P1, P2, R and the flags; an arc that cannot exist turns straight.
+void MakeArcCentre(TElement& e);
+// Position along the circle, growing clockwise; needs no trigonometry.
+double ArcParam(TRealPoint c, double r, TRealPoint p);
+// Whether p (on the circle) lies on the arc p1→p2.
+bool OnArc(TRealPoint c, TRealPoint p1, TRealPoint p2, TRealPoint p, bool clockwise, double r);
+bool OnElemArc(const TElement& e, TRealPoint p);
+
+// --- segments --------------------------------------------------------------------------
+
+// Whether p, a point of the line a–b, lies within the segment a–b.
+bool InExtent(TRealPoint a, TRealPoint b, TRealPoint p);
+// Whether p lies in the box of a and b grown by GeomEps.
+bool InBox(TRealPoint a, TRealPoint b, TRealPoint p);
+// Orientation of a→b: it points left, or straight down.
+bool Reversed(TRealPoint a, TRealPoint b);
+
+// --- offsets (d > 0 moves to the right of the direction of travel) --------------------
+
+// p moved perpendicular to e's working line by d; throws UserError for a degenerate line.
+TRealPoint OffsetPoint(const TElement& e, TRealPoint p, double d);
+// The ends of t's working line moved by d, the side taken from ref; throws UserError when
+// an arc is paired with a straight element or an arc of another circle.
+std::pair<TRealPoint, TRealPoint> OffsetLine(const TElement& t, const TElement& ref, double d);
+// Moves t's working line (Corner1, Corner2, WorkR) by d.
+void ShiftWorkLine(TElement& t, const TElement& ref, double d);
+
+// --- intersections ---------------------------------------------------------------------
+
+struct TPointPair {
+    int Count = 0;
+    std::array<TRealPoint, 2> Points;
+};
+
+// Line a1→a2 moved by da meets line b1→b2 moved by db; empty when parallel or collinear.
+std::optional<TRealPoint> IntersectLines(TRealPoint a1, TRealPoint a2, double da,
+                                         TRealPoint b1, TRealPoint b2, double db);
+TPointPair IntersectCircles(TRealPoint c1, double r1, TRealPoint c2, double r2);
+// The line a1→a2 moved by d meets the circle; the first point lies ahead along a1→a2.
+TPointPair IntersectLineCircle(TRealPoint c, double r, TRealPoint a1, TRealPoint a2, double d);
+// Where A's working line moved by dA meets B's moved by dB, for the joint code.
+std::optional<TRealPoint> MeetPoint(const TElement& a, const TElement& b, int code,
+                                    double dA, double dB);
+
+// --- how elements meet -----------------------------------------------------------------
+
+// 1 at P1, 2 at P2, 3 elsewhere.
+int PositionOn(const TElement& e, TRealPoint p);
+// B ends at p (posB 1 or 2) inside A: whether B lies to the left of A's direction.
+bool SideFlag(const TElement& b, const TElement& a, TRealPoint p, int posB);
+
+// One meeting of two elements: a point, or the overlap Point1–Point2 (code 0x40/0x48).
+struct TMeeting {
+    int Code = 0;
+    TRealPoint Point1;
+    TRealPoint Point2;
+};
+struct TCrossing {
+    int Count = 0; // 0, 1, or 2 when an arc meets the other element twice
+    std::array<TMeeting, 2> Meetings;
+};
+TCrossing ElementCrossing(const TElement& a, const TElement& b);
+
+// Length of the profile piece to cut; 0 for fills and nets.
+double PieceLength(const TElement& e);
+
+// --- small utilities -------------------------------------------------------------------
+
+void ExtendBox(TRealPoint& min, TRealPoint& max, TRealPoint p);
+int Ceil(double x);
+int Floor(double x);
+double ArcCos(double x); // radians
+inline double MinReal(double a, double b) { return a > b ? b : a; }
+inline double MaxReal(double a, double b) { return a < b ? b : a; }
+QPoint RoundPoint(TRealPoint p);
+TRealPoint RealPoint(QPoint p);
+// Length text: one decimal, decimal comma, no trailing ",0".
+QString FormatMm(double x);
+
+} // namespace velaris

@@ -1,0 +1,148 @@
+// Intersections of offset lines and circles, and the meeting point of two working lines.
+#include "construction/geometry.h"
+
+#include <cmath>
+
+namespace velaris {
+
+namespace {
+
+// Rounding guard of the discriminants: a tangency may come out a hair below zero.
+constexpr double RootGuard = 1e-8;
+
+// Whether both ends of b lie within the collinearity tolerance of line a. Measured across
+// a: in Y for a line that is not vertical, in X for a vertical one (where "the Y of
+// line a" does not exist).
+bool NearlyCollinear(TRealPoint a1, TRealPoint a2, TRealPoint b1, TRealPoint b2)
+{
+    if (SameValue(a1.X, a2.X)) {
+        auto xAt = [&](double y) { return a1.X + (y - a1.Y) * (a2.X - a1.X) / (a2.Y - a1.Y); };
+        return std::fabs(xAt(b1.Y) - b1.X) <= CollinearTolerance
+            && std::fabs(xAt(b2.Y) - b2.X) <= CollinearTolerance;
+    }
+    auto yAt = [&](double x) { return a1.Y + (x - a1.X) * (a2.Y - a1.Y) / (a2.X - a1.X); };
+    return std::fabs(yAt(b1.X) - b1.Y) <= CollinearTolerance
+        && std::fabs(yAt(b2.X) - b2.Y) <= CollinearTolerance;
+}
+
+double MovedRadius(const TElement& e, double d) { return e.ArcClockw ? e.WorkR - d : e.WorkR + d; }
+
+int LowPosition(int code) { return code & 0x07; }
+int HighPosition(int code) { return (code >> 4) & 0x07; }
+
+// The construction point a joint code names: A's end, else B's end; empty for a crossing.
+std::optional<TRealPoint> NominalPoint(const TElement& a, const TElement& b, int code)
+{
+    if ((code & 0x77) == 0x40)
+        return std::nullopt;
+    switch (LowPosition(code)) {
+    case 1: return a.P1;
+    case 2: return a.P2;
+    }
+    switch (HighPosition(code)) {
+    case 1: return b.P1;
+    case 2: return b.P2;
+    }
+    return std::nullopt;
+}
+
+double Distance2(TRealPoint p, TRealPoint q) { return (p.X - q.X) * (p.X - q.X) + (p.Y - q.Y) * (p.Y - q.Y); }
+
+} // namespace
+
+std::optional<TRealPoint> IntersectLines(TRealPoint a1, TRealPoint a2, double da,
+                                         TRealPoint b1, TRealPoint b2, double db)
+{
+    const double ax = a2.X - a1.X, ay = a2.Y - a1.Y;
+    const double bx = b2.X - b1.X, by = b2.Y - b1.Y;
+    const double det = ax * by - bx * ay;
+    if (std::fabs(det) <= 0.05) // raw cross product: parallel
+        return std::nullopt;
+    if ((SameValue(a1.X, a2.X) && SameValue(b1.X, b2.X)) || NearlyCollinear(a1, a2, b1, b2))
+        return std::nullopt;
+    // Each moved line: its right normal · (x − start) = offset · length.
+    const double ca = ay * a1.X - ax * a1.Y + da * std::hypot(ax, ay);
+    const double cb = by * b1.X - bx * b1.Y + db * std::hypot(bx, by);
+    // ay·x − ax·y = ca, by·x − bx·y = cb
+    return TRealPoint{(cb * ax - ca * bx) / det, (ay * cb - by * ca) / det};
+}
+
+TPointPair IntersectCircles(TRealPoint c1, double r1, TRealPoint c2, double r2)
+{
+    TPointPair result;
+    const double vx = c2.X - c1.X, vy = c2.Y - c1.Y;
+    const double d2 = vx * vx + vy * vy;
+    if (d2 == 0)
+        return result;
+    const double along = (r1 * r1 - r2 * r2 + d2) / (2 * d2); // foot M as a fraction of c1→c2
+    const TRealPoint m{c1.X + vx * along, c1.Y + vy * along};
+    double k2 = r1 * r1 - along * along * d2;
+    if (k2 < -RootGuard)
+        return result;
+    if (k2 < 0)
+        k2 = 0;
+    const double h = std::sqrt(k2 / d2);
+    const double nx = -vy * h, ny = vx * h; // to the left of c1→c2
+    result.Points = {TRealPoint{m.X + nx, m.Y + ny}, TRealPoint{m.X - nx, m.Y - ny}};
+    result.Count = (nx == 0 && ny == 0) ? 1 : 2;
+    return result;
+}
+
+TPointPair IntersectLineCircle(TRealPoint c, double r, TRealPoint a1, TRealPoint a2, double d)
+{
+    TPointPair result;
+    const double len = std::hypot(a2.X - a1.X, a2.Y - a1.Y);
+    if (len == 0)
+        return result;
+    const double ux = (a2.X - a1.X) / len, uy = (a2.Y - a1.Y) / len;
+    const TRealPoint start{a1.X + uy * d, a1.Y - ux * d}; // moved to the right by d
+    const double t = (c.X - start.X) * ux + (c.Y - start.Y) * uy;
+    const TRealPoint foot{start.X + ux * t, start.Y + uy * t};
+    double k2 = r * r - Distance2(foot, c);
+    if (k2 < -RootGuard)
+        return result;
+    if (k2 < 0)
+        k2 = 0;
+    const double h = std::sqrt(k2);
+    result.Points = {TRealPoint{foot.X + ux * h, foot.Y + uy * h}, TRealPoint{foot.X - ux * h, foot.Y - uy * h}};
+    result.Count = SamePoint(result.Points[0], result.Points[1]) ? 1 : 2;
+    return result;
+}
+
+std::optional<TRealPoint> MeetPoint(const TElement& a, const TElement& b, int code, double dA, double dB)
+{
+    TPointPair found;
+    if (a.R == 0 && b.R == 0) {
+        if (auto p = IntersectLines(a.Corner1, a.Corner2, dA, b.Corner1, b.Corner2, dB))
+            return p;
+        // Parallel or collinear: the lines meet where the elements join end to end.
+        if (SamePoint(a.P2, b.P1) || SamePoint(a.P2, b.P2))
+            return OffsetPoint(a, a.Corner2, dA);
+        if (SamePoint(a.P1, b.P1) || SamePoint(a.P1, b.P2))
+            return OffsetPoint(a, a.Corner1, dA);
+        return std::nullopt;
+    }
+    if (a.R != 0 && b.R != 0) {
+        const double rA = MovedRadius(a, dA), rB = MovedRadius(b, dB);
+        if (SamePoint(a.Centre, b.Centre) && SameValue(rA, rB))
+            return OffsetPoint(a, (code & 0x0F) == 1 ? a.P1 : a.P2, dA);
+        found = IntersectCircles(a.Centre, rA, b.Centre, rB);
+    } else if (a.R != 0) {
+        found = IntersectLineCircle(a.Centre, MovedRadius(a, dA), b.Corner1, b.Corner2, dB);
+    } else {
+        found = IntersectLineCircle(b.Centre, MovedRadius(b, dB), a.Corner1, a.Corner2, dA);
+    }
+    if (found.Count == 0)
+        return std::nullopt;
+    const TRealPoint first = found.Points[0], second = found.Points[1];
+    if (found.Count == 1)
+        return first;
+    // Where the code names the joint's construction point, the corner is the candidate
+    // nearer to it: the lexicographic rule alone takes the far root at a jamb meeting an
+    // arched head, since both roots there share one X.
+    if (const auto nominal = NominalPoint(a, b, code))
+        return Distance2(first, *nominal) <= Distance2(second, *nominal) ? first : second;
+    return Reversed(first, second) == ((code & 0x44) == 0x44) ? first : second;
+}
+
+} // namespace velaris
