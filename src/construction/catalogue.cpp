@@ -130,7 +130,7 @@ std::optional<TProfileData> DbCatalogue::profile(const QString& artikl)
     QSqlQuery q = engine_.query(
         QStringLiteral("SELECT Artikl, Name, ElementType, Width, SizeB, SizeF, Color, Thickness, Density "
                        "FROM TypeProf WHERE Artikl=:Artikl"),
-        {{QStringLiteral(":Artikl"), artikl}});
+        {{QStringLiteral("Artikl"), artikl}});
     std::optional<TProfileData> result;
     if (q.next()) {
         TProfileData p;
@@ -154,7 +154,7 @@ std::vector<TSysProfRow> DbCatalogue::defaultProfiles(int sysNo)
     QSqlQuery q = engine_.query(
         QStringLiteral("SELECT No1, SysNo, Artikl, Prof, Dflt, FurnNo, Color, ArtRuch, ArtPetl FROM SysProf "
                        "WHERE (SysNo=:SysNo) AND (Prof=1) AND (Dflt=1) AND (FurnNo=0) ORDER BY No1"),
-        {{QStringLiteral(":SysNo"), sysNo}});
+        {{QStringLiteral("SysNo"), sysNo}});
     std::vector<TSysProfRow> rows;
     while (q.next()) {
         TSysProfRow r;
@@ -183,10 +183,10 @@ std::vector<TConnectRow> DbCatalogue::connections(const QString& art1, const QSt
                                                " WHERE ((Artikl1=:Art1) AND (Artikl2=:Art2) AND (MinAlpha<=:Alp) AND"
                                                " (MaxAlpha>=:Alp) AND (OutSide=:OutS) AND (Hiden=0))"
                                                " ORDER BY ConNo"),
-                                {{QStringLiteral(":Art1"), art1},
-                                 {QStringLiteral(":Art2"), art2},
-                                 {QStringLiteral(":Alp"), alpha},
-                                 {QStringLiteral(":OutS"), outSide}});
+                                {{QStringLiteral("Art1"), art1},
+                                 {QStringLiteral("Art2"), art2},
+                                 {QStringLiteral("Alp"), alpha},
+                                 {QStringLiteral("OutS"), outSide}});
     std::vector<TConnectRow> rows;
     while (q.next())
         rows.push_back({q.value(0).toInt(), text(q.value(1)), q.value(2).toDouble(),
@@ -199,7 +199,7 @@ std::optional<TFurnTypeRow> DbCatalogue::furnType(int furnNo)
 {
     QSqlQuery q = engine_.query(
         QStringLiteral("SELECT FurnNo, Name, SideNum, MaxP, Ruchka, Hiden FROM FurnType WHERE FurnNo=:FurnNo"),
-        {{QStringLiteral(":FurnNo"), furnNo}});
+        {{QStringLiteral("FurnNo"), furnNo}});
     if (!q.next())
         return std::nullopt;
     TFurnTypeRow f;
@@ -218,7 +218,7 @@ std::vector<TFurndetRow> DbCatalogue::furnDetails(int furnNo)
         QStringLiteral("SELECT FurnNo, SideNo, MinLength, MaxLength, MinAlp, MaxAlp, MinRadius, MaxRadius, "
                        "Clockw, Stoyka, Stoykrep, Os, MinAl, MaxAl FROM Furndet WHERE FurnNo=:FurnNo "
                        "ORDER BY SideNo"),
-        {{QStringLiteral(":FurnNo"), furnNo}});
+        {{QStringLiteral("FurnNo"), furnNo}});
     std::vector<TFurndetRow> rows;
     while (q.next()) {
         TFurndetRow d;
