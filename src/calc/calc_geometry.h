@@ -1,0 +1,42 @@
+// Plane geometry the calculation needs: cut length of a piece, directions,
+// offset-line intersections, arc lengths and the millimetre text of messages.
+#pragma once
+
+#include <QPointF>
+#include <QString>
+#include <optional>
+
+#include "calc/calc_product.h"
+
+namespace velaris::calc {
+
+constexpr double GeomEps = 0.05;
+
+bool sameValue(double a, double b);
+bool samePoint(const QPointF& a, const QPointF& b);
+double distance(const QPointF& a, const QPointF& b);
+// Direction a→b in degrees, [0, 360).
+double dirAngle(const QPointF& a, const QPointF& b);
+// ElemAngle: direction of a straight element, 0 for an arc.
+double elemAngle(const CalcElement& e);
+// Full length of a profile piece: corners projected on the axis, or the arc span.
+double pieceLength(const CalcElement& e);
+// Arc length at radius r from a to b about centre c, running the given way.
+double arcLength(const QPointF& c, double r, const QPointF& a, const QPointF& b, bool clockwise);
+
+// A straight line through a point with a direction (unit vector).
+struct Line {
+    QPointF p;
+    QPointF d;
+    // The same line moved by `offset` to the right of its direction.
+    Line shiftedRight(double offset) const;
+};
+Line lineOf(const QPointF& a, const QPointF& b);
+std::optional<QPointF> intersect(const Line& a, const Line& b);
+// Signed distance of p from the line, positive to the right of its direction.
+double rightDistance(const Line& l, const QPointF& p);
+
+// FormatMm: one decimal, decimal comma, no trailing ",0".
+QString formatMm(double x);
+
+} // namespace velaris::calc

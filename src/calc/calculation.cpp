@@ -1,0 +1,104 @@
+#include "calc/calculation.h"
+
+#include "calc/connection_stage.h"
+#include "calc/fittings_stage.h"
+#include "calc/insert_choice.h"
+#include "calc/insert_stage.h"
+#include "calc/pricing.h"
+#include "db/engine.h"
+
+#include <set>
+
+namespace velaris::calc {
+
+TCalculation::TCalculation(db::Engine* engine, CalcProduct& product, CalcCatalogue& catalogue,
+                           CalcReporter& reporter, CalcModes m)
+    : modes(m), engine_(engine), product_(product), catalogue_(catalogue), reporter_(reporter)
+{
+}
+
+int TCalculation::progressMaximum() const
+{
+    std::set<int> withFittings;
+    for (const CalcConstruction& c : product_.constructions)
+        if (c.FurnNo >= 1)
+            withFittings.insert(c.ConsNo);
+    const double estimate = 1.1 * (41.0 * double(product_.elements.size()) + double(product_.joints.size()) +
+                                   double(product_.constructions.size()) + 30.0 * double(withFittings.size()));
+    return int(estimate);
+}
+
+bool TCalculation::Run(ProductStore* store, ProductKey& key)
+{
+    CalcRun run(product_, catalogue_, reporter_);
+    CalcFailed = false;
+    FailText.clear();
+    reporter_.status(QString());
+    reporter_.progress(0);
+
+    if (modes.SchemeMode && !(key.InvNo == 0 && key.DepNo >= 1 && key.OrdNo >= 1) && engine_) {
+        const QVariant last = engine_->scalar(QStringLiteral("SELECT Max(OrdNo) as MaxOrdNo FROM InvSpec "
+                                                             "WHERE ((Department=:DepNo) AND (InvNum=0))"),
+                                              {{QStringLiteral("DepNo"), key.DepNo}});
+        key.InvNo = 0;
+        key.OrdNo = last.isValid() && !last.isNull() ? last.toInt() + 1 : 1;
+    }
+
+    const int cls = shapeClass(product_);
+    ShapeCoef = engine_ ? shapeCoef(cls, *engine_) : 1;
+    const int maximum = progressMaximum();
+    reporter_.setProgressMaximum(maximum);
+
+    reporter_.status(QStringLiteral("Рассчитываются вставки и арматура"));
+    const bool chosen = ChooseInserts(product_, catalogue_, reporter_);
+    bool undefined = !chosen;
+    for (const CalcInsert& i : product_.inserts)
+        if (i.Elem >= 0 && product_.elements[i.Elem].isProfile() && i.VklNo <= 0)
+            undefined = true;
+    for (int e = 0; e < int(product_.elements.size()); ++e)
+        if (product_.elements[e].isProfile() && !product_.insertOf(e))
+            undefined = true;
+    if (undefined) {
+        run.fail(QStringLiteral("Есть неопределенные вставки/арматура"));
+        CalcFailed = true;
+        FailText = run.FailText;
+        reporter_.status(QString());
+        return false;
+    }
+
+    if (!modes.SchemeMode) {
+        if (!run.CalcFailed)
+            CalcInserts(run);
+        if (!run.CalcFailed)
+            CalcGlazingBars(run);
+        reporter_.status(QStringLiteral("Рассчитывается фурнитура"));
+        if (!run.CalcFailed)
+            CalcFittings(run);
+        reporter_.status(QStringLiteral("Рассчитываются соединения"));
+        if (!run.CalcFailed)
+            CalcConnections(run);
+    }
+    SpecLines = run.spec.lines();
+
+    reporter_.status(QStringLiteral("Сохраняется спецификация"));
+    if (!run.CalcFailed) {
+        SaveOptions options;
+        options.SchemeMode = modes.SchemeMode;
+        options.NoSaveMode = modes.NoSaveMode;
+        options.ShapeCoef = ShapeCoef;
+        options.onStage = onSaveStage;
+        const SaveResult r = SaveSpecification(run, engine_, store, key, options);
+        PriceTotal = r.PriceTotal;
+        DealTotal = r.DealTotal;
+        CurShortName = r.CurShortName;
+    }
+    reporter_.status(QString());
+    CalcFailed = run.CalcFailed;
+    FailText = run.FailText;
+    if (CalcFailed && FailText.isEmpty())
+        FailText = QStringLiteral("Произошел сбой в вычислениях");
+    reporter_.progress(maximum);
+    return !CalcFailed;
+}
+
+} // namespace velaris::calc

@@ -1,0 +1,42 @@
+// Pricing of a product: the shape coefficient from four percentage settings, the
+// pricing of one specification line, the product price in the invoice currency,
+// the invoice amount and the text of the price box.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include "calc/calc_product.h"
+
+namespace velaris::db {
+class Engine;
+}
+
+namespace velaris::calc {
+
+// 0 rectangular, 1 a joint angle other than 0/90/180, 2 arched, 3 arched with a
+// sash, 4 arched sash.
+int shapeClass(const CalcProduct& product);
+// 1 + percent / 100 from the setting of the class (or a lower class when the
+// setting is absent or zero... as the settings service reads it); 1 for class 0.
+double shapeCoef(int shapeClass, const std::function<int(const QString&)>& readPercent);
+double shapeCoef(int shapeClass, db::Engine& engine);
+
+// Amount of a line in its article's unit: area, else length, else pieces, times Qty.
+double lineAmount(double qty, double len, double sqr);
+// The line total added to the sale price when nothing is stored: unit price to
+// cents, amount to 4 decimals, total to cents.
+double noSaveLineTotal(double amount, double unitPrice);
+// One group of a product price in the invoice currency with `prec` decimals.
+double priceGroup(double amount, double price, double ratio, int prec);
+
+// Prices the stored calculated rows of a product in the invoice currency, writes
+// InvSpec.Price (and rounds its Qty) and returns the price.
+double ProductPrice(db::Engine& engine, int invNo, int depNo, int prec, double ratio, int ordNo);
+// Recomputes and stores the invoice amount; returns it (0 when the invoice is missing).
+double InvoiceAmount(db::Engine& engine, int invNo, int depNo, int prec);
+
+// The price box: empty for 0, else thousands separators, 2 decimals and the suffix.
+QString priceBoxText(double value, const QString& suffix);
+
+} // namespace velaris::calc

@@ -1,0 +1,49 @@
+// The save step of a calculation: replaces the product's construction rows, its
+// calculated specification, its InvSpec row, its price and the invoice amount in
+// ONE write transaction, so a failure anywhere leaves the stored product as it was.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include "calc/calc_run.h"
+#include "calc/product_store.h"
+
+namespace velaris::db {
+class Engine;
+}
+
+namespace velaris::calc {
+
+struct SaveOptions {
+    bool SchemeMode = false;
+    bool NoSaveMode = false;
+    double ShapeCoef = 1;
+    // Test seam: called as each stage begins ("delete", "invoice", "invspec",
+    // "construction", "spec", "price", "amount"); may throw to simulate a failure.
+    std::function<void(const char* stage)> onStage;
+};
+
+struct SaveResult {
+    double PriceTotal = 0;
+    double DealTotal = 0;
+    QString CurShortName;
+    int Prec = 2;
+    double Ratio = 1;
+};
+
+// One OrdSpec row as written: the line's values with its unit price.
+struct OrdSpecRow {
+    TSpecLine line;
+    double Price = 0;
+};
+
+// Lines that agree in every key column of OrdSpec (their areas may differ) made
+// into one row: the counts summed and the area averaged, so the totals stay.
+std::vector<TSpecLine> mergeOnKey(const std::list<TSpecLine>& lines);
+
+// Runs the save step; failures go through run.fail(). `key` may receive a new OrdNo.
+SaveResult SaveSpecification(CalcRun& run, db::Engine* engine, ProductStore* store, ProductKey& key,
+                             const SaveOptions& options);
+
+} // namespace velaris::calc
