@@ -3,8 +3,6 @@
 
 #include <QString>
 #include <QtGlobal>
-#include <utility>
-#include <vector>
 
 #include "db/engine.h"
 
@@ -83,21 +81,16 @@ void markTableChanged(Engine& engine, int tableNo)
 int completeClientNumbering(Engine& engine)
 {
     Transaction transaction(engine);
-    QSqlQuery missing = engine.query(QStringLiteral(
-        "SELECT ClNum, ClDep FROM Clients c WHERE NOT EXISTS "
-        "(SELECT 1 FROM Clientch h WHERE h.ClNum=c.ClNum AND h.ClDep=c.ClDep) ORDER BY ClDep, ClNum"));
-    std::vector<std::pair<int, int>> clients;
-    while (missing.next())
-        clients.emplace_back(missing.value(0).toInt(), missing.value(1).toInt());
-    if (clients.empty())
-        return 0;
-    int next = engine.scalar(QStringLiteral("SELECT MAX(ClNumMain) FROM Clientch")).toInt() + 1;
-    for (const auto& [clNum, clDep] : clients)
-        engine.exec(QStringLiteral("INSERT INTO Clientch (ClNum, ClDep, ClNumMain) VALUES (:ClNum, :ClDep, :ClNumMain)"),
-            {{QStringLiteral("ClNum"), clNum}, {QStringLiteral("ClDep"), clDep},
-                {QStringLiteral("ClNumMain"), next++}});
+    // Two workstations numbering at once would hand out the same numbers.
+    if (engine.driver() == Driver::Server)
+        engine.exec(QStringLiteral("LOCK TABLE Clientch IN EXCLUSIVE MODE"));
+    const int added = engine.exec(QStringLiteral(
+        "INSERT INTO Clientch (ClNum, ClDep, ClNumMain) "
+        "SELECT ClNum, ClDep, (SELECT COALESCE(MAX(ClNumMain), 0) FROM Clientch) "
+        "+ ROW_NUMBER() OVER (ORDER BY ClDep, ClNum) "
+        "FROM Clients c WHERE NOT EXISTS (SELECT 1 FROM Clientch h WHERE h.ClNum=c.ClNum AND h.ClDep=c.ClDep)"));
     transaction.commit();
-    return int(clients.size());
+    return added;
 }
 
 } // namespace velaris::db
