@@ -240,31 +240,22 @@ double glassArea(const CalcProduct& product, int glassNo)
     const auto pts = glassRun(product, glassNo);
     if (pts.size() < 3)
         return 0;
+    // Twice the signed area of the closed outline: straight edges by the shoelace
+    // term, arcs by their chord term about the centre plus r² times the sweep.
     double twice = 0;
     for (size_t i = 0; i < pts.size(); ++i) {
-        const QPointF a = cornerOf(*pts[i]), b = cornerOf(*pts[(i + 1) % pts.size()]);
-        twice += a.x() * b.y() - b.x() * a.y();
-    }
-    const double sense = twice < 0 ? -1 : 1; // clockwise outlines have a negative sum
-    double area = std::abs(twice) / 2;
-    for (size_t i = 0; i < pts.size(); ++i) {
         const CalcGlassPoint& g = *pts[i];
-        const double r = g.R1 != 0 ? g.R1 : g.R;
-        if (r == 0)
-            continue;
         const QPointF a = cornerOf(g), b = cornerOf(*pts[(i + 1) % pts.size()]);
-        const double chord = distance(a, b);
-        if (chord == 0 || chord > 2 * r)
+        const double r = g.R1 != 0 ? g.R1 : g.R;
+        if (r == 0) {
+            twice += a.x() * b.y() - b.x() * a.y();
             continue;
-        const double theta = 2 * std::asin(chord / (2 * r));
-        const double segment = r * r / 2 * (theta - std::sin(theta));
-        // The arc bulges away from its centre: outward when the centre lies on the
-        // outline's inner side of the chord.
-        const double side = (b.x() - a.x()) * (g.CenPoint.y() - a.y()) - (b.y() - a.y()) * (g.CenPoint.x() - a.x());
-        const bool centreInside = side * sense > 0;
-        area += centreInside ? segment : -segment;
+        }
+        const QPointF c = g.CenPoint;
+        const double sweep = arcLength(c, 1, a, b, g.Clockw) * (g.Clockw ? -1 : 1);
+        twice += c.x() * (b.y() - a.y()) - c.y() * (b.x() - a.x()) + r * r * sweep;
     }
-    return area;
+    return std::abs(twice) / 2;
 }
 
 void CalcInserts(CalcRun& run)
