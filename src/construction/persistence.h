@@ -1,0 +1,93 @@
+// Storage of a product's construction: reading it from Ords, OrdCons, OrdGl,
+// OrdCnstr and its InvSpec row, and writing it back in one transaction.
+#pragma once
+
+#include <QByteArray>
+#include <functional>
+
+#include "construction/model.h"
+
+namespace velaris {
+
+class Messages;
+namespace db {
+class Engine;
+}
+
+// (InvNo, DepNo, OrdNo) of the construction tables, (InvNum, Department, OrdNo) of
+// InvSpec; invoice 0 holds the standard schemes.
+struct TProductKey {
+    int InvNo = 0;
+    int DepNo = 0;
+    int OrdNo = 0;
+};
+
+// The InvSpec values the editor keeps with a product.
+struct TProductHeader {
+    bool Stored = false; // the InvSpec row exists
+    int SysNo = 0;
+    double Price = 0;
+    double PriceDeal = 0;
+};
+
+struct TLoadResult {
+    TProductHeader Header;
+    int DroppedRows = 0; // rows naming elements the product does not have
+};
+
+// Reads the product's rows into izd, replacing its content: elements with their
+// profile data and arc centres, glazing-bar layouts, joints, insert choices (products
+// of an invoice only), glass points and constructions; izd.SysNo from InvSpec. Rows
+// that name missing elements are dropped and reported once through `messages`. The
+// caller then runs the rebuild and assigns the axes.
+TLoadResult ReadProductRows(db::Engine& engine, const TProductKey& key, TIzdData& izd,
+                            Messages* messages = nullptr);
+
+// Deletes the product's construction rows and its calculated specification (OrdSpec
+// rows with Dop = 0).
+void DeleteProductRows(db::Engine& engine, const TProductKey& key);
+
+// Appends the rows of the four construction tables: Ords (elements, then layouts),
+// OrdCons (joints, then insert choices), OrdCnstr, OrdGl. `progress` is called once
+// per element, insert and construction row.
+void WriteProductRows(db::Engine& engine, const TProductKey& key, const TIzdData& izd,
+                      const std::function<void()>& progress = {});
+
+// The three pictures and the label text of the InvSpec row; empty = cleared.
+struct TSchemePictures {
+    QByteArray Scheme;
+    QByteArray SchemeSimpl;
+    QByteArray ElTyp;
+    QByteArray SchCnstr;
+};
+// Draws the pictures of a product (the drawing code provides it).
+using SchemePictureWriter = std::function<TSchemePictures(TIzdData& izd, bool schemeMode)>;
+
+struct TStoreOptions {
+    double PriceDeal = 0;
+    double Area = 0;          // area of one piece; 0 = ProductArea
+    bool SchemeMode = false;  // storing a standard scheme: pictures without size lines
+    SchemePictureWriter pictures; // none: the picture columns are cleared
+    // Writes the calculated specification inside the same transaction.
+    std::function<void(db::Engine&, const TProductKey&)> writeSpecification;
+    std::function<void()> progress;
+};
+
+// Stores the product under `key` in one transaction: a new product (OrdNo 0) gets the
+// invoice's last product number + 1, the old rows are replaced, the InvSpec row is
+// made or updated. On any failure nothing changes in the database and UserError is
+// thrown ("Ошибка записи в таблице счетов и заказов" for the product and element rows,
+// "Ошибка в таблице соединений" for joint, insert and construction rows).
+void StoreProduct(db::Engine& engine, TProductKey& key, TIzdData& izd, const TStoreOptions& options = {});
+
+// Number for a new product of an invoice: its last product number + 1, 1 for none.
+int NextProductNumber(db::Engine& engine, int invoice, int department);
+
+// Area of one piece in m²: the outlines of the constructions without an opening kind
+// that own a frame element.
+double ProductArea(TIzdData& izd);
+
+// Renumbers the constructions from 1 by the position of their top-left corner.
+void NumberConstructions(TIzdData& izd);
+
+} // namespace velaris

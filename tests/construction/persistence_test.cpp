@@ -1,0 +1,582 @@
+// Tests of storing and reading a product's construction rows, on both drivers, and of
+// the construction numbering and product area.
+#include <gtest/gtest.h>
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <cmath>
+
+#include "construction/catalogue.h"
+#include "construction/geometry.h"
+#include "construction/persistence.h"
+#include "db/engine.h"
+#include "platform/messages.h"
+#include "platform/user_error.h"
+#include "support/db_fixture.h"
+
+using namespace velaris;
+
+namespace {
+
+TElement& addElement(TIzdData& izd, int kind, const QString& art, TRealPoint p1, TRealPoint p2, int consNo = 1)
+{
+    TElement& e = izd.Elements.pushBack();
+    e.ElNo = izd.Elements.count() + 20;
+    e.ElementType = kind;
+    e.Artikl = art;
+    e.P1 = e.Corner1 = p1;
+    e.P2 = e.Corner2 = p2;
+    e.Corner3 = {p2.X + 1, p2.Y + 2};
+    e.Corner4 = {p1.X + 3, p1.Y + 4};
+    e.ConstNo = consNo;
+    return e;
+}
+
+TJoint& addJoint(TIzdData& izd, TElement& a, TElement& b, int code, TRealPoint p1, TRealPoint p2 = {}, int conNo = 0)
+{
+    TJoint& j = izd.Joints.pushBack();
+    j.ElemA = &a;
+    j.ElemB = &b;
+    j.Code = code;
+    j.Point1 = p1;
+    j.Point2 = p2;
+    j.ConNo = conNo;
+    return j;
+}
+
+// A 1300 × 1400 frame with an arched head, an impost at 650, two fills (glass parts
+// 3 and 5), joints of every storage kind, insert choices, a construction held as two
+// records and a glazing-bar layout.
+void buildProduct(TIzdData& izd)
+{
+    TElement& left = addElement(izd, etFrame, "FR", {0, 0}, {0, 1400});
+    TElement& head = addElement(izd, etFrame, "FR", {0, 1400}, {1300, 1400});
+    head.R = 900;
+    head.ArcClockw = true;
+    MakeArcCentre(head);
+    TElement& right = addElement(izd, etFrame, "FR", {1300, 1400}, {1300, 0});
+    TElement& bottom = addElement(izd, etFrame, "FR", {1300, 0}, {0, 0});
+    TElement& impost = addElement(izd, etImpost, "IM", {650, 0}, {650, 1400});
+    TElement& fill3 = addElement(izd, etFill, "GL", {0, 0}, {650, 1400});
+    fill3.GlassNo = 3;
+    TElement& fill5 = addElement(izd, etFill, "GL", {650, 0}, {1300, 1400});
+    fill5.GlassNo = 5;
+    TElement& sash = addElement(izd, etSash, "SA", {700, 50}, {700, 1300}, 2);
+    izd.NumberElements();
+
+    addJoint(izd, left, head, 0x12, {0, 1400}, {}, 11);
+    addJoint(izd, head, right, 0x12, {1300, 1400}, {5, 5}, 11); // a point joint stores no second point
+    addJoint(izd, right, bottom, 0x12, {1300, 0}, {}, 12);
+    addJoint(izd, bottom, left, 0x12, {0, 0}, {}, -1);
+    addJoint(izd, impost, bottom, 0x31, {650, 0}, {}, 20);
+    addJoint(izd, impost, head, 0xB2, {650, 1400}, {}, 21);
+    addJoint(izd, right, sash, 0x40, {1300, 50}, {1300, 1300}, 30);
+    addJoint(izd, fill5, impost, 0xC8, {650, 0}, {650, 1400}, 0);
+    addJoint(izd, fill3, left, 0x44, {0, 0}, {7, 7});
+
+    TElemInsert& fixedInsert = izd.Inserts.pushBack();
+    fixedInsert.Elem = &impost;
+    fixedInsert.VklNo = 3;
+    fixedInsert.Fixed = true;
+    izd.Inserts.pushBack().Elem = &left; // automatic choice, -1
+
+    for (int glassNo : {3, 3, 3, 5, 5}) {
+        TGlassPoint& g = izd.GlassPoints.pushBack();
+        g.GlassNo = glassNo;
+        g.P = {10.0 * izd.GlassPoints.count(), 20};
+        g.CornPoint = {g.P.X + 1, g.P.Y + 1};
+        g.R1 = 5;
+    }
+    izd.GlassPoints[1].R = 880;
+    izd.GlassPoints[1].CenPoint = {650, 700};
+    izd.GlassPoints[1].Clockw = true;
+
+    TConstruction& frameCons = izd.NewConstruction();
+    frameCons.OpenKind = 0;
+    TConstruction& sashCons = izd.NewConstruction();
+    sashCons.FurnNo = 7;
+    sashCons.FixRuch = false;
+    sashCons.HRuch = 300;
+    sashCons.ArtRuch = "HR";
+    sashCons.ArtPetl = "HP";
+    sashCons.Color = 5;
+    sashCons.W = 600;
+    sashCons.H = 1250;
+    sashCons.OpenKind = OpenKindTurn;
+    TConstruction secondAxis = sashCons;
+    secondAxis.OpenKind = OpenKindTilt;
+    izd.Constructions.pushBack(secondAxis);
+
+    TGlazingBar& bar = izd.GlazingBars.pushFront();
+    bar.Artikl = "BAR";
+    bar.Fill = &fill5;
+    bar.X1 = 100;
+    bar.Y1 = 200;
+    bar.X2 = 3;
+    bar.Y2 = -1;
+    bar.Align = baHCentre | baVCentre;
+    izd.SysNo = 4;
+}
+
+class PersistenceTest : public test::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        createSchema();
+        for (auto [art, kind, width] : {std::tuple{"FR", etFrame, 60.0}, {"IM", etImpost, 80.0},
+                                        {"GL", etFill, 24.0}, {"SA", etSash, 70.0}, {"BAR", etGlazingBar, 8.0}})
+            engine().insertRow("TypeProf", {{"Artikl", art}, {"ElementType", kind}, {"Width", width},
+                                            {"SizeB", 0.0}, {"SizeF", 0.0}, {"Color", 100 + kind},
+                                            {"Thickness", 0}, {"Density", 0.0}});
+        catalogue_ = std::make_unique<DbCatalogue>(engine());
+    }
+
+    TIzdData product()
+    {
+        TIzdData izd(catalogue_.get(), nullptr);
+        buildProduct(izd);
+        // Straight from the catalogue: AssignProfileData would copy from the other,
+        // not yet assigned elements of the same article.
+        for (TElement& e : izd.Elements) {
+            const TProfileData p = *catalogue_->profile(e.Artikl);
+            e.ElementType = p.ElementType;
+            e.Width = p.Width;
+            e.Color = p.Color;
+        }
+        return izd;
+    }
+    TIzdData loaded(const TProductKey& key, Messages* messages = nullptr, TLoadResult* result = nullptr)
+    {
+        TIzdData izd(catalogue_.get(), nullptr);
+        TLoadResult r = ReadProductRows(engine(), key, izd, messages);
+        if (result)
+            *result = r;
+        return izd;
+    }
+    // Every stored row of the product, as text, for before/after comparisons.
+    QStringList dump(const TProductKey& key)
+    {
+        QStringList rows;
+        const QVariantMap p{{"InvNo", key.InvNo}, {"DepNo", key.DepNo}, {"OrdNo", key.OrdNo}};
+        const QString where = " WHERE (InvNo=:InvNo)AND(DepNo=:DepNo)AND(OrdNo=:OrdNo)";
+        for (QString sql : {"SELECT * FROM Ords" + where + " ORDER BY ElNo",
+                            "SELECT * FROM OrdCons" + where + " ORDER BY Elem1, Elem2, Code, X1, Y1",
+                            "SELECT * FROM OrdGl" + where + " ORDER BY GlassNo, GlPartNo",
+                            "SELECT * FROM OrdCnstr" + where + " ORDER BY ConsNo",
+                            QString("SELECT InvNum, OrdNo, SysNo, S, PriceDeal, Qty, Made FROM InvSpec "
+                                    "WHERE (InvNum=:InvNo)AND(Department=:DepNo)AND(OrdNo=:OrdNo)")}) {
+            QSqlQuery q = engine().query(sql, p);
+            while (q.next()) {
+                QStringList cols;
+                for (int i = 0; i < q.record().count(); ++i)
+                    cols << q.value(i).toString();
+                rows << cols.join('|');
+            }
+            rows << "--";
+        }
+        return rows;
+    }
+
+    std::unique_ptr<DbCatalogue> catalogue_;
+};
+
+TStoreOptions dealOf(double priceDeal)
+{
+    TStoreOptions o;
+    o.PriceDeal = priceDeal;
+    return o;
+}
+
+const TElement& byNo(const TIzdData& izd, int elNo)
+{
+    const TElement* e = izd.FindElement(elNo);
+    EXPECT_NE(e, nullptr) << elNo;
+    static TElement none;
+    return e ? *e : none;
+}
+
+} // namespace
+
+VELARIS_DB_TEST_P(PersistenceTest, RoundTripKeepsEveryStoredField)
+{
+    TIzdData izd = product();
+    TProductKey key{15, 1, 0};
+    StoreProduct(engine(), key, izd, dealOf(77));
+    EXPECT_EQ(key.OrdNo, 1);
+
+    TLoadResult result;
+    RecordingMessages messages;
+    TIzdData back = loaded(key, &messages, &result);
+    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_EQ(result.DroppedRows, 0);
+    EXPECT_TRUE(result.Header.Stored);
+    EXPECT_EQ(result.Header.SysNo, 4);
+    EXPECT_EQ(back.SysNo, 4);
+    EXPECT_DOUBLE_EQ(result.Header.PriceDeal, 77);
+
+    // Elements come back in row order (by number) with their profile data.
+    ASSERT_EQ(back.Elements.size(), izd.Elements.size());
+    for (std::size_t i = 1; i < back.Elements.size(); ++i)
+        EXPECT_LT(back.Elements[i - 1].ElNo, back.Elements[i].ElNo);
+    for (const TElement& e : izd.Elements) {
+        const TElement& b = byNo(back, e.ElNo);
+        EXPECT_EQ(b.Artikl, e.Artikl);
+        EXPECT_EQ(b.ConstNo, e.ConstNo);
+        EXPECT_EQ(b.ElementType, e.ElementType);
+        EXPECT_EQ(b.Width, e.Width);
+        EXPECT_EQ(b.Color, 100 + e.ElementType);
+        EXPECT_DOUBLE_EQ(b.P1.X, e.P1.X);
+        EXPECT_DOUBLE_EQ(b.P2.Y, e.P2.Y);
+        EXPECT_DOUBLE_EQ(b.R, e.R);
+        EXPECT_EQ(b.ArcClockw, e.ArcClockw);
+        EXPECT_EQ(b.More180, e.More180);
+        EXPECT_EQ(b.GlassNo, e.GlassNo);
+        if (e.R != 0) {
+            EXPECT_NEAR(b.Centre.X, e.Centre.X, 1e-9) << "arc centre derived on reading";
+            EXPECT_NEAR(b.Centre.Y, e.Centre.Y, 1e-9);
+        }
+    }
+
+    // Joints come back in reverse row order, marked for re-derivation.
+    ASSERT_EQ(back.Joints.size(), izd.Joints.size());
+    for (std::size_t i = 1; i < back.Joints.size(); ++i) {
+        const TJoint& a = back.Joints[i - 1];
+        const TJoint& b = back.Joints[i];
+        EXPECT_GE(std::tuple(a.ElemA->ElNo, a.ElemB->ElNo, a.Code), std::tuple(b.ElemA->ElNo, b.ElemB->ElNo, b.Code));
+    }
+    for (const TJoint& j : izd.Joints) {
+        const TJoint* b = back.FindJointOf(byNo(back, j.ElemA->ElNo), byNo(back, j.ElemB->ElNo));
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->ElemA->ElNo, j.ElemA->ElNo);
+        EXPECT_EQ(b->Code, j.Code);
+        EXPECT_EQ(b->ConNo, j.ConNo);
+        EXPECT_DOUBLE_EQ(b->Point1.X, j.Point1.X);
+        EXPECT_DOUBLE_EQ(b->Point1.Y, j.Point1.Y);
+        EXPECT_TRUE(b->Changed);
+        EXPECT_FALSE(b->Selected);
+        const bool overlap = (j.Code & 0x77) == 0x40;
+        EXPECT_DOUBLE_EQ(b->Point2.X, overlap ? j.Point2.X : 0) << "code " << j.Code;
+        EXPECT_DOUBLE_EQ(b->Point2.Y, overlap ? j.Point2.Y : 0) << "code " << j.Code;
+    }
+
+    // Insert choices of an invoice product come back, in reverse order.
+    ASSERT_EQ(back.Inserts.size(), 2u);
+    EXPECT_EQ(back.Inserts[0].Elem->Artikl, "FR");
+    EXPECT_EQ(back.Inserts[0].VklNo, -1);
+    EXPECT_FALSE(back.Inserts[0].Fixed);
+    EXPECT_EQ(back.Inserts[1].Elem->Artikl, "IM");
+    EXPECT_EQ(back.Inserts[1].VklNo, 3);
+    EXPECT_TRUE(back.Inserts[1].Fixed);
+
+    // Glass points in row order with their stored columns only.
+    ASSERT_EQ(back.GlassPoints.size(), 5u);
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(back.GlassPoints[i].GlassNo, izd.GlassPoints[i].GlassNo);
+        EXPECT_DOUBLE_EQ(back.GlassPoints[i].P.X, izd.GlassPoints[i].P.X);
+        EXPECT_EQ(back.GlassPoints[i].CornPoint.X, 0) << "derived again by the contour analysis";
+        EXPECT_EQ(back.GlassPoints[i].R1, 0);
+    }
+    EXPECT_EQ(back.GlassPoints[1].R, 880);
+    EXPECT_EQ(back.GlassPoints[1].CenPoint.X, 650);
+    EXPECT_TRUE(back.GlassPoints[1].Clockw);
+
+    // One row per construction number, each read as one record needing its axes.
+    ASSERT_EQ(back.Constructions.size(), 2u);
+    const TConstruction& s = back.Constructions[0];
+    EXPECT_EQ(s.ConsNo, 2);
+    EXPECT_EQ(s.FurnNo, 7);
+    EXPECT_FALSE(s.FixRuch);
+    EXPECT_EQ(s.HRuch, 300);
+    EXPECT_EQ(s.ArtRuch, "HR");
+    EXPECT_EQ(s.ArtPetl, "HP");
+    EXPECT_EQ(s.Color, 5);
+    EXPECT_EQ(s.W, 0);
+    EXPECT_TRUE(s.NeedsAxes);
+    EXPECT_EQ(s.AxisElem, nullptr);
+    EXPECT_EQ(back.Constructions[1].ConsNo, 1);
+
+    // The layout.
+    ASSERT_EQ(back.GlazingBars.size(), 1u);
+    const TGlazingBar& bar = back.GlazingBars.front();
+    EXPECT_EQ(bar.Artikl, "BAR");
+    EXPECT_EQ(bar.Fill, back.FindElement(izd.GlazingBars.front().Fill->ElNo));
+    EXPECT_EQ(bar.BarWidth, 8);
+    EXPECT_EQ(bar.Color, 114);
+    EXPECT_EQ(bar.X1, 100);
+    EXPECT_EQ(bar.Y1, 200);
+    EXPECT_EQ(bar.X2, 3);
+    EXPECT_EQ(bar.Y2, -1);
+    EXPECT_EQ(bar.Align, baHCentre | baVCentre);
+
+    // Storing what was read gives the same joint and insert rows again (the other
+    // tables also hold derived values, which only a rebuild restores).
+    auto connectionRows = [this, &key] {
+        QStringList all = dump(key);
+        const qsizetype from = all.indexOf("--") + 1;
+        return all.mid(from, all.indexOf("--", from) - from);
+    };
+    const QStringList first = connectionRows();
+    EXPECT_EQ(first.size(), 11);
+    StoreProduct(engine(), key, back, dealOf(77));
+    EXPECT_EQ(connectionRows(), first);
+}
+
+VELARIS_DB_TEST_P(PersistenceTest, StoredColumnValues)
+{
+    TIzdData izd = product();
+    TProductKey key{15, 1, 0};
+    StoreProduct(engine(), key, izd);
+    const QVariantMap p{{"InvNo", 15}, {"DepNo", 1}, {"OrdNo", key.OrdNo}};
+
+    // Direction: up 90, down 90, leftwards 0, arc 0.
+    QSqlQuery q = engine().query("SELECT Artikl, X1, Y1, X2, Y2, Alp, ElNo, GlassNo, R, CornX3 FROM Ords "
+                                 "WHERE (InvNo=:InvNo)AND(DepNo=:DepNo)AND(OrdNo=:OrdNo) ORDER BY ElNo", p);
+    int maxElement = 0;
+    int layoutRows = 0;
+    while (q.next()) {
+        const QString art = db::Engine::readString(q.value(0));
+        const double x1 = q.value(1).toDouble(), y1 = q.value(2).toDouble();
+        const double x2 = q.value(3).toDouble(), y2 = q.value(4).toDouble();
+        const int alp = q.value(5).toInt();
+        if (art == "BAR") {
+            ++layoutRows;
+            EXPECT_EQ(q.value(6).toInt(), maxElement + 1) << "layouts follow the highest element number";
+            EXPECT_EQ(q.value(7).toInt(), izd.GlazingBars.front().Fill->ElNo);
+            EXPECT_EQ(q.value(8).toInt(), 36);
+            EXPECT_EQ(q.value(9).toDouble(), 0);
+            continue;
+        }
+        maxElement = std::max(maxElement, q.value(6).toInt());
+        const TElement& e = byNo(izd, q.value(6).toInt());
+        EXPECT_DOUBLE_EQ(q.value(9).toDouble(), e.Corner3.X) << "corners are written for the documents";
+        if (q.value(8).toDouble() != 0) {
+            EXPECT_EQ(alp, 0) << "arc";
+        } else if (x1 == x2) {
+            EXPECT_EQ(alp, 90) << art.toStdString() << " vertical either way";
+        } else if (y1 == y2) {
+            EXPECT_EQ(alp, 0) << "horizontal either way";
+        }
+    }
+    EXPECT_EQ(layoutRows, 1);
+
+    // Glass point numbers run within each fill.
+    QSqlQuery gl = engine().query("SELECT GlassNo, GlPartNo, CornX, R1 FROM OrdGl WHERE (InvNo=:InvNo)AND"
+                                  "(DepNo=:DepNo)AND(OrdNo=:OrdNo) ORDER BY GlassNo, GlPartNo", p);
+    QStringList parts;
+    while (gl.next()) {
+        parts << QString("%1.%2").arg(gl.value(0).toInt()).arg(gl.value(1).toInt());
+        EXPECT_EQ(gl.value(3).toDouble(), 5);
+    }
+    EXPECT_EQ(parts, QStringList({"3.1", "3.2", "3.3", "5.1", "5.2"}));
+
+    // Two records of construction 2 give one row.
+    EXPECT_EQ(engine().scalar("SELECT COUNT(*) FROM OrdCnstr WHERE (InvNo=:InvNo)AND(DepNo=:DepNo)AND"
+                              "(OrdNo=:OrdNo)", p).toInt(), 2);
+    // Insert rows: Elem2 0, Code 1 only when fixed.
+    QSqlQuery ins = engine().query("SELECT Code, ConNo, X1 FROM OrdCons WHERE (InvNo=:InvNo)AND(DepNo=:DepNo)AND"
+                                   "(OrdNo=:OrdNo)AND(Elem2=0) ORDER BY Code", p);
+    ASSERT_TRUE(ins.next());
+    EXPECT_EQ(ins.value(0).toInt(), 0);
+    EXPECT_EQ(ins.value(1).toInt(), -1);
+    ASSERT_TRUE(ins.next());
+    EXPECT_EQ(ins.value(0).toInt(), 1);
+    EXPECT_EQ(ins.value(1).toInt(), 3);
+    ins.finish();
+
+    // The InvSpec row: made with Qty 1 and Made 0, the area of the frame outline.
+    QSqlQuery spec = engine().query("SELECT Qty, Made, SysNo, S, Price, Scheme FROM InvSpec "
+                                    "WHERE (InvNum=:InvNo)AND(Department=:DepNo)AND(OrdNo=:OrdNo)", p);
+    ASSERT_TRUE(spec.next());
+    EXPECT_EQ(spec.value(0).toInt(), 1);
+    EXPECT_EQ(spec.value(1).toInt(), 0);
+    EXPECT_EQ(spec.value(2).toInt(), 4);
+    EXPECT_TRUE(spec.value(5).isNull()) << "no picture writer: the pictures are cleared";
+}
+
+VELARIS_DB_TEST_P(PersistenceTest, PicturesComeFromTheWriterHook)
+{
+    TIzdData izd = product();
+    TProductKey key{15, 1, 0};
+    bool schemeModeSeen = false;
+    TStoreOptions options;
+    options.SchemeMode = true;
+    options.pictures = [&](TIzdData&, bool schemeMode) {
+        schemeModeSeen = schemeMode;
+        return TSchemePictures{"<svg/>", {}, QString("Элементы\n").toUtf8(), "K1"};
+    };
+    StoreProduct(engine(), key, izd, options);
+    EXPECT_TRUE(schemeModeSeen);
+    QSqlQuery q = engine().query("SELECT Scheme, SchemeSimpl, ElTyp, SchCnstr FROM InvSpec WHERE (InvNum=15)"
+                                 " AND (OrdNo=:OrdNo)", {{"OrdNo", key.OrdNo}});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toByteArray(), QByteArray("<svg/>"));
+    EXPECT_TRUE(q.value(1).isNull() || q.value(1).toByteArray().isEmpty());
+    EXPECT_EQ(QString::fromUtf8(q.value(2).toByteArray()), "Элементы\n");
+    EXPECT_EQ(q.value(3).toByteArray(), QByteArray("K1"));
+}
+
+VELARIS_DB_TEST_P(PersistenceTest, NewProductsTakeTheLastNumberPlusOne)
+{
+    TIzdData izd = product();
+    TProductKey first{40, 1, 0};
+    StoreProduct(engine(), first, izd);
+    EXPECT_EQ(first.OrdNo, 1);
+    engine().insertRow("InvSpec", {{"InvNum", 40}, {"Department", 1}, {"OrdNo", 7}, {"Qty", 1}});
+    TProductKey next{40, 1, 0};
+    StoreProduct(engine(), next, izd);
+    EXPECT_EQ(next.OrdNo, 8) << "free lower numbers are not reused";
+    TProductKey other{41, 1, 0};
+    StoreProduct(engine(), other, izd);
+    EXPECT_EQ(other.OrdNo, 1);
+}
+
+VELARIS_DB_TEST_P(PersistenceTest, StandardSchemesLoadWithoutInsertChoices)
+{
+    TIzdData izd = product();
+    TProductKey scheme{0, 1, 3};
+    StoreProduct(engine(), scheme, izd);
+    EXPECT_EQ(engine().scalar("SELECT COUNT(*) FROM OrdCons WHERE (InvNo=0)AND(Elem2=0)").toInt(), 2);
+    TIzdData back = loaded(scheme);
+    EXPECT_TRUE(back.Inserts.empty());
+    EXPECT_EQ(back.Joints.size(), izd.Joints.size());
+}
+
+VELARIS_DB_TEST_P(PersistenceTest, MissingProductLoadsEmptyWithSystemZero)
+{
+    TIzdData izd = product();
+    TLoadResult result;
+    TIzdData back = loaded({15, 1, 9}, nullptr, &result);
+    EXPECT_FALSE(result.Header.Stored);
+    EXPECT_EQ(result.Header.SysNo, 0);
+    EXPECT_EQ(result.Header.Price, 0);
+    EXPECT_TRUE(back.Elements.empty());
+
+    // Reading replaces whatever the model held.
+    ReadProductRows(engine(), {15, 1, 9}, izd);
+    EXPECT_TRUE(izd.Elements.empty());
+    EXPECT_TRUE(izd.Joints.empty());
+    EXPECT_TRUE(izd.GlazingBars.empty());
+}
+
+VELARIS_DB_TEST_P(PersistenceTest, RowsNamingMissingElementsAreDroppedAndReportedOnce)
+{
+    TIzdData izd = product();
+    TProductKey key{15, 1, 0};
+    StoreProduct(engine(), key, izd);
+    const QVariantMap k{{"InvNo", 15}, {"DepNo", 1}, {"OrdNo", key.OrdNo}};
+    auto row = [&k](QVariantMap extra) {
+        extra.insert(k);
+        return extra;
+    };
+    engine().insertRow("OrdCons", row({{"Elem1", 1}, {"Elem2", 99}, {"Code", 0x12}, {"X1", 0.0}, {"Y1", 0.0}}));
+    engine().insertRow("OrdCons", row({{"Elem1", 98}, {"Elem2", 0}, {"Code", 1}, {"X1", 0.0}, {"Y1", 0.0}}));
+    engine().insertRow("Ords", row({{"ElNo", 60}, {"Artikl", "BAR"}, {"GlassNo", 97}}));
+
+    RecordingMessages messages;
+    TLoadResult result;
+    TIzdData back = loaded(key, &messages, &result);
+    EXPECT_EQ(result.DroppedRows, 3);
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_TRUE(messages.shown[0].contains("3"));
+    EXPECT_EQ(back.Joints.size(), izd.Joints.size());
+    EXPECT_EQ(back.Inserts.size(), 2u);
+    EXPECT_EQ(back.GlazingBars.size(), 1u);
+    for (const TJoint& j : back.Joints)
+        EXPECT_TRUE(j.ElemA != nullptr && j.ElemB != nullptr);
+}
+
+VELARIS_DB_TEST_P(PersistenceTest, FailedStoreLeavesThePreviousProductAsItWas)
+{
+    TIzdData izd = product();
+    TProductKey key{15, 1, 0};
+    StoreProduct(engine(), key, izd, dealOf(5));
+    const QStringList before = dump(key);
+
+    // Two elements with one number: the element rows fail.
+    TIzdData clash = izd;
+    clash.Elements[1].ElNo = clash.Elements[0].ElNo;
+    try {
+        StoreProduct(engine(), key, clash, dealOf(6));
+        FAIL() << "duplicate element numbers must fail";
+    } catch (const UserError& e) {
+        EXPECT_EQ(e.text(), "Ошибка записи в таблице счетов и заказов");
+    }
+    EXPECT_EQ(dump(key), before);
+
+    // The same joint twice: the joint rows fail.
+    TIzdData twice = izd;
+    twice.Joints.pushBack(twice.Joints[0]);
+    try {
+        StoreProduct(engine(), key, twice);
+        FAIL() << "a duplicate joint row must fail";
+    } catch (const UserError& e) {
+        EXPECT_EQ(e.text(), "Ошибка в таблице соединений");
+    }
+    EXPECT_EQ(dump(key), before);
+
+    // A failing calculation step inside the save, for a new product: no number, no rows.
+    TProductKey fresh{16, 1, 0};
+    TStoreOptions failing;
+    failing.writeSpecification = [](db::Engine&, const TProductKey&) {
+        throw UserError("Фурнитура не подходит для этих размеров!");
+    };
+    EXPECT_THROW(StoreProduct(engine(), fresh, izd, failing), UserError);
+    EXPECT_EQ(fresh.OrdNo, 0);
+    EXPECT_EQ(engine().scalar("SELECT COUNT(*) FROM Ords WHERE InvNo=16").toInt(), 0);
+    EXPECT_EQ(engine().scalar("SELECT COUNT(*) FROM InvSpec WHERE InvNum=16").toInt(), 0);
+}
+
+INSTANTIATE_DB_SUITE(PersistenceTest);
+
+TEST(NumberConstructions, HigherThenFurtherLeftGetsTheSmallerNumber)
+{
+    struct Case {
+        std::vector<TRealPoint> corners; // key corner of constructions 1, 2, …
+        std::vector<int> expected;
+    } cases[] = {
+        {{{0, 100}, {0, 200}}, {2, 1}},
+        {{{50, 100}, {10, 100}}, {2, 1}},
+        {{{10, 100}, {50, 100}}, {1, 2}},
+        // One double pass only: with four constructions the order is not fully sorted.
+        {{{0, 20}, {0, 10}, {0, 40}, {0, 30}}, {2, 4, 1, 3}},
+    };
+    for (const Case& c : cases) {
+        TIzdData izd;
+        for (std::size_t i = 0; i < c.corners.size(); ++i) {
+            izd.Constructions.pushBack().ConsNo = static_cast<int>(i) + 1;
+            TElement& e = izd.Elements.pushBack();
+            e.ElementType = etFrame;
+            e.ConstNo = static_cast<int>(i) + 1;
+            e.Corner1 = e.Corner2 = e.Corner3 = e.Corner4 = {c.corners[i].X + 5, c.corners[i].Y - 5};
+            e.Corner2 = c.corners[i];
+            TElement& fill = izd.Elements.pushBack(); // fills do not give the key corner
+            fill.ElementType = etFill;
+            fill.ConstNo = e.ConstNo;
+            fill.Corner1 = {-100, 10000};
+        }
+        NumberConstructions(izd);
+        for (std::size_t i = 0; i < c.corners.size(); ++i) {
+            EXPECT_EQ(izd.Constructions[i].ConsNo, c.expected[i]);
+            EXPECT_EQ(izd.Elements[2 * i].ConstNo, c.expected[i]);
+            EXPECT_EQ(izd.Elements[2 * i + 1].ConstNo, c.expected[i]);
+        }
+    }
+}
+
+TEST(ProductArea, FrameConstructionsWithoutOpeningKind)
+{
+    TIzdData izd;
+    const TRealPoint pts[] = {{0, 0}, {0, 1000}, {2000, 1000}, {2000, 0}};
+    std::vector<TElement*> sides;
+    for (int i = 0; i < 4; ++i)
+        sides.push_back(&addElement(izd, etFrame, "FR", pts[i], pts[(i + 1) % 4]));
+    for (int i = 0; i < 4; ++i)
+        addJoint(izd, *sides[i], *sides[(i + 1) % 4], 0x12, pts[(i + 1) % 4]).Seen = true;
+    izd.NewConstruction();
+    // A sash construction with an opening kind does not count.
+    TElement& sash = addElement(izd, etSash, "SA", {0, 0}, {0, 500}, 2);
+    addJoint(izd, sash, sash, 0x12, {}).Seen = true;
+    izd.NewConstruction().OpenKind = OpenKindTurn;
+    EXPECT_NEAR(ProductArea(izd), 2.0, 1e-12);
+}
