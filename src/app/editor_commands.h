@@ -6,7 +6,7 @@
 
 #include <functional>
 
-class QWidget;
+#include <QWidget>
 
 namespace velaris::app {
 

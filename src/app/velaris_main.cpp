@@ -1,13 +1,12 @@
 // velaris: the desktop program.
+#include "app/startup.h"
+
 #include <QApplication>
-#include <QLabel>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Tervol"));
     QApplication::setApplicationName(QStringLiteral("Velaris2.0"));
-    QLabel placeholder(QStringLiteral("Velaris"));
-    placeholder.show();
-    return app.exec();
+    return velaris::app::runDesktop(app);
 }

@@ -1,0 +1,128 @@
+// The main window TMainForm: a multi-document frame with the program's menus, the
+// main and editor toolbars, the rights rules of its commands and the orderly end.
+#pragma once
+
+#include "app/editor_commands.h"
+#include "app/responsive_wait.h"
+#include "app/start_switches.h"
+
+#include <QMainWindow>
+#include <functional>
+#include <map>
+
+class QComboBox;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QToolBar;
+
+namespace velaris::db {
+class TMainData;
+}
+
+namespace velaris::app {
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TMainForm(db::TMainData& data, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // --- Hooks the start-up replaces in tests.
+    void setPasswordWait(WaitFunction wait) { wait_ = std::move(wait); }
+    // The start-up check of the database; by default the bootstrap's.
+    void setStartupCheck(std::function<bool()> check) { startupCheck_ = std::move(check); }
+    // Runs the modal log-on dialog; by default TPasswordDlg. Returns whether an
+    // employee logged on (false: the user ended the program).
+    void setLogOnDialog(std::function<bool()> logOn) { logOnDialog_ = std::move(logOn); }
+
+    // --- Commands.
+    // Re-applies the rights rules to the menus and toolbar.
+    void updateCommands();
+    // Re-reads the active child window: window menu, editor toolbar and its states.
+    void updateWindowCommands();
+    // The command with this caption, from the menus or the toolbars (the first found).
+    QAction* findAction(const QString& caption) const;
+    QMenu* findMenu(const QString& title) const;
+    QToolBar* mainToolBar() const { return mainBar_; }
+    QToolBar* editorToolBar() const { return editorBar_; }
+    QComboBox* zoomBox() const { return zoomBox_; }
+    // Applies the zoom box rule to its text and passes the zoom to the active editor.
+    void applyZoomText();
+
+    // --- Child windows.
+    QMdiArea* mdiArea() const { return mdi_; }
+    QMdiSubWindow* addChildWindow(QWidget* widget);
+    // Asks every child window to close; true when none is left open.
+    bool closeChildWindows();
+
+    // --- Steps of the start and of the commands that repeat them.
+    bool runStartupCheck();
+    bool logOn();
+    // The toolbars in one band with the tinted picture behind them.
+    void buildToolbarBand();
+    void restoreLayout();
+    void saveLayout();
+    // Runs the backup window; `batch` (switch "-B") shows no final message and
+    // reports failures on stderr. Returns whether every table was copied.
+    bool runBackup(bool batch);
+    // Runs the batch switches in their order; returns the program's exit code.
+    int runSwitches(const StartSwitches& switches);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildToolbars();
+    QAction* command(QMenu* menu, const QString& caption, std::function<void()> handler);
+    QAction* editorCommand(const QString& caption, EditorCommand command);
+    void notYet();
+    EditorCommands* activeEditor() const;
+    bool noChildWindows(const QString& refusal);
+
+    // Handlers that recheck the rights before they act.
+    void onInvoices();
+    void onNewProduct();
+    void onReference(const QString& caption);
+    void onAccounting1C();
+    void onExchangeFloppy();
+    void onEmployees();
+    void onSystemData();
+    void onCheckDatabase();
+    void onBackup();
+    void onRestore();
+    void onLogOnAsOther();
+    void onAbout();
+    void fillWindowMenu();
+    void arrangeIcons();
+    bool mayUseSettings() const;
+    bool mayUseReferences() const;
+    bool mayUseInvoices() const;
+
+    db::TMainData& data_;
+    WaitFunction wait_;
+    std::function<bool()> startupCheck_;
+    std::function<bool()> logOnDialog_;
+    QMdiArea* mdi_;
+    QToolBar* mainBar_ = nullptr;
+    QToolBar* editorBar_ = nullptr;
+    QComboBox* zoomBox_ = nullptr;
+    QMenu* settingsMenu_ = nullptr;
+    QMenu* referenceMenu_ = nullptr;
+    QMenu* windowMenu_ = nullptr;
+    QMenu* editorMenu_ = nullptr;
+    QAction* warehouseMenu_ = nullptr;
+    QAction* simpleStock_ = nullptr;
+    QAction* accounting1C_ = nullptr;
+    QAction* addTypicalScheme_ = nullptr;
+    QAction* sashMotion_ = nullptr;
+    QAction* dimensionLines_ = nullptr;
+    QList<QAction*> invoiceCommands_; // "&Счета", "Счета", "Нов.изделие"
+    QList<QAction*> windowCommands_;  // the window menu's arrangement entries
+    QList<QAction*> undoCommands_;    // "Отмена действия", "Отмена"
+    std::map<QAction*, EditorCommand> editorCommands_;
+    QWidget* listenedEditor_ = nullptr;
+};
+
+} // namespace velaris::app

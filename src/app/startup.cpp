@@ -1,0 +1,77 @@
+#include "app/startup.h"
+
+#include "app/app_info.h"
+#include "app/guarded.h"
+#include "app/main_form.h"
+#include "app/message_boxes.h"
+#include "app/splash_form.h"
+#include "app/start_switches.h"
+#include "db/main_data.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
+
+namespace velaris::app {
+
+QString defaultDatabaseDirectory()
+{
+    QString base = qEnvironmentVariable("XDG_DATA_HOME");
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.local/share");
+    return QDir::cleanPath(base + QStringLiteral("/velaris"));
+}
+
+void ensureDefaultDatabaseLocation(db::TMainData& data)
+{
+    const QString path = QString::fromLatin1(reg::MainBasePath);
+    if (!data.readRegistry(Hive::Machine, path).isEmpty() ||
+        !data.readRegistry(Hive::Machine, QString::fromLatin1(reg::DriverName)).isEmpty())
+        return;
+    const QString dir = defaultDatabaseDirectory();
+    if (QDir().mkpath(dir))
+        data.writeRegistry(Hive::Machine, path, dir + QLatin1Char('/'));
+}
+
+int runDesktop(QApplication& app)
+{
+    QApplication::setApplicationDisplayName(applicationTitle());
+    MessageBoxes boxes;
+    db::TMainData data(boxes);
+    TMainForm form(data);
+
+    TSplashForm splash;
+    splash.show();
+    splash.play(waitResponsive);
+
+    form.show();
+    form.updateCommands();
+    ensureDefaultDatabaseLocation(data);
+    splash.close(); // the database dialog and the log-on must not open behind it
+    if (!form.runStartupCheck()) {
+        form.close();
+        return 1;
+    }
+    form.buildToolbarBand();
+    form.restoreLayout();
+    form.updateCommands();
+
+    const StartSwitches switches = parseStartSwitches(app.arguments().mid(1));
+    if (switches.any()) {
+        const int code = form.runSwitches(switches);
+        form.close();
+        return code;
+    }
+
+    if (data.employee.isEmpty())
+        data.employee = data.readRegistry(Hive::User, QString::fromLatin1(reg::Employer));
+    if (!form.logOn()) {
+        form.close();
+        return 0;
+    }
+    // Locks left by an interrupted run of this employee.
+    guarded(data.messages(), [&] { data.releaseAllLocks(); });
+    return app.exec();
+}
+
+} // namespace velaris::app
