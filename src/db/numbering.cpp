@@ -56,6 +56,8 @@ int newInvoice(Engine& engine, Messages& messages, int department, const QString
     } catch (const DbError& e) {
         if (!e.isKeyViolation())
             throw;
+        // Nothing was written: ending the transaction normally keeps an enclosing one usable.
+        transaction.commit();
         messages.error(QStringLiteral("Такой счет уже существует!"));
         return 0;
     }

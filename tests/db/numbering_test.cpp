@@ -79,8 +79,13 @@ VELARIS_DB_TEST_P(NumberingTest, TakenNumberIsRefusedAndWritesNothing)
     EXPECT_EQ(messages.shown, QStringList{QStringLiteral("Такой счет уже существует!")});
     EXPECT_EQ(engine().scalar(QStringLiteral("SELECT COUNT(*) FROM Invoices")).toInt(), 1);
     EXPECT_FALSE(engine().inTransaction());
-    // The connection is still usable afterwards.
+    // The connection is still usable afterwards, also inside an enclosing transaction.
     EXPECT_EQ(newInvoice(engine(), messages, 1, Anna, payment_kind::Settlement), 9);
+    Transaction outer(engine());
+    EXPECT_EQ(newInvoice(engine(), messages, 1, Anna, payment_kind::Settlement, 9), 0);
+    EXPECT_EQ(newInvoice(engine(), messages, 1, Anna, payment_kind::Settlement), 10);
+    EXPECT_NO_THROW(outer.commit());
+    EXPECT_EQ(engine().scalar(QStringLiteral("SELECT COUNT(*) FROM Invoices")).toInt(), 3);
 }
 
 VELARIS_DB_TEST_P(NumberingTest, LetterheadOfTheDepartmentElseOneForAll)
