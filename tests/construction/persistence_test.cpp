@@ -2,6 +2,12 @@
 // the construction numbering and product area.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <cmath>
@@ -9,6 +15,7 @@
 #include "construction/catalogue.h"
 #include "construction/geometry.h"
 #include "construction/persistence.h"
+#include "construction/product_json.h"
 #include "db/engine.h"
 #include "platform/messages.h"
 #include "platform/user_error.h"
@@ -527,7 +534,98 @@ VELARIS_DB_TEST_P(PersistenceTest, FailedStoreLeavesThePreviousProductAsItWas)
     EXPECT_EQ(engine().scalar("SELECT COUNT(*) FROM InvSpec WHERE InvNum=16").toInt(), 0);
 }
 
+VELARIS_DB_TEST_P(PersistenceTest, ShowCommandPrintsTheStoredProduct)
+{
+    const QString cli = QCoreApplication::applicationDirPath() + "/velaris-cli";
+    if (!QFileInfo::exists(cli))
+        GTEST_SKIP() << "velaris-cli is not built in " << cli.toStdString();
+    TIzdData izd = product();
+    TProductKey key{15, 1, 0};
+    StoreProduct(engine(), key, izd);
+
+    const QString db = isLocal() ? databaseDirectory()
+                                 : "postgresql://" + target().user + "@" + target().path;
+    QProcess run;
+    run.start(cli, {"show", "--db", db, "--invoice", "15", "--department", "1", "--product",
+                    QString::number(key.OrdNo)});
+    ASSERT_TRUE(run.waitForFinished(60000));
+    ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+    QJsonParseError error;
+    const QJsonObject json = QJsonDocument::fromJson(run.readAllStandardOutput(), &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError);
+    EXPECT_EQ(json["elements"].toArray().size(), 8);
+    EXPECT_EQ(json["joints"].toArray().size(), 9);
+    EXPECT_EQ(json["glassPoints"].toArray().size(), 5);
+    EXPECT_EQ(json["inserts"].toArray().size(), 2);
+    EXPECT_EQ(json["constructions"].toArray().size(), 2);
+    EXPECT_TRUE(json["productWidth"].isDouble());
+    const QJsonObject head = json["elements"].toArray().at(4).toObject(); // rows by number: 1 … 8
+    EXPECT_EQ(head["ElNo"].toInt(), 5);
+    EXPECT_EQ(head["R"].toDouble(), 900);
+
+    QProcess missing;
+    missing.start(cli, {"show", "--db", db, "--invoice", "15", "--department", "1", "--product", "99"});
+    ASSERT_TRUE(missing.waitForFinished(60000));
+    EXPECT_NE(missing.exitCode(), 0);
+}
+
 INSTANTIATE_DB_SUITE(PersistenceTest);
+
+TEST(ProductJson, CarriesTheFieldsOfEveryList)
+{
+    TIzdData izd;
+    buildProduct(izd);
+    izd.ProductWidth = 1300;
+    izd.ContoursClosed = false;
+    izd.Joints[0].Angle = 90;
+    izd.Joints[0].Size1 = 4.5;
+    izd.Joints[0].HasConnection = true;
+    const QJsonObject json = ProductJson(izd);
+    EXPECT_FALSE(json["contoursClosed"].toBool());
+    EXPECT_EQ(json["productWidth"].toDouble(), 1300);
+
+    const QJsonObject e = json["elements"].toArray().at(1).toObject();
+    const TElement& head = izd.Elements[1];
+    EXPECT_EQ(e["ElNo"].toInt(), head.ElNo);
+    EXPECT_EQ(e["ElementType"].toInt(), etFrame);
+    EXPECT_EQ(e["Artikl"].toString(), "FR");
+    EXPECT_EQ(e["ConstNo"].toInt(), 1);
+    EXPECT_EQ(e["GlassNo"].toInt(), 0);
+    EXPECT_EQ(e["R"].toDouble(), 900);
+    EXPECT_TRUE(e["ArcClockw"].toBool());
+    EXPECT_FALSE(e["More180"].toBool());
+    EXPECT_EQ(e["Centre"].toArray().at(0).toDouble(), head.Centre.X);
+    EXPECT_EQ(e["Corner3"].toArray().at(1).toDouble(), head.Corner3.Y);
+    EXPECT_EQ(e["P2"].toArray().at(0).toDouble(), 1300);
+
+    const QJsonObject j = json["joints"].toArray().at(0).toObject();
+    EXPECT_EQ(j["Elem1"].toInt(), izd.Joints[0].ElemA->ElNo);
+    EXPECT_EQ(j["Elem2"].toInt(), izd.Joints[0].ElemB->ElNo);
+    EXPECT_EQ(j["Code"].toInt(), 0x12);
+    EXPECT_EQ(j["Angle"].toDouble(), 90);
+    EXPECT_EQ(j["ConNo"].toInt(), 11);
+    EXPECT_EQ(j["Size1"].toDouble(), 4.5);
+    EXPECT_TRUE(j["HasConnection"].toBool());
+    EXPECT_EQ(j["Point1"].toArray().at(1).toDouble(), 1400);
+    EXPECT_TRUE(j["Point2"].isArray());
+
+    const QJsonObject c = json["constructions"].toArray().at(0).toObject(); // new ones go to the head
+    EXPECT_EQ(c["ConsNo"].toInt(), 2);
+    EXPECT_EQ(c["FurnNo"].toInt(), 7);
+    EXPECT_EQ(c["OpenKind"].toInt(), OpenKindTurn);
+    EXPECT_EQ(c["W"].toInt(), 600);
+    EXPECT_EQ(c["H"].toInt(), 1250);
+    EXPECT_TRUE(c["Area"].isDouble());
+    EXPECT_TRUE(c["GlassWeight"].isDouble());
+
+    const QJsonObject g = json["glassPoints"].toArray().at(1).toObject();
+    EXPECT_EQ(g["GlassNo"].toInt(), 3);
+    EXPECT_EQ(g["R"].toDouble(), 880);
+    EXPECT_TRUE(g["Clockw"].toBool());
+    EXPECT_TRUE(g["X"].isDouble());
+    EXPECT_TRUE(g["Y"].isDouble());
+    EXPECT_EQ(json["inserts"].toArray().at(0).toObject()["VklNo"].toInt(), 3);
+}
 
 TEST(NumberConstructions, HigherThenFurtherLeftGetsTheSmallerNumber)
 {
