@@ -1,0 +1,62 @@
+// Internal to the contour analysis: the joints of each profile in walking order, and
+// the state one fill generation pass keeps while it traces and places openings.
+#pragma once
+
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "construction/contours.h"
+#include "construction/rebuild.h"
+
+namespace velaris {
+
+// Where a walk along an element may stop: a joint point with its joint.
+struct TStop {
+    TRealPoint P;
+    double Param = 0; // distance along the element from P1
+    TJoint* Joint = nullptr;
+};
+
+// Distance along e from P1 to p (p on e), and e's whole length.
+double ParamOn(const TElement& e, TRealPoint p);
+double LengthOf(const TElement& e);
+// Direction of travel of e at p (its own direction, degrees).
+double DirectionAt(const TElement& e, TRealPoint p);
+
+class TWalkIndex {
+public:
+    explicit TWalkIndex(const TIzdData& izd);
+    // Confirmed joints between two profiles that involve e, in list order.
+    const std::vector<TJoint*>& joints(const TElement& e) const;
+    // Points of e where a walk in direction dir (0 along, 1 against e) stops, in
+    // walking order: ends of point joints, T-joints on the walking side, overlap ends.
+    std::vector<TStop> stops(const TElement& e, int dir) const;
+
+private:
+    std::unordered_map<const TElement*, std::vector<TJoint*>> joints_;
+    std::vector<TJoint*> none_;
+};
+
+struct TFillContext {
+    explicit TFillContext(TIzdData& izd);
+    TIzdData& izd;
+    TWalkIndex index;
+    // The fill joints each fill had before this pass.
+    std::unordered_map<const TElement*, std::vector<TJoint*>> fillJoints;
+};
+
+std::optional<TOpening> TraceIn(TFillContext& ctx, TElement& e, TRealPoint p, int dir, bool makeJoints);
+TElement* PlaceIn(TFillContext& ctx, TOpening& opening);
+bool CornersOf(TIzdData& izd, TElement& fill, const std::vector<TJoint*>& joints);
+
+// Offset of the glass edge along a fill joint from its profile's working line, to the
+// right of the profile's direction.
+double GlassEdgeOffset(const TJoint& j);
+// Where the working lines of y1 moved by d1 and y2 moved by d2 meet; of two candidates
+// the one nearer to `near`.
+std::optional<TRealPoint> MeetNear(const TElement& y1, double d1, const TElement& y2, double d2, TRealPoint near);
+// Radius of an arc's working line moved by d.
+inline double MovedRadius(const TElement& e, double d) { return e.ArcClockw ? e.WorkR - d : e.WorkR + d; }
+
+} // namespace velaris

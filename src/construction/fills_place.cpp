@@ -1,0 +1,424 @@
+// Fill generation: every opening between profiles gets the fill it had before (same
+// bounding edges) or a new one, with its glass outline, glass corners and boxes.
+#include <QtMath>
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <unordered_set>
+
+#include "construction/fill_walk.h"
+#include "construction/geometry.h"
+
+namespace velaris {
+
+namespace {
+
+constexpr int MaxStretches = 30;
+
+bool walkedBothWays(const TElement& e)
+{
+    return e.ElementType == etImpost || e.ElementType == etMullion;
+}
+
+bool sameWay(const TElement& a, const TElement& b)
+{
+    if (a.R != 0 || b.R != 0)
+        return a.ArcClockw == b.ArcClockw;
+    return (a.P2.X - a.P1.X) * (b.P2.X - b.P1.X) + (a.P2.Y - a.P1.Y) * (b.P2.Y - b.P1.Y) > 0;
+}
+
+// A stretch of e on the side walked in direction dir that a sash lies along belongs to
+// the sash's opening, not to e's.
+bool coveredBySash(const TFillContext& ctx, const TElement& e, int dir, double u0, double u1)
+{
+    for (const TJoint* j : ctx.index.joints(e)) {
+        if (!IsOverlapCode(j->Code))
+            continue;
+        const TElement* other = j->ElemA == &e ? j->ElemB : j->ElemA;
+        if (other == nullptr || other == &e || other->ElementType != etSash)
+            continue;
+        if ((sameWay(e, *other) ? 0 : 1) != dir)
+            continue;
+        const double v0 = ParamOn(e, j->Point1), v1 = ParamOn(e, j->Point2);
+        const double lo = std::min(v0, v1) - GeomEps, hi = std::max(v0, v1) + GeomEps;
+        if (std::min(u0, u1) >= lo && std::max(u0, u1) <= hi)
+            return true;
+    }
+    return false;
+}
+
+struct TTraced {
+    const TElement* Elem;
+    int Dir;
+    TRealPoint Start;
+};
+
+bool alreadyTraced(const std::vector<TTraced>& traced, const TElement& e, int dir, TRealPoint p)
+{
+    for (const TTraced& t : traced)
+        if (t.Elem == &e && t.Dir == dir && SamePoint(t.Start, p))
+            return true;
+    return false;
+}
+
+// Walks e in direction dir stretch by stretch and places the opening of each stretch.
+void walkAlong(TFillContext& ctx, TElement& e, int dir, std::vector<TTraced>& traced)
+{
+    const TRealPoint start = dir == 0 ? e.P1 : e.P2;
+    const TRealPoint far = dir == 0 ? e.P2 : e.P1;
+    std::vector<TRealPoint> points{start};
+    for (const TStop& s : ctx.index.stops(e, dir))
+        if (!SamePoint(s.P, points.back()) && !SamePoint(s.P, far) && !SamePoint(s.P, start))
+            points.push_back(s.P);
+    if (points.size() > MaxStretches) {
+        ctx.izd.ContoursClosed = false;
+        return;
+    }
+    points.push_back(far);
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+        const TRealPoint p = points[i];
+        if (coveredBySash(ctx, e, dir, ParamOn(e, p), ParamOn(e, points[i + 1])) || alreadyTraced(traced, e, dir, p))
+            continue;
+        std::optional<TOpening> opening = TraceIn(ctx, e, p, dir, true);
+        if (!opening) {
+            ctx.izd.ContoursClosed = false;
+            continue;
+        }
+        for (const TJoint* j : opening->Joints)
+            traced.push_back({j->ElemB, (j->Code & 0x80) ? 1 : 0, j->Point1});
+        PlaceIn(ctx, *opening);
+    }
+}
+
+bool jointsMatch(const std::vector<TJoint*>& old, const std::vector<TJoint*>& fresh, bool withPoints)
+{
+    if (old.size() != fresh.size())
+        return false;
+    std::vector<bool> taken(fresh.size(), false);
+    for (const TJoint* o : old) {
+        bool found = false;
+        for (std::size_t i = 0; i < fresh.size() && !found; ++i) {
+            const TJoint* n = fresh[i];
+            if (taken[i] || n->ElemB != o->ElemB || n->Code != o->Code)
+                continue;
+            if (withPoints && (!SamePoint(n->Point1, o->Point1) || !SamePoint(n->Point2, o->Point2)))
+                continue;
+            taken[i] = found = true;
+        }
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
+// The unmarked fill whose joints bound the same opening: the same edges at the same
+// points, else the same edges (a moved divider keeps its two fills).
+TElement* reusableFill(TFillContext& ctx, const std::vector<TJoint*>& fresh)
+{
+    for (bool withPoints : {true, false})
+        for (TElement& f : ctx.izd.Elements) {
+            if (f.ElementType != etFill || f.Mark)
+                continue;
+            auto it = ctx.fillJoints.find(&f);
+            if (it != ctx.fillJoints.end() && jointsMatch(it->second, fresh, withPoints))
+                return &f;
+        }
+    return nullptr;
+}
+
+int freeGlassNo(const TIzdData& izd)
+{
+    std::set<int> used;
+    for (const TGlassPoint& g : izd.GlassPoints)
+        used.insert(g.GlassNo);
+    int n = 1;
+    while (used.count(n))
+        ++n;
+    return n;
+}
+
+std::vector<const TGlassPoint*> glassRun(const TIzdData& izd, int glassNo)
+{
+    std::vector<const TGlassPoint*> run;
+    for (const TGlassPoint& g : izd.GlassPoints)
+        if (g.GlassNo == glassNo)
+            run.push_back(&g);
+    return run;
+}
+
+void extend(TRealPoint& lo, TRealPoint& hi, TRealPoint p)
+{
+    lo.X = std::min(lo.X, p.X);
+    lo.Y = std::min(lo.Y, p.Y);
+    hi.X = std::max(hi.X, p.X);
+    hi.Y = std::max(hi.Y, p.Y);
+}
+
+// Grows a box by the points where an arc crosses the horizontal or vertical through
+// its centre.
+void extendByArc(TRealPoint& lo, TRealPoint& hi, TRealPoint c, double r, TRealPoint from, TRealPoint to,
+                 bool clockwise)
+{
+    if (r <= 0)
+        return;
+    for (int q = 0; q < 4; ++q) {
+        const double a = q * M_PI / 2;
+        const TRealPoint p{c.X + r * std::cos(a), c.Y + r * std::sin(a)};
+        if (OnArc(c, from, to, p, clockwise, r))
+            extend(lo, hi, p);
+    }
+}
+
+const TJoint* jointFrom(const std::vector<TJoint*>& joints, TRealPoint p)
+{
+    for (const TJoint* j : joints)
+        if (SamePoint(j->Point1, p))
+            return j;
+    return nullptr;
+}
+
+const TJoint* jointTo(const std::vector<TJoint*>& joints, TRealPoint p)
+{
+    for (const TJoint* j : joints)
+        if (SamePoint(j->Point2, p))
+            return j;
+    return nullptr;
+}
+
+std::vector<TJoint*> fillJointsOf(TIzdData& izd, const TElement& fill)
+{
+    std::vector<TJoint*> out;
+    for (TJoint& j : izd.Joints)
+        if (j.ElemA == &fill && j.ElemB != nullptr)
+            out.push_back(&j);
+    return out;
+}
+
+} // namespace
+
+double GlassEdgeOffset(const TJoint& j)
+{
+    const TElement& y = *j.ElemB;
+    return (j.Code & 0x80) ? y.SizeB - j.Size1 : y.SizeB + j.Size1;
+}
+
+std::optional<TRealPoint> MeetNear(const TElement& y1, double d1, const TElement& y2, double d2, TRealPoint near)
+{
+    auto nearer = [&near](const TPointPair& pp) -> std::optional<TRealPoint> {
+        if (pp.Count == 0)
+            return std::nullopt;
+        if (pp.Count == 1 || Distance(pp.Points[0], near) <= Distance(pp.Points[1], near))
+            return pp.Points[0];
+        return pp.Points[1];
+    };
+    if (y1.R == 0 && y2.R == 0) {
+        if (auto p = IntersectLines(y1.Corner1, y1.Corner2, d1, y2.Corner1, y2.Corner2, d2))
+            return p;
+        return OffsetPoint(y2, near, d2); // the two edges run on in one line
+    }
+    if (y1.R != 0 && y2.R != 0) {
+        const double r1 = MovedRadius(y1, d1), r2 = MovedRadius(y2, d2);
+        if (SamePoint(y1.WorkCentre, y2.WorkCentre) && SameValue(r1, r2))
+            return OffsetPoint(y2, near, d2);
+        return nearer(IntersectCircles(y1.WorkCentre, r1, y2.WorkCentre, r2));
+    }
+    const TElement& arc = y1.R != 0 ? y1 : y2;
+    const TElement& line = y1.R != 0 ? y2 : y1;
+    const double dArc = y1.R != 0 ? d1 : d2, dLine = y1.R != 0 ? d2 : d1;
+    return nearer(IntersectLineCircle(arc.WorkCentre, MovedRadius(arc, dArc), line.Corner1, line.Corner2, dLine));
+}
+
+bool CornersOf(TIzdData& izd, TElement& fill, const std::vector<TJoint*>& joints)
+{
+    if (fill.GlassNo != 0) {
+        std::vector<TGlassPoint*> run;
+        for (TGlassPoint& g : izd.GlassPoints)
+            if (g.GlassNo == fill.GlassNo)
+                run.push_back(&g);
+        if (run.empty()) {
+            izd.RemoveElement(fill);
+            izd.ContoursClosed = false;
+            return false;
+        }
+        const std::size_t n = run.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            TGlassPoint& v = *run[i];
+            v.R1 = v.R;
+            const TJoint* cur = jointFrom(joints, v.P);
+            const TJoint* prev = jointTo(joints, v.P);
+            if (cur == nullptr || prev == nullptr)
+                break;
+            const double dCur = GlassEdgeOffset(*cur), dPrev = GlassEdgeOffset(*prev);
+            const std::optional<TRealPoint> corner = MeetNear(*prev->ElemB, dPrev, *cur->ElemB, dCur, v.P);
+            if (!corner)
+                break;
+            v.CornPoint = *corner;
+            if (cur->ElemB->R != 0)
+                v.R1 = MovedRadius(*cur->ElemB, dCur);
+        }
+        return true;
+    }
+    // A rectangle: the four corners of the glass from its four edges.
+    std::vector<TRealPoint> corners;
+    for (const TJoint* cur : joints) {
+        const TJoint* prev = jointTo(joints, cur->Point1);
+        if (prev == nullptr)
+            continue;
+        if (auto c = MeetNear(*prev->ElemB, GlassEdgeOffset(*prev), *cur->ElemB, GlassEdgeOffset(*cur), cur->Point1))
+            corners.push_back(*c);
+    }
+    if (corners.size() != 4)
+        return true;
+    TRealPoint lo = corners[0], hi = corners[0];
+    for (const TRealPoint& c : corners)
+        extend(lo, hi, c);
+    fill.Corner1 = lo;
+    fill.Corner2 = {lo.X, hi.Y};
+    fill.Corner3 = hi;
+    fill.Corner4 = {hi.X, lo.Y};
+    return true;
+}
+
+bool GlassCorners(TIzdData& izd, TElement& fill)
+{
+    return CornersOf(izd, fill, fillJointsOf(izd, fill));
+}
+
+TElement* PlaceIn(TFillContext& ctx, TOpening& opening)
+{
+    TIzdData& izd = ctx.izd;
+    std::vector<TGlassPoint>& v = opening.Vertices;
+
+    // A plain rectangle keeps no glass outline.
+    std::size_t opposite = 0;
+    for (std::size_t i = 1; i < v.size(); ++i)
+        if (!SameValue(v[i].P.X, v[0].P.X) && !SameValue(v[i].P.Y, v[0].P.Y)) {
+            opposite = i;
+            break;
+        }
+    const TRealPoint a = v[0].P, b = v[opposite].P;
+    bool rectangle = v.size() == 4 && opposite != 0;
+    for (const TGlassPoint& g : v)
+        rectangle = rectangle && g.R == 0 && (SameValue(g.P.X, a.X) || SameValue(g.P.X, b.X))
+            && (SameValue(g.P.Y, a.Y) || SameValue(g.P.Y, b.Y));
+
+    TElement* fill = reusableFill(ctx, opening.Joints);
+    if (fill != nullptr) {
+        // The old outline goes first, so that an unchanged fill keeps its glass number.
+        const std::unordered_set<const TJoint*> old(ctx.fillJoints[fill].begin(), ctx.fillJoints[fill].end());
+        izd.Joints.removeIf([&old](const TJoint& j) { return old.count(&j) != 0; });
+        ctx.fillJoints.erase(fill);
+        if (fill->GlassNo != 0) {
+            const int g = fill->GlassNo;
+            izd.GlassPoints.removeIf([g](const TGlassPoint& p) { return p.GlassNo == g; });
+        }
+        izd.AssignProfileData(*fill);
+    } else {
+        fill = &izd.NewElement(etFill);
+        izd.AssignProfileData(*fill);
+        fill->SizeB = 0;
+    }
+
+    if (rectangle) {
+        fill->P1 = {std::min(a.X, b.X), std::min(a.Y, b.Y)};
+        fill->P2 = {std::max(a.X, b.X), std::max(a.Y, b.Y)};
+        fill->GlassNo = 0;
+    } else {
+        const int glassNo = freeGlassNo(izd);
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            v[i].GlassNo = glassNo;
+            izd.GlassPoints.insertAt(i, v[i]);
+        }
+        fill->P1 = a;
+        fill->P2 = b;
+        fill->GlassNo = glassNo;
+    }
+    fill->ConstNo = -1;
+
+    bool constFound = false;
+    for (TJoint* j : opening.Joints) {
+        j->ElemA = fill;
+        ChooseConnection(izd, *j);
+        j->Seen = true;
+        if (!constFound && j->ElemB->ElementType != etMullion) {
+            fill->ConstNo = j->ElemB->ConstNo;
+            constFound = true;
+        }
+    }
+    fill->Mark = true;
+    if (!CornersOf(izd, *fill, opening.Joints))
+        return nullptr;
+    return fill;
+}
+
+TElement* PlaceFill(TIzdData& izd, TOpening& opening)
+{
+    TFillContext ctx(izd);
+    return PlaceIn(ctx, opening);
+}
+
+void FillBoxes(TIzdData& izd, TElement& fill)
+{
+    const auto run = fill.GlassNo != 0 ? glassRun(izd, fill.GlassNo) : std::vector<const TGlassPoint*>{};
+    if (run.empty()) {
+        TRealPoint lo = fill.P1, hi = fill.P1;
+        extend(lo, hi, fill.P2);
+        fill.P1 = lo;
+        fill.P2 = hi;
+        TRealPoint glo = fill.Corner1, ghi = fill.Corner1;
+        for (const TRealPoint& c : {fill.Corner2, fill.Corner3, fill.Corner4})
+            extend(glo, ghi, c);
+        fill.Corner1 = glo;
+        fill.Corner3 = ghi;
+    } else {
+        TRealPoint lo = run[0]->P, hi = run[0]->P;
+        TRealPoint glo = run[0]->CornPoint, ghi = run[0]->CornPoint;
+        for (std::size_t i = 0; i < run.size(); ++i) {
+            const TGlassPoint& g = *run[i];
+            const TGlassPoint& next = *run[(i + 1) % run.size()];
+            extend(lo, hi, g.P);
+            extend(glo, ghi, g.CornPoint);
+            if (g.R != 0) {
+                extendByArc(lo, hi, g.CenPoint, g.R, g.P, next.P, g.Clockw);
+                extendByArc(glo, ghi, g.CenPoint, g.R1, g.CornPoint, next.CornPoint, g.Clockw);
+            }
+        }
+        fill.P1 = lo;
+        fill.P2 = hi;
+        fill.Corner1 = glo;
+        fill.Corner3 = ghi;
+    }
+    fill.Corner2 = {fill.Corner1.X, fill.Corner3.Y};
+    fill.Corner4 = {fill.Corner3.X, fill.Corner1.Y};
+}
+
+void GenerateFills(TIzdData& izd)
+{
+    for (TElement& e : izd.Elements)
+        if (e.ElementType == etFill)
+            e.Mark = false;
+
+    TFillContext ctx(izd);
+    std::vector<TElement*> profiles;
+    for (TElement& e : izd.Elements)
+        if (TakesPartInJoints(e.ElementType))
+            profiles.push_back(&e);
+    std::vector<TTraced> traced;
+    for (TElement* e : profiles) {
+        if (walkedBothWays(*e))
+            walkAlong(ctx, *e, 1, traced);
+        walkAlong(ctx, *e, 0, traced);
+    }
+
+    std::vector<const TElement*> gone;
+    for (const TElement& e : izd.Elements)
+        if (e.ElementType == etFill && !e.Mark)
+            gone.push_back(&e);
+    for (const TElement* e : gone)
+        izd.RemoveElement(*e);
+    for (TElement& e : izd.Elements)
+        if (e.ElementType == etFill)
+            FillBoxes(izd, e);
+}
+
+} // namespace velaris

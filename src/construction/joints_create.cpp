@@ -1,0 +1,189 @@
+// Joints from crossings: where the elements of a product meet (rebuild step 4) and the
+// joint passes that turn those meetings into oriented, coded joints (step 5).
+#include "construction/rebuild.h"
+
+#include "construction/geometry.h"
+
+namespace velaris {
+
+namespace {
+
+constexpr unsigned kFrame = 1u << etFrame, kImpost = 1u << etImpost, kSash = 1u << etSash,
+                   kMullion = 1u << etMullion, kNone = 1u << etNone;
+
+bool isFrame(const TElement& e) { return e.ElementType == etFrame; }
+
+// Crossings of two constructions matter only as overlaps, or where a mullion meets a
+// frame or an impost of the construction it lies on.
+bool keptAcrossConstructions(const TElement& a, const TElement& b, int code)
+{
+    if (IsOverlapCode(code))
+        return true;
+    const int ka = a.ElementType, kb = b.ElementType;
+    auto pair = [&](int x, int y) { return (ka == x && kb == y) || (ka == y && kb == x); };
+    return pair(etFrame, etMullion) || pair(etImpost, etMullion);
+}
+
+// Whether some pass takes a pair of these kinds, so that the crossing is worth computing.
+bool someoneTakes(int ka, int kb)
+{
+    const unsigned a = KindBit(ka), b = KindBit(kb);
+    for (const TJointPass& p : JointPasses)
+        if (((p.KindsA & a) && (p.KindsB & b)) || ((p.KindsA & b) && (p.KindsB & a)))
+            return true;
+    return false;
+}
+
+bool matchesKinds(const TJointPass& pass, const TElement& a, const TElement& b)
+{
+    const unsigned ka = KindBit(a.ElementType), kb = KindBit(b.ElementType);
+    return ((pass.KindsA & ka) && (pass.KindsB & kb)) || ((pass.KindsA & kb) && (pass.KindsB & ka));
+}
+
+// The joint of the pair that this crossing confirms: one not yet confirmed in this
+// rebuild, preferably with the same code (either orientation). A pair that meets twice
+// (an arc and a line) thus keeps one joint per meeting.
+TJoint* pairJoint(TIzdData& izd, const TElement& a, const TElement& b, int code)
+{
+    TJoint* sameA = nullptr;
+    for (TJoint& j : izd.Joints) {
+        if (j.Seen)
+            continue;
+        const bool forward = j.ElemA == &a && j.ElemB == &b;
+        const bool backward = j.ElemA == &b && j.ElemB == &a;
+        if (!forward && !backward)
+            continue;
+        if ((forward && j.Code == code) || (backward && j.Code == SwapCodeNibbles(code)))
+            return &j;
+        if (forward && sameA == nullptr)
+            sameA = &j;
+    }
+    return sameA;
+}
+
+} // namespace
+
+const std::array<TJointPass, 9> JointPasses = {{
+    {kFrame, kNone, false, true, false},
+    {kFrame, kFrame, false, true, false},
+    {kFrame, kFrame, true, false, false},
+    {kSash, kFrame | kImpost | kMullion, false, true, false},
+    {kSash, kSash, true, false, false},
+    {kImpost, kSash, true, false, true},
+    {kImpost, kFrame, true, false, true},
+    {kImpost, kImpost, true, false, true},
+    {kMullion, kFrame | kImpost, true, false, true},
+}};
+
+int SwapCodeNibbles(int code)
+{
+    if (IsOverlapCode(code)) {
+        // The side bits belong to the elements; the overlap marker stays where it is.
+        const int rest = code & ~0x88;
+        return rest | ((code & 0x08) << 4) | ((code & 0x80) >> 4);
+    }
+    return ((code & 0x0F) << 4) | ((code >> 4) & 0x0F) | (code & ~0xFF);
+}
+
+std::vector<TJointCrossing> FindCrossings(TIzdData& izd)
+{
+    std::vector<TJointCrossing> out;
+    const int n = izd.Elements.count();
+    for (int i = 0; i < n; ++i) {
+        TElement& a = izd.Elements[static_cast<std::size_t>(i)];
+        if (!IsProfile(a))
+            continue;
+        for (int k = i + 1; k < n; ++k) {
+            TElement& b = izd.Elements[static_cast<std::size_t>(k)];
+            if (!IsProfile(b) || !someoneTakes(a.ElementType, b.ElementType))
+                continue;
+            const TCrossing c = ElementCrossing(a, b);
+            for (int m = 0; m < c.Count; ++m) {
+                const TMeeting& mt = c.Meetings[static_cast<std::size_t>(m)];
+                if (a.ConstNo != b.ConstNo && !keptAcrossConstructions(a, b, mt.Code))
+                    continue;
+                out.push_back({&a, &b, mt.Code, mt.Point1, mt.Point2, false});
+            }
+        }
+        // A full circle meets itself at its one end point.
+        if (a.R != 0 && a.P1.X == a.P2.X && a.P1.Y == a.P2.Y)
+            out.push_back({&a, &a, 0x21, a.P1, a.P1, false});
+    }
+    return out;
+}
+
+void CreateJoints(TIzdData& izd, std::vector<TJointCrossing>& crossings, const TJointPass& pass)
+{
+    for (TJointCrossing& c : crossings) {
+        if (c.Used || !matchesKinds(pass, *c.A, *c.B))
+            continue;
+        const bool overlap = IsOverlapCode(c.Code);
+        const bool qualifies = (pass.PointJoints && (c.Code & 0x33) != 0) || (pass.Overlaps && overlap);
+        if (!qualifies)
+            continue;
+        if (!pass.TJoints && !overlap
+            && (LowPos(c.Code) == 3 || HighPos(c.Code) == 3 || (c.Code & 0x33) == 0x11
+                || (c.Code & 0x33) == 0x22)) {
+            c.Used = true;
+            continue;
+        }
+
+        TElement* a = c.A;
+        TElement* b = c.B;
+        int code = c.Code;
+        if (!(pass.KindsA & KindBit(a->ElementType))) {
+            std::swap(a, b);
+            if (!overlap)
+                code = SwapCodeNibbles(code);
+        }
+
+        if (overlap) {
+            const bool frameFrame = isFrame(*a) && isFrame(*b);
+            const int sides = code & 0x88;
+            if (!frameFrame && (sides == 0x08 || sides == 0x80))
+                code = (code & ~0x88) | 0x08;
+            else
+                code |= 0x88;
+            if ((code & 0x88) == 0x88 && isFrame(*a) != isFrame(*b)) {
+                c.Used = true;
+                continue;
+            }
+        }
+
+        double angle = JointAngle(*a, *b, c.Point1, code);
+        if (a->ElementType != b->ElementType)
+            while (angle > 180)
+                angle -= 180;
+
+        TJoint* j = pairJoint(izd, *a, *b, code);
+        if (j == nullptr) {
+            TJoint fresh;
+            fresh.ConNo = 0;
+            fresh.Changed = true;
+            fresh.HasConnection = false;
+            j = &izd.Joints.pushFront(fresh);
+            j->ElemA = a;
+            j->ElemB = b;
+        }
+        // A joint whose elements the connection choice exchanged keeps that orientation.
+        if (j->ElemA == b && j->ElemB == a && a != b) {
+            std::swap(a, b);
+            code = SwapCodeNibbles(code);
+        }
+        // A point joint has no second point (it is stored as 0, 0).
+        const TRealPoint point2 = overlap ? c.Point2 : TRealPoint{};
+        if (!j->Changed)
+            j->Changed = !SamePoint(j->Point1, c.Point1) || !SamePoint(j->Point2, point2) || j->Code != code
+                || j->Angle != angle;
+        j->ElemA = a;
+        j->ElemB = b;
+        j->Point1 = c.Point1;
+        j->Point2 = point2;
+        j->Angle = angle;
+        j->Code = code;
+        j->Seen = true;
+        c.Used = true;
+    }
+}
+
+} // namespace velaris

@@ -1,0 +1,123 @@
+// The rebuild in its fourteen steps, from the construction lines to the status of the
+// contours.
+#include "construction/rebuild.h"
+
+#include <set>
+
+#include "construction/contours.h"
+#include "construction/geometry.h"
+#include "construction/model_dialogs.h"
+#include "construction/product_box.h"
+
+namespace velaris {
+
+namespace {
+
+void removeDegenerate(TIzdData& izd)
+{
+    std::vector<const TElement*> gone;
+    for (const TElement& e : izd.Elements)
+        if (e.R == 0 && e.P1.X == e.P2.X && e.P1.Y == e.P2.Y)
+            gone.push_back(&e);
+    for (const TElement* e : gone)
+        izd.RemoveElement(*e);
+    // A joint must name two elements (a trace left without its fill names one).
+    izd.Joints.removeIf([](const TJoint& j) { return j.ElemA == nullptr || j.ElemB == nullptr; });
+}
+
+void workingLines(TIzdData& izd)
+{
+    for (TElement& e : izd.Elements) {
+        e.Mark = false;
+        e.Corner1 = e.P1;
+        e.Corner2 = e.P2;
+        e.WorkR = e.R;
+        if (e.R != 0) {
+            MakeArcCentre(e);
+            e.WorkCentre = e.Centre;
+        }
+        if (e.SizeB != 0)
+            PlaceWorkLine(e, e, -e.SizeB);
+    }
+}
+
+void constructionValues(TIzdData& izd)
+{
+    std::set<int> done;
+    std::vector<TConstruction*> firsts;
+    for (TConstruction& c : izd.Constructions)
+        if (done.insert(c.ConsNo).second) {
+            c.Area = izd.ConstructionArea(c.ConsNo);
+            c.GlassWeight = izd.ConstructionWeight(c.ConsNo);
+            firsts.push_back(&c);
+        }
+    for (TConstruction& c : izd.Constructions)
+        for (const TConstruction* f : firsts)
+            if (f->ConsNo == c.ConsNo) {
+                c.Area = f->Area;
+                c.GlassWeight = f->GlassWeight;
+            }
+}
+
+void mullionsTakeTheirConstruction(TIzdData& izd)
+{
+    for (TElement& e : izd.Elements) {
+        if (e.ElementType != etMullion)
+            continue;
+        if (const TJoint* j = izd.FindJoint(e, 72)) {
+            const TElement* other = j->ElemA == &e ? j->ElemB : j->ElemA;
+            if (other != nullptr)
+                e.ConstNo = other->ConstNo;
+        }
+    }
+}
+
+} // namespace
+
+QString ContoursStatus(const TIzdData& izd)
+{
+    return izd.ContoursClosed ? QString() : QStringLiteral("Есть незамкнутые контуры");
+}
+
+void Rebuild(TIzdData& izd, const TRebuildOptions& options)
+{
+    izd.ContoursClosed = true;
+    for (TJoint& j : izd.Joints)
+        j.Seen = false;
+
+    removeDegenerate(izd);
+    workingLines(izd);
+    NormaliseBox(izd, false);
+
+    std::vector<TJointCrossing> crossings = FindCrossings(izd);
+    for (const TJointPass& pass : JointPasses)
+        CreateJoints(izd, crossings, pass);
+
+    // Joints of profiles that no crossing confirmed are gone; fill and net joints stay.
+    izd.Joints.removeIf([](const TJoint& j) { return IsProfile(*j.ElemA) && !j.Seen; });
+    for (TJoint& j : izd.Joints)
+        j.Seen = false;
+    crossings.clear();
+
+    for (const TJointPass& pass : JointPasses)
+        TrimAtJoints(izd, pass);
+
+    GenerateFills(izd);
+    UpdateNets(izd);
+
+    for (TJoint& j : izd.Joints)
+        if (!IsOverlapCode(j.Code) && IsProfile(*j.ElemA) && IsProfile(*j.ElemB))
+            FarCorners(j);
+
+    constructionValues(izd);
+    OpenEnds(izd);
+    PlaceMarks(izd);
+    mullionsTakeTheirConstruction(izd);
+    NormaliseBox(izd, true);
+
+    // The new-frame question comes once the product is consistent again.
+    if (izd.Elements.empty() && !izd.Loading && !options.Silent && izd.dialogs != nullptr)
+        izd.dialogs->productEmptied(izd);
+}
+
+} // namespace velaris

@@ -1,0 +1,78 @@
+// The rebuild that runs after every change and after loading: working lines, joints
+// with their position codes and connections, trimmed outlines, fills and the
+// contours-closed flag.
+#pragma once
+
+#include <QString>
+#include <array>
+#include <vector>
+
+#include "construction/model.h"
+
+namespace velaris {
+
+struct TRebuildOptions {
+    // Batch run of the editor: no message boxes and no dialogs.
+    bool Silent = false;
+};
+
+// Text of the status line after a rebuild: empty when every contour is closed.
+QString ContoursStatus(const TIzdData& izd);
+
+// Runs the whole rebuild. When an editing step left the product without any element,
+// the model's dialogs are asked for a new frame once the rebuild is over (never while
+// the product is loading, never in a silent run). Geometry errors (UserError) abort it.
+void Rebuild(TIzdData& izd, const TRebuildOptions& options = {});
+
+// --- joint codes -------------------------------------------------------------------
+
+inline int LowPos(int code) { return code & 3; }
+inline int HighPos(int code) { return (code >> 4) & 3; }
+// Exchanges the roles of the two elements in a code. The position nibbles of a point
+// code change places; an overlap stays an overlap and only its side bits change places.
+int SwapCodeNibbles(int code);
+
+// --- joint passes ------------------------------------------------------------------
+
+// One meeting of two elements found by ElementCrossing, kept during the joint passes.
+struct TJointCrossing {
+    TElement* A = nullptr;
+    TElement* B = nullptr;
+    int Code = 0;
+    TRealPoint Point1, Point2;
+    bool Used = false;
+};
+
+// One row of the joint-pass table; kinds as bit masks (1 << kind).
+struct TJointPass {
+    unsigned KindsA = 0;
+    unsigned KindsB = 0;
+    bool PointJoints = false;
+    bool Overlaps = false;
+    bool TJoints = false;
+};
+extern const std::array<TJointPass, 9> JointPasses;
+
+inline unsigned KindBit(int kind) { return kind >= 0 && kind < 32 ? 1u << kind : 0u; }
+
+// Every meeting of two elements that may become a joint (rebuild step 4).
+std::vector<TJointCrossing> FindCrossings(TIzdData& izd);
+// One joint pass over the crossings.
+void CreateJoints(TIzdData& izd, std::vector<TJointCrossing>& crossings, const TJointPass& pass);
+// Chooses the joint's connection: from an unchanged joint of the same articles, angle
+// and code, else from the catalogue; clears Changed.
+void ChooseConnection(TIzdData& izd, TJoint& j);
+// One trimming pass over the joints of the pass's kinds.
+void TrimAtJoints(TIzdData& izd, const TJointPass& pass);
+// Puts t's working line d to the right of t's own direction, measured from ref's
+// working line (t and ref may be the same element); an arc keeps ref's centre. Throws
+// UserError for an arc paired with a straight element or with another circle.
+void PlaceWorkLine(TElement& t, const TElement& ref, double d);
+// Outline corners at one joint: the working lines at its ends.
+void TrimJoint(TJoint& j);
+// Far-edge corners at one point joint.
+void FarCorners(TJoint& j);
+// Far corners of profile ends without a joint; clears the contours-closed flag.
+void OpenEnds(TIzdData& izd);
+
+} // namespace velaris

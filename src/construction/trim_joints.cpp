@@ -1,0 +1,172 @@
+// Outline corners of the profile pieces: working lines trimmed at each joint, the
+// far-edge corners, and the ends left without a joint.
+#include "construction/rebuild.h"
+
+#include <cmath>
+
+#include "construction/geometry.h"
+#include "platform/user_error.h"
+
+namespace velaris {
+
+namespace {
+
+bool matchesKinds(const TJointPass& pass, const TElement& a, const TElement& b)
+{
+    const unsigned ka = KindBit(a.ElementType), kb = KindBit(b.ElementType);
+    return ((pass.KindsA & ka) && (pass.KindsB & kb)) || ((pass.KindsA & kb) && (pass.KindsB & ka));
+}
+
+bool bothSamePosition(int code)
+{
+    return (code & 0x33) == 0x11 || (code & 0x33) == 0x22;
+}
+
+void setEnd(TElement& e, int pos, const std::optional<TRealPoint>& p)
+{
+    if (!p)
+        return;
+    if (pos == 1)
+        e.Corner1 = *p;
+    else if (pos == 2)
+        e.Corner2 = *p;
+}
+
+void setFarEnd(TElement& e, int pos, const std::optional<TRealPoint>& p)
+{
+    if (!p)
+        return;
+    if (pos == 1)
+        e.Corner4 = *p;
+    else if (pos == 2)
+        e.Corner3 = *p;
+}
+
+} // namespace
+
+void PlaceWorkLine(TElement& t, const TElement& ref, double d)
+{
+    if (t.R != 0 || ref.R != 0) {
+        if (t.R == 0 || ref.R == 0 || t.R != ref.R || !SamePoint(t.WorkCentre, ref.WorkCentre))
+            throw UserError(QStringLiteral("Профили с разным радиусом или разными точками центра не могут быть соединены"));
+        // Measured from ref's working line, so that an arc that was shifted before
+        // (its working radius is no longer R) keeps that shift.
+        const double r = t.ArcClockw ? ref.WorkR - d : ref.WorkR + d;
+        auto onRadius = [&](TRealPoint p) {
+            const double k = r / Distance(t.WorkCentre, p);
+            return TRealPoint{t.WorkCentre.X + (p.X - t.WorkCentre.X) * k, t.WorkCentre.Y + (p.Y - t.WorkCentre.Y) * k};
+        };
+        t.Corner1 = onRadius(t.Corner1);
+        t.Corner2 = onRadius(t.Corner2);
+        t.WorkR = r;
+        return;
+    }
+    const double rx = ref.Corner2.X - ref.Corner1.X, ry = ref.Corner2.Y - ref.Corner1.Y;
+    const double rl2 = rx * rx + ry * ry;
+    const double tx = t.Corner2.X - t.Corner1.X, ty = t.Corner2.Y - t.Corner1.Y;
+    const double tl = std::sqrt(tx * tx + ty * ty);
+    if (rl2 == 0 || tl == 0)
+        throw UserError(QStringLiteral("Элемент задан неправильно"));
+    // Right of t's own direction, whichever way ref runs.
+    const double nx = ty / tl, ny = -tx / tl;
+    auto place = [&](TRealPoint p) {
+        const double k = ((p.X - ref.Corner1.X) * rx + (p.Y - ref.Corner1.Y) * ry) / rl2;
+        return TRealPoint{ref.Corner1.X + k * rx + nx * d, ref.Corner1.Y + k * ry + ny * d};
+    };
+    const TRealPoint c1 = place(t.Corner1), c2 = place(t.Corner2);
+    t.Corner1 = c1;
+    t.Corner2 = c2;
+}
+
+void TrimAtJoints(TIzdData& izd, const TJointPass& pass)
+{
+    for (TJoint& j : izd.Joints) {
+        if (j.Seen || j.ElemA == nullptr || j.ElemB == nullptr || !IsProfile(*j.ElemA) || !IsProfile(*j.ElemB)
+            || !matchesKinds(pass, *j.ElemA, *j.ElemB))
+            continue;
+        const bool overlap = IsOverlapCode(j.Code);
+        if (!((pass.PointJoints && (j.Code & 0x33) != 0) || (pass.Overlaps && overlap)))
+            continue;
+        if (j.Changed)
+            ChooseConnection(izd, j);
+        TrimJoint(j);
+        j.Seen = true;
+    }
+}
+
+void TrimJoint(TJoint& j)
+{
+    TElement& a = *j.ElemA;
+    TElement& b = *j.ElemB;
+    const int c = j.Code;
+    if (IsOverlapCode(c)) {
+        const double d = (c & 0x80) ? j.Size1 - b.SizeB : b.SizeB + j.Size1;
+        const double q = d - a.SizeB;
+        if (a.ElementType == etFrame)
+            PlaceWorkLine(b, a, q / 2);
+        PlaceWorkLine(a, b, q);
+        return;
+    }
+    const int posA = LowPos(c), posB = HighPos(c);
+    if (posA == 1 || posA == 2) {
+        double qA = 0;
+        if (!(j.Biss && posB != 3)) {
+            qA = (c & 0x80) ? b.SizeB - j.Size1 : b.SizeB + j.Size1;
+            if (bothSamePosition(c))
+                qA += b.Width;
+        }
+        setEnd(a, posA, MeetPoint(a, b, c, 0, qA));
+    }
+    if (posB == 1 || posB == 2) {
+        double qB = 0;
+        if (!(j.Biss && posA != 3)) {
+            qB = (c & 0x08) ? a.SizeB - j.Size1 : a.SizeB + j.Size1;
+            if (bothSamePosition(c))
+                qB += a.Width;
+        }
+        setEnd(b, posB, MeetPoint(a, b, c, qB, 0));
+    }
+}
+
+void FarCorners(TJoint& j)
+{
+    TElement& a = *j.ElemA;
+    TElement& b = *j.ElemB;
+    const int c = j.Code;
+    if ((c & 0x33) == 0x22) {
+        a.Corner3 = b.Corner2;
+        b.Corner3 = a.Corner2;
+        return;
+    }
+    if ((c & 0x33) == 0x11) {
+        a.Corner4 = b.Corner1;
+        b.Corner4 = a.Corner1;
+        return;
+    }
+    const int posA = LowPos(c), posB = HighPos(c);
+    const double dA = posA == 3 ? ((c & 0x08) ? a.SizeB - j.Size1 : a.SizeB + j.Size1) : a.Width;
+    const double dB = posB == 3 ? ((c & 0x80) ? b.SizeB - j.Size1 : b.SizeB + j.Size1) : b.Width;
+    const std::optional<TRealPoint> p = MeetPoint(a, b, c, dA, dB);
+    setFarEnd(a, posA, p);
+    if (posB == 1 || posB == 2)
+        setFarEnd(b, posB, dA != dB ? MeetPoint(b, a, SwapCodeNibbles(c), dB, dA) : p);
+}
+
+void OpenEnds(TIzdData& izd)
+{
+    for (TElement& e : izd.Elements) {
+        if (!IsProfile(e))
+            continue;
+        const bool atP1 = izd.FindJoint(e, 1) != nullptr;
+        const bool atP2 = izd.FindJoint(e, 2) != nullptr;
+        if (atP1 && atP2)
+            continue;
+        izd.ContoursClosed = false;
+        if (!atP1)
+            e.Corner4 = OffsetPoint(e, e.Corner1, e.Width);
+        if (!atP2)
+            e.Corner3 = OffsetPoint(e, e.Corner2, e.Width);
+    }
+}
+
+} // namespace velaris
