@@ -194,7 +194,6 @@ void Engine::open()
         throw;
     }
     depth_ = 0;
-    rollbackOnly_ = false;
 }
 
 void Engine::close()
@@ -208,7 +207,6 @@ void Engine::close()
     }
     QSqlDatabase::removeDatabase(connectionName_);
     depth_ = 0;
-    rollbackOnly_ = false;
 }
 
 DbError Engine::errorOf(const QSqlError& error) const
@@ -256,7 +254,9 @@ QSqlQuery Engine::run(const QString& sql, const QVariantMap& params)
     if (guard)
         raw(QStringLiteral("SAVEPOINT velaris_statement"));
     QSqlQuery q(database());
-    q.setForwardOnly(true);
+    // Forward-only on PostgreSQL streams rows one by one, and any other statement run
+    // while the caller reads them would lose the rest; SQLite has no such limit.
+    q.setForwardOnly(target_.driver == Driver::Local);
     bool ok;
     if (params.isEmpty()) {
         ok = q.exec(sql);
@@ -296,7 +296,7 @@ int Engine::tryExec(const QString& sql, const QVariantMap& params)
     try {
         return exec(sql, params);
     } catch (const DbError& e) {
-        qWarning().noquote() << "Statement failed (ignored):" << sql << "-" << e.text();
+        qWarning().noquote() << "Statement failed (ignored):" << sql.left(60) << "-" << e.text();
         return 0;
     }
 }
@@ -524,10 +524,10 @@ int Engine::insertRow(const QString& table, const QVariantMap& values)
 
 void Engine::begin()
 {
-    if (depth_ == 0) {
+    if (depth_ == 0)
         raw(target_.driver == Driver::Local ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
-        rollbackOnly_ = false;
-    }
+    else
+        raw(QStringLiteral("SAVEPOINT velaris_level_%1").arg(depth_));
     ++depth_;
 }
 
@@ -535,16 +535,12 @@ void Engine::commit()
 {
     if (depth_ == 0)
         throw DbError(DbError::Kind::Other, QStringLiteral("Нет начатой транзакции"));
-    if (--depth_ > 0)
+    if (depth_ > 1) {
+        raw(QStringLiteral("RELEASE SAVEPOINT velaris_level_%1").arg(depth_ - 1));
+        --depth_;
         return;
-    if (rollbackOnly_) {
-        rollbackOnly_ = false;
-        try {
-            raw(QStringLiteral("ROLLBACK"));
-        } catch (const DbError&) {
-        }
-        throw DbError(DbError::Kind::Other, QStringLiteral("Транзакция отменена"));
     }
+    depth_ = 0;
     try {
         raw(QStringLiteral("COMMIT"));
     } catch (const DbError&) {
@@ -560,13 +556,14 @@ void Engine::rollback()
 {
     if (depth_ == 0)
         return;
-    if (--depth_ > 0) {
-        rollbackOnly_ = true;
-        return;
-    }
-    rollbackOnly_ = false;
+    --depth_;
     try {
-        raw(QStringLiteral("ROLLBACK"));
+        if (depth_ > 0) {
+            raw(QStringLiteral("ROLLBACK TO SAVEPOINT velaris_level_%1").arg(depth_));
+            raw(QStringLiteral("RELEASE SAVEPOINT velaris_level_%1").arg(depth_));
+        } else {
+            raw(QStringLiteral("ROLLBACK"));
+        }
     } catch (const DbError& e) {
         qWarning().noquote() << "Rollback failed:" << e.text();
     }

@@ -129,9 +129,9 @@ public:
     // SQL type name of a column kind on this driver (e.g. "VARCHAR(20)").
     QString typeName(ColumnKind kind, int size) const;
 
-    // Write transactions; on SQLite they start with BEGIN IMMEDIATE. Nesting is
-    // counted: only the outermost begin/commit reaches the engine. An inner rollback
-    // marks the whole transaction: the outermost commit then rolls back and throws.
+    // Write transactions; on SQLite they start with BEGIN IMMEDIATE. Nested
+    // begin/commit/rollback work on savepoints: an inner rollback undoes only what
+    // was written since its begin; only the outermost commit makes it durable.
     void begin();
     void commit();
     void rollback();
@@ -145,7 +145,6 @@ private:
     ConnectionTarget target_;
     QString connectionName_;
     int depth_ = 0;
-    bool rollbackOnly_ = false;
 };
 
 // RAII write transaction: commits with commit(), rolls back when destroyed without.

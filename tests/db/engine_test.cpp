@@ -158,15 +158,19 @@ VELARIS_DB_TEST_P(EngineTest, TransactionsRollBackAndSurviveFailedStatements)
     EXPECT_EQ(e.rowCount(QStringLiteral("Sample")), 2);
     EXPECT_FALSE(e.inTransaction());
 
-    // An inner rollback dooms the outer transaction.
+    // An inner rollback undoes only its own part.
     e.begin();
     e.exec(QStringLiteral("INSERT INTO Sample (InvNo, DepNo) VALUES (3, 1)"));
     e.begin();
+    e.exec(QStringLiteral("INSERT INTO Sample (InvNo, DepNo) VALUES (4, 1)"));
     e.rollback();
     EXPECT_TRUE(e.inTransaction());
-    EXPECT_THROW(e.commit(), DbError);
+    e.begin();
+    e.exec(QStringLiteral("INSERT INTO Sample (InvNo, DepNo) VALUES (5, 1)"));
+    e.commit();
+    e.commit();
     EXPECT_FALSE(e.inTransaction());
-    EXPECT_EQ(e.rowCount(QStringLiteral("Sample")), 2);
+    EXPECT_EQ(e.scalar(QStringLiteral("SELECT Sum(InvNo) FROM Sample")).toInt(), 1 + 2 + 3 + 5);
 }
 
 VELARIS_DB_TEST_P(EngineTest, RenamedTableFreesItsNameAndKey)

@@ -3,10 +3,11 @@
 
 #include <QAtomicInt>
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QRandomGenerator>
 
+#include "db/bootstrap.h"
 #include "db/schema.h"
+#include "platform/messages.h"
 
 namespace velaris::test {
 
@@ -99,34 +100,12 @@ std::unique_ptr<db::Engine> DbTest::openSecondEngine() const
 
 void DbTest::createSchema(const QString& employee)
 {
-    db::Engine& e = engine();
-    for (const db::TableDef& t : db::tables()) {
-        QStringList cols, keys;
-        for (const db::ColumnDef& c : db::columnsOf(t.no)) {
-            QString col = QLatin1String(c.name) + QLatin1Char(' ') + e.typeName(c.kind, c.size);
-            if (c.key) {
-                col += QStringLiteral(" NOT NULL");
-                keys << QLatin1String(c.name);
-            }
-            cols << col;
-        }
-        e.exec(QStringLiteral("CREATE TABLE ") + QLatin1String(t.name) + QStringLiteral(" (") + cols.join(',') +
-               QStringLiteral(",PRIMARY KEY(") + keys.join(',') + QStringLiteral("))"));
-    }
-    for (const db::IndexDef& i : db::indexes())
-        e.exec(QStringLiteral("CREATE INDEX ") + QLatin1String(i.name) + QStringLiteral(" ON ") +
-               QLatin1String(db::tables()[i.tableNo - 1].name) + QStringLiteral(" (") + QLatin1String(i.columns) +
-               QLatin1Char(')'));
-    for (const db::UpgradeStatement& s : db::upgradeStatements())
-        e.tryExec(QString::fromUtf8(s.sql));
-    e.exec(QStringLiteral("INSERT INTO Employer (EmployName, Department, ChangeCac, NewInv, PayInv, OtherInv, Whs) "
-                          "VALUES (:n, 1, 1, 1, 1, 1, 1)"),
-           {{QStringLiteral("n"), employee}});
-    const QDateTime now = QDateTime::currentDateTime();
-    for (auto [key, value] : {std::pair{QStringLiteral("Версия"), db::SchemaVersion},
-                              std::pair{QStringLiteral("Отдел"), 1}, std::pair{QStringLiteral("Главный отдел"), 1}})
-        e.exec(QStringLiteral("INSERT INTO SysIni (INIItem, INIInt, INIDate) VALUES (:k, :v, :d)"),
-               {{QStringLiteral("k"), key}, {QStringLiteral("v"), value}, {QStringLiteral("d"), now}});
+    RecordingMessages messages;
+    db::BootstrapOptions options;
+    options.employee = employee;
+    options.department = 1;
+    db::Bootstrap bootstrap(engine(), messages);
+    ASSERT_EQ(bootstrap.run(options), db::BootstrapResult::Done) << messages.shown.join('\n').toStdString();
 }
 
 } // namespace velaris::test

@@ -1,0 +1,166 @@
+// The bootstrap procedure over an open database.
+#include "db/bootstrap.h"
+
+#include <QDateTime>
+#include <QtDebug>
+
+#include "db/engine.h"
+#include "db/settings.h"
+#include "platform/messages.h"
+
+namespace velaris::db {
+
+namespace {
+
+// Seventeen codes of this build's layout: 2^6 ... 2^22.
+constexpr int FirstLayoutBit = 6;
+constexpr int LayoutCodes = 17;
+
+constexpr int ProgressPerTable = 3;
+
+} // namespace
+
+int currentLayoutStamp()
+{
+    int stamp = 32;
+    for (int i = 0; i < LayoutCodes; ++i)
+        stamp += 1 << (FirstLayoutBit + i);
+    return stamp;
+}
+
+bool carriesFullLayout(int stamp)
+{
+    if ((stamp & 32) == 0)
+        return false;
+    for (int i = 0; i < LayoutCodes; ++i)
+        if ((stamp & (1 << (FirstLayoutBit + i))) == 0)
+            return false;
+    return true;
+}
+
+StoredState readStoredState(Engine& engine)
+{
+    StoredState s;
+    try {
+        if (!engine.tableExists(QStringLiteral("SysIni")) || engine.rowCount(QStringLiteral("SysIni")) == 0)
+            return s;
+        s.hasSettings = true;
+        auto intOf = [&](const QString& key) {
+            return engine.scalar(QStringLiteral("SELECT INIInt FROM SysIni WHERE INIItem = :k"), {{QStringLiteral("k"), key}})
+                .toInt();
+        };
+        s.version = intOf(key::Version);
+        s.stamp = intOf(key::LayoutStamp);
+        s.department = intOf(key::Department);
+    } catch (const DbError& e) {
+        qWarning().noquote() << "Cannot read the stored version:" << e.text();
+        s = StoredState{};
+    }
+    return s;
+}
+
+Bootstrap::Bootstrap(Engine& engine, Messages& messages, BootstrapProgress* progress)
+    : engine_(engine), messages_(messages), progress_(progress), builder_(engine, messages, progress)
+{
+}
+
+void Bootstrap::status(const QString& text)
+{
+    if (progress_)
+        progress_->status(text);
+}
+
+void Bootstrap::advance(int by)
+{
+    if (progress_)
+        progress_->advance(by);
+}
+
+BootstrapResult Bootstrap::run(const BootstrapOptions& options)
+{
+    const StoredState stored = readStoredState(engine_);
+    // A newer program's database is left alone: writing 2045 over it would hide
+    // columns and data this program does not know.
+    if (stored.version > SchemaVersion) {
+        messages_.error(QStringLiteral("У вас старая версия программы!"));
+        return BootstrapResult::NewerVersion;
+    }
+    const bool work = !stored.hasSettings || options.checkMode || stored.version != SchemaVersion ||
+                      !carriesFullLayout(stored.stamp);
+    builder_.setStopped(false);
+    builder_.setCreateAll(false);
+    try {
+        // One transaction for the whole run: a new database is written in one go, and
+        // a failed table rebuild is undone by its own savepoint.
+        Transaction t(engine_);
+        if (work && checkAllTables(options))
+            runUpgrades(stored.hasSettings ? stored.version : 0, options);
+        if (!stopped())
+            writeVersion();
+        t.commit();
+    } catch (const DbError& e) {
+        messages_.error(QStringLiteral("Ошибка при подключении к базе данных\n\nСообщение BDE ") + e.text());
+        builder_.setStopped(true);
+    }
+    if (!stopped() && work && options.pack && engine_.driver() == Driver::Local && stored.hasSettings) {
+        status(QStringLiteral("Упаковывается WinData"));
+        engine_.tryExec(QStringLiteral("VACUUM"));
+    }
+    status(QString());
+    return stopped() ? BootstrapResult::Stopped : BootstrapResult::Done;
+}
+
+bool Bootstrap::checkAllTables(const BootstrapOptions& options)
+{
+    const auto list = db::tables();
+    if (progress_)
+        progress_->setRange(int(list.size()) * ProgressPerTable + int(upgradeStatements().size()));
+    if (!builder_.repairTempTable())
+        return false;
+    for (const TableDef& t : list) {
+        if (progress_ && progress_->closed()) {
+            // Closing the window is a stop: the unchecked tables must not be stamped current.
+            builder_.setStopped(true);
+            break;
+        }
+        if (builder_.stopped())
+            break;
+        builder_.createOrCheck(t);
+        advance(ProgressPerTable);
+    }
+    if (!builder_.stopped() && engine_.driver() == Driver::Server)
+        builder_.grantAll(options.grantRole.isEmpty() ? DefaultGrantRole : options.grantRole);
+    return !builder_.stopped();
+}
+
+void Bootstrap::runUpgrades(int storedVersion, const BootstrapOptions& options)
+{
+    status(QStringLiteral("Обновляется информация в таблицах..."));
+    for (const UpgradeStatement& u : upgradeStatements()) {
+        if (builder_.stopped())
+            return;
+        if (u.tag == -1 || u.tag >= storedVersion)
+            engine_.tryExec(QString::fromUtf8(u.sql));
+        advance(1);
+    }
+    // The all-rights employee belongs to a new database only: on an existing one a
+    // typed name must not gain rights.
+    const QString employee = options.employee.trimmed();
+    if (!employee.isEmpty() && engine_.rowCount(QStringLiteral("Employer")) == 0) {
+        engine_.tryExec(QStringLiteral("INSERT INTO Employer (EmployName, Department, ChangeCac, NewInv, PayInv, "
+                                       "OtherInv, Whs) VALUES (:Name, :Dep, 1, 1, 1, 1, 1)"),
+                        {{QStringLiteral("Name"), employee.left(30)}, {QStringLiteral("Dep"), options.department}});
+    }
+    writeSetting(engine_, key::Department, {}, {}, options.department);
+    writeSetting(engine_, key::CentralDepartment, {}, {}, 1);
+    status(QString());
+}
+
+void Bootstrap::writeVersion()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    writeSetting(engine_, key::Version, {}, now, SchemaVersion);
+    writeSetting(engine_, key::LayoutStamp, {}, now, currentLayoutStamp());
+}
+
+} // namespace velaris::db

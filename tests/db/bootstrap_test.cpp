@@ -1,0 +1,309 @@
+// The bootstrap on both drivers: a new database, the structure check, the row-keeping
+// rebuild, the upgrade statements by tag, and the guards around them.
+#include "support/db_fixture.h"
+
+#include "db/bootstrap.h"
+#include "db/settings.h"
+#include "platform/messages.h"
+
+using namespace velaris;
+using namespace velaris::db;
+
+namespace {
+
+using BootstrapTest = test::DbTest;
+
+const QString MissingQuestion =
+    QStringLiteral("Таблица Blankfr не обнаружена. Создать ее и другие ненайденные таблицы?");
+
+int intOf(Engine& e, const QString& sql, const QVariantMap& p = {}) { return e.scalar(sql, p).toInt(); }
+
+int storedInt(Engine& e, const QString& key)
+{
+    return intOf(e, QStringLiteral("SELECT INIInt FROM SysIni WHERE INIItem = :k"), {{"k", key}});
+}
+
+void setStoredVersion(Engine& e, int version)
+{
+    e.exec(QStringLiteral("UPDATE SysIni SET INIInt = :v WHERE INIItem = :k"), {{"v", version}, {"k", key::Version}});
+}
+
+BootstrapResult runBootstrap(Engine& e, RecordingMessages& m, BootstrapOptions o = {},
+                             BootstrapProgress* progress = nullptr)
+{
+    if (o.employee.isEmpty())
+        o.employee = QStringLiteral("Петров");
+    Bootstrap b(e, m, progress);
+    return b.run(o);
+}
+
+// Replaces a table of the schema by an older structure given as DDL.
+void replaceTable(Engine& e, const QString& table, const QString& ddl)
+{
+    e.dropTable(table);
+    e.exec(ddl);
+}
+
+VELARIS_DB_TEST_P(BootstrapTest, CreatesANewDatabase)
+{
+    Engine& e = engine();
+    RecordingMessages m;
+    ASSERT_EQ(runBootstrap(e, m, {QStringLiteral("Иванов И.И."), 3}), BootstrapResult::Done) << m.shown.join('\n').toStdString();
+    EXPECT_EQ(m.asked, QStringList{MissingQuestion});
+    EXPECT_TRUE(m.shown.isEmpty()) << m.shown.join('\n').toStdString();
+
+    TableBuilder check(e, m);
+    for (const TableDef& t : tables()) {
+        EXPECT_TRUE(e.tableExists(QLatin1String(t.name))) << t.name;
+        EXPECT_TRUE(check.matches(t)) << t.name;
+    }
+    int secondary = 0;
+    for (const TableDef& t : tables())
+        for (const IndexInfo& i : e.indexes(QLatin1String(t.name)))
+            secondary += i.primary ? 0 : 1;
+    EXPECT_EQ(secondary, 8);
+    EXPECT_EQ(e.indexes(QStringLiteral("OrdSpec")).front().columns.size(), 14);
+
+    EXPECT_EQ(e.rowCount(QStringLiteral("Curency")), 2);
+    EXPECT_EQ(e.rowCount(QStringLiteral("TypeEl")), 14);
+    EXPECT_EQ(e.rowCount(QStringLiteral("Unit")), 6);
+    EXPECT_EQ(e.rowCount(QStringLiteral("Colors")), 1);
+    EXPECT_EQ(storedInt(e, QStringLiteral("НДС")), 20);
+    EXPECT_EQ(storedInt(e, key::Version), SchemaVersion);
+    EXPECT_TRUE(carriesFullLayout(storedInt(e, key::LayoutStamp)));
+    EXPECT_EQ(storedInt(e, key::Department), 3);
+    EXPECT_EQ(storedInt(e, key::CentralDepartment), 1);
+    EXPECT_EQ(intOf(e, QStringLiteral("SELECT ChangeCac + NewInv + PayInv + OtherInv + Whs FROM Employer WHERE "
+                                      "EmployName = :n AND Department = 3"),
+                    {{"n", QStringLiteral("Иванов И.И.")}}),
+              5);
+
+    // Right after creation the check finds nothing to rebuild and asks nothing.
+    RecordingMessages again;
+    BootstrapOptions checkMode{QStringLiteral("Иванов И.И."), 3};
+    checkMode.checkMode = true;
+    e.exec(QStringLiteral("INSERT INTO Clients (ClNum, ClDep, ClName) VALUES (1, 3, 'ООО Окна')"));
+    EXPECT_EQ(runBootstrap(e, again, checkMode), BootstrapResult::Done);
+    EXPECT_TRUE(again.asked.isEmpty());
+    EXPECT_EQ(e.rowCount(QStringLiteral("Clients")), 1);
+}
+
+TEST(LayoutStampTest, EveryCodeMustBePresent)
+{
+    const int stamp = currentLayoutStamp();
+    EXPECT_TRUE(carriesFullLayout(stamp));
+    EXPECT_FALSE(carriesFullLayout(0));
+    EXPECT_FALSE(carriesFullLayout(stamp - 32));
+    for (int bit = 6; bit < 23; ++bit)
+        EXPECT_FALSE(carriesFullLayout(stamp & ~(1 << bit))) << bit;
+}
+
+VELARIS_DB_TEST_P(BootstrapTest, AnsweringNoStopsWithoutVersion)
+{
+    Engine& e = engine();
+    RecordingMessages m(false);
+    EXPECT_EQ(runBootstrap(e, m), BootstrapResult::Stopped);
+    EXPECT_EQ(m.asked, QStringList{MissingQuestion});
+    EXPECT_FALSE(readStoredState(e).current());
+
+    RecordingMessages next;
+    EXPECT_EQ(runBootstrap(e, next), BootstrapResult::Done);
+    EXPECT_EQ(next.asked, QStringList{MissingQuestion});
+}
+
+VELARIS_DB_TEST_P(BootstrapTest, RebuildKeepsRowsAndMapsOldColumns)
+{
+    createSchema();
+    Engine& e = engine();
+    replaceTable(e, QStringLiteral("TypeProf"),
+                 QStringLiteral("CREATE TABLE TypeProf (Artikl CHAR(20) NOT NULL, ElementType SMALLINT, Length SMALLINT, Name VARCHAR(40), Price ") +
+                     e.typeName(ColumnKind::Number, 0) + QStringLiteral(", Color INTEGER, PRIMARY KEY(Artikl))"));
+    e.exec(QStringLiteral("INSERT INTO TypeProf (Artikl, ElementType, Length, Name, Price, Color) VALUES "
+                          "('P-100', NULL, 6500, :long, 12.5, 5), ('P-200', 3, NULL, 'Рама', NULL, 7)"),
+           {{"long", QStringLiteral("Профиль рамы белый с уплотнителем")}});
+    replaceTable(e, QStringLiteral("SysProf"),
+                 QStringLiteral("CREATE TABLE SysProf (No INTEGER NOT NULL, SysNo INTEGER, Artikl VARCHAR(20), "
+                                "PRIMARY KEY(No))"));
+    e.exec(QStringLiteral("INSERT INTO SysProf (No, SysNo, Artikl) VALUES (4, 0, 'Система'), (9, 4, 'P-100')"));
+    setStoredVersion(e, 2044);
+
+    RecordingMessages m;
+    ASSERT_EQ(runBootstrap(e, m), BootstrapResult::Done) << m.shown.join('\n').toStdString();
+    TableBuilder check(e, m);
+    EXPECT_TRUE(check.matches(*findTable("TypeProf")));
+    EXPECT_TRUE(check.matches(*findTable("SysProf")));
+    EXPECT_FALSE(e.tableExists(TempTable));
+
+    QSqlQuery q = e.query(QStringLiteral("SELECT Artikl, ElementType, Length1, Name, Price, Color, ClrNo, Pack1, Pack2, "
+                                         "Unit, Ratio, Hiden FROM TypeProf ORDER BY Artikl"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("P-100")); // CHAR padding gone
+    EXPECT_EQ(q.value(1).toInt(), 7);                          // null → default
+    EXPECT_EQ(q.value(2).toInt(), 6500);                       // Length → Length1
+    EXPECT_EQ(q.value(3).toString(), QStringLiteral("Профиль рамы белый с уплотнителем").left(25));
+    EXPECT_DOUBLE_EQ(q.value(4).toDouble(), 12.5);
+    EXPECT_EQ(q.value(5).toInt(), 5);
+    EXPECT_EQ(q.value(6).toInt(), 5); // new ClrNo -2, then the upgrade takes the colour
+    EXPECT_EQ(q.value(7).toInt(), 1); // new column → its default
+    EXPECT_EQ(q.value(8).toInt(), 1);
+    EXPECT_EQ(q.value(9).toInt(), 1);
+    EXPECT_DOUBLE_EQ(q.value(10).toDouble(), 1.0);
+    EXPECT_EQ(q.value(11).toInt(), 0);
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(1).toInt(), 3);
+    EXPECT_EQ(q.value(2).toInt(), 6000); // null → default
+    EXPECT_DOUBLE_EQ(q.value(4).toDouble(), 0.0);
+    EXPECT_FALSE(q.next());
+
+    EXPECT_EQ(intOf(e, QStringLiteral("SELECT Sum(No1) FROM SysProf")), 13); // No → No1
+    EXPECT_EQ(storedInt(e, key::Version), SchemaVersion);
+}
+
+VELARIS_DB_TEST_P(BootstrapTest, FailedRebuildLeavesTheOldTableIntact)
+{
+    createSchema();
+    Engine& e = engine();
+    // Both keys cut to 20 characters collide in the new table.
+    replaceTable(e, QStringLiteral("TypeProf"),
+                 QStringLiteral("CREATE TABLE TypeProf (Artikl VARCHAR(30) NOT NULL, Name VARCHAR(25), PRIMARY KEY(Artikl))"));
+    e.exec(QStringLiteral("INSERT INTO TypeProf (Artikl, Name) VALUES ('ABCDEFGHIJKLMNOPQRST-1', 'a'), "
+                          "('ABCDEFGHIJKLMNOPQRST-2', 'b')"));
+    setStoredVersion(e, 2044);
+
+    RecordingMessages m;
+    m.script({false}); // "Не могу обновить таблицу TypeProf! Продолжить?" — No
+    EXPECT_EQ(runBootstrap(e, m), BootstrapResult::Stopped);
+    EXPECT_EQ(m.asked, QStringList{QStringLiteral("Не могу обновить таблицу TypeProf! Продолжить?")});
+    EXPECT_FALSE(e.tableExists(TempTable));
+    EXPECT_EQ(e.columns(QStringLiteral("TypeProf")).size(), 2u);
+    EXPECT_EQ(e.rowCount(QStringLiteral("TypeProf")), 2);
+    EXPECT_EQ(storedInt(e, key::Version), 2044);
+}
+
+VELARIS_DB_TEST_P(BootstrapTest, UpgradeStatementsRunByTag)
+{
+    struct Case {
+        int stored;
+        double totQty; // statement 42, tag 2039
+        int pack1;     // statement 55, tag 2043
+    };
+    for (const Case c : {Case{2038, 3, 1}, Case{2041, 0, 1}, Case{2045, 0, 0}}) {
+        SCOPED_TRACE(c.stored);
+        Engine& e = engine();
+        for (const QString& t : e.tableNames())
+            e.dropTable(t);
+        createSchema();
+        e.exec(QStringLiteral("INSERT INTO OrdSpec (InvNo, DepNo, OrdNo, ElemNo, ConsNo, Artikl, Qty, Len, Width, Radius, "
+                              "GlassNo, Alp1, Alp2, Dop, TotQty, Sqr) VALUES (1,1,1,1,1,'A',3,0,0,0,0,0,0,0,0,0)"));
+        e.exec(QStringLiteral("INSERT INTO TypeProf (Artikl, Pack1) VALUES ('A', 0)"));
+        e.exec(QStringLiteral("INSERT INTO DelDocs (Typ, InvNo, DepNo, OrdNo) VALUES (1, 7, 1, 2)"));
+        e.exec(QStringLiteral("INSERT INTO Unit (Unit, NameUnit, Dimen) VALUES (7, 'пачка', 0)"));
+        e.exec(QStringLiteral("INSERT INTO TblUss (InvNo, DepNo, Typ, EmployName) VALUES (1, 1, 1, 'Петров')"));
+        e.exec(QStringLiteral("UPDATE SysIni SET INIInt = 18 WHERE INIItem = :k"), {{"k", QStringLiteral("НДС")}});
+        setStoredVersion(e, c.stored);
+
+        RecordingMessages m;
+        BootstrapOptions o;
+        o.checkMode = true;
+        ASSERT_EQ(runBootstrap(e, m, o), BootstrapResult::Done);
+        EXPECT_DOUBLE_EQ(e.scalar(QStringLiteral("SELECT TotQty FROM OrdSpec")).toDouble(), c.totQty);
+        EXPECT_EQ(intOf(e, QStringLiteral("SELECT Pack1 FROM TypeProf")), c.pack1);
+        EXPECT_EQ(intOf(e, QStringLiteral("SELECT Typ FROM DelDocs")), 2); // tag 2045 runs every time
+        EXPECT_EQ(e.rowCount(QStringLiteral("Unit")), 6);
+        EXPECT_EQ(e.rowCount(QStringLiteral("TblUss")), 0);
+        EXPECT_EQ(storedInt(e, QStringLiteral("НДС")), 18);
+        EXPECT_EQ(storedInt(e, key::Version), SchemaVersion);
+    }
+}
+
+VELARIS_DB_TEST_P(BootstrapTest, RefusesANewerDatabase)
+{
+    createSchema();
+    Engine& e = engine();
+    setStoredVersion(e, 2046);
+    replaceTable(e, QStringLiteral("Unit"), QStringLiteral("CREATE TABLE Unit (Unit SMALLINT NOT NULL, Extra INTEGER, PRIMARY KEY(Unit))"));
+    RecordingMessages m;
+    EXPECT_EQ(runBootstrap(e, m), BootstrapResult::NewerVersion);
+    EXPECT_EQ(m.shown, QStringList{QStringLiteral("У вас старая версия программы!")});
+    EXPECT_EQ(storedInt(e, key::Version), 2046);
+    EXPECT_EQ(e.columns(QStringLiteral("Unit")).size(), 2u);
+}
+
+VELARIS_DB_TEST_P(BootstrapTest, FirstEmployeeOnlyIntoAnEmptyTable)
+{
+    createSchema(QStringLiteral("Администратор"));
+    Engine& e = engine();
+    RecordingMessages m;
+    BootstrapOptions o{QStringLiteral("Посторонний"), 1};
+    o.checkMode = true;
+    EXPECT_EQ(runBootstrap(e, m, o), BootstrapResult::Done);
+    EXPECT_EQ(e.rowCount(QStringLiteral("Employer")), 1);
+    EXPECT_EQ(intOf(e, QStringLiteral("SELECT count(*) FROM Employer WHERE EmployName = :n"),
+                    {{"n", QStringLiteral("Посторонний")}}),
+              0);
+}
+
+class ClosingAfter : public BootstrapProgress {
+public:
+    explicit ClosingAfter(int tables) : left_(tables) {}
+    void advance(int) override { --left_; }
+    bool closed() override { return left_ <= 0; }
+
+private:
+    int left_;
+};
+
+VELARIS_DB_TEST_P(BootstrapTest, ClosingTheWindowStopsWithoutVersion)
+{
+    RecordingMessages m;
+    ClosingAfter progress(5);
+    EXPECT_EQ(runBootstrap(engine(), m, {}, &progress), BootstrapResult::Stopped);
+    EXPECT_TRUE(engine().tableExists(QStringLiteral("Conspec")));
+    EXPECT_FALSE(engine().tableExists(QStringLiteral("Curency")));
+    EXPECT_FALSE(readStoredState(engine()).hasSettings);
+}
+
+VELARIS_DB_TEST_P(BootstrapTest, LeftoverTempTableIsNotDroppedBlindly)
+{
+    createSchema();
+    Engine& e = engine();
+    RecordingMessages m;
+
+    // An interrupted rebuild moved Unit aside and never created it again: TempTbl
+    // holds the only copy of its rows and goes back into place.
+    e.exec(QStringLiteral("INSERT INTO Unit (Unit, NameUnit, Dimen) VALUES (9, 'рулон', 1)"));
+    e.renameTable(QStringLiteral("Unit"), TempTable);
+    TableBuilder b(e, m);
+    EXPECT_TRUE(b.repairTempTable());
+    EXPECT_FALSE(e.tableExists(TempTable));
+    EXPECT_EQ(intOf(e, QStringLiteral("SELECT count(*) FROM Unit WHERE Unit = 9")), 1);
+
+    // A TempTbl of rows the schema cannot place is kept, and the check stops.
+    e.exec(QStringLiteral("CREATE TABLE TempTbl (Foo INTEGER, Bar INTEGER)"));
+    e.exec(QStringLiteral("INSERT INTO TempTbl (Foo, Bar) VALUES (1, 2)"));
+    EXPECT_EQ(runBootstrap(e, m, {QStringLiteral("Петров"), 1, true}), BootstrapResult::Stopped);
+    EXPECT_TRUE(e.tableExists(TempTable));
+    EXPECT_EQ(e.rowCount(TempTable), 1);
+
+    // An empty one is just dropped.
+    e.exec(QStringLiteral("DELETE FROM TempTbl"));
+    EXPECT_EQ(runBootstrap(e, m, {QStringLiteral("Петров"), 1, true}), BootstrapResult::Done);
+    EXPECT_FALSE(e.tableExists(TempTable));
+}
+
+VELARIS_DB_TEST_P(BootstrapTest, ServerTablesAreGrantedToTheUsersRole)
+{
+    if (isLocal())
+        GTEST_SKIP() << "grants exist on the server only";
+    createSchema();
+    Engine& e = engine();
+    EXPECT_EQ(intOf(e, QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolname = 'velaris_users'")), 1);
+    EXPECT_TRUE(e.scalar(QStringLiteral("SELECT has_table_privilege('velaris_users', 'invoices', 'UPDATE')")).toBool());
+    EXPECT_EQ(intOf(e, QStringLiteral("SELECT count(*) FROM information_schema.role_table_grants WHERE grantee = 'PUBLIC' "
+                                      "AND table_schema = current_schema()")),
+              0);
+}
+
+INSTANTIATE_DB_SUITE(BootstrapTest);
+
+} // namespace
