@@ -444,6 +444,18 @@ void StoreProduct(db::Engine& engine, TProductKey& key, TIzdData& izd, const TSt
         WriteProductRows(engine, key, izd, options.progress);
         if (options.writeSpecification)
             options.writeSpecification(engine, key);
+        try {
+            // The calculation may have removed the row; the product must keep one.
+            if (!productRowExists(engine, key))
+                engine.insertRow(QStringLiteral("InvSpec"), {{QStringLiteral("InvNum"), key.InvNo},
+                                                             {QStringLiteral("Department"), key.DepNo},
+                                                             {QStringLiteral("OrdNo"), key.OrdNo},
+                                                             {QStringLiteral("Qty"), 1},
+                                                             {QStringLiteral("Made"), 0}});
+        } catch (const db::DbError& e) {
+            qWarning().noquote() << "InvSpec:" << e.text();
+            throw UserError(OrdersWriteError);
+        }
 
         const double area = options.Area != 0 ? options.Area : ProductArea(izd);
         const TSchemePictures pictures = options.pictures ? options.pictures(izd, options.SchemeMode)
@@ -477,6 +489,30 @@ void StoreProduct(db::Engine& engine, TProductKey& key, TIzdData& izd, const TSt
         key = original; // nothing was stored: a new product keeps having no number
         throw;
     }
+}
+
+bool StoreTargetAllowed(db::Engine& engine, Messages& messages, const TProductKey& key)
+{
+    const QString refused = QStringLiteral("Это изделие оплачено или в производстве!");
+    const QVariantMap invoice{{QStringLiteral("InvNo"), key.InvNo}, {QStringLiteral("DepNo"), key.DepNo}};
+    if (engine
+            .scalar(QStringLiteral("SELECT InvNum FROM Invoices WHERE (InvNum=:InvNo)AND(Department=:DepNo)AND"
+                                   "((InvState>0)OR(Paid>0))"),
+                    invoice)
+            .isValid()) {
+        messages.error(refused);
+        return false;
+    }
+    const QVariant made = engine.scalar(QStringLiteral("SELECT Made FROM InvSpec"
+                                                       " WHERE (InvNum=:InvNo)AND(Department=:DepNo)AND(OrdNo=:OrdNo)"),
+                                        keyParams(key));
+    if (!made.isValid())
+        return true;
+    if (made.toInt() > 0) {
+        messages.error(refused);
+        return false;
+    }
+    return messages.askYesNo(QStringLiteral("Такое изделие уже существует. Заменить его?"));
 }
 
 double ProductArea(TIzdData& izd)

@@ -83,6 +83,12 @@ void StoreProduct(db::Engine& engine, TProductKey& key, TIzdData& izd, const TSt
 // Number for a new product of an invoice: its last product number + 1, 1 for none.
 int NextProductNumber(db::Engine& engine, int invoice, int department);
 
+// Whether a product may be stored under `key` (the checks of the store-target dialog):
+// not when its invoice is paid or in production or the product is released ("Это
+// изделие оплачено или в производстве!"); an existing product only when the user agrees
+// to replace it.
+bool StoreTargetAllowed(db::Engine& engine, Messages& messages, const TProductKey& key);
+
 // Area of one piece in m²: the outlines of the constructions without an opening kind
 // that own a frame element.
 double ProductArea(TIzdData& izd);

@@ -569,6 +569,37 @@ VELARIS_DB_TEST_P(PersistenceTest, ShowCommandPrintsTheStoredProduct)
     EXPECT_NE(missing.exitCode(), 0);
 }
 
+VELARIS_DB_TEST_P(PersistenceTest, StoreTargetRefusesPaidOrReleasedProductsAndAsksBeforeReplacing)
+{
+    engine().insertRow("Invoices", {{"InvNum", 1}, {"Department", 1}, {"Paid", 1}, {"InvState", 0}});
+    engine().insertRow("Invoices", {{"InvNum", 2}, {"Department", 1}, {"Paid", 0}, {"InvState", 2}});
+    engine().insertRow("Invoices", {{"InvNum", 3}, {"Department", 1}, {"Paid", 0}, {"InvState", 0}});
+    engine().insertRow("InvSpec", {{"InvNum", 3}, {"Department", 1}, {"OrdNo", 1}, {"Made", 1}});
+    engine().insertRow("InvSpec", {{"InvNum", 3}, {"Department", 1}, {"OrdNo", 2}, {"Made", 0}});
+    const QString refused = "Это изделие оплачено или в производстве!";
+    const QString replace = "Такое изделие уже существует. Заменить его?";
+    struct Case {
+        TProductKey key;
+        bool answer;
+        bool allowed;
+        QString shown, asked;
+    } cases[] = {
+        {{1, 1, 5}, true, false, refused, ""},  // paid invoice
+        {{2, 1, 5}, true, false, refused, ""},  // invoice in production
+        {{3, 1, 1}, true, false, refused, ""},  // released product
+        {{3, 1, 2}, true, true, "", replace},   // existing product, replace it
+        {{3, 1, 2}, false, false, "", replace}, // existing product, keep it
+        {{3, 1, 3}, true, true, "", ""},        // a new product
+        {{9, 1, 1}, true, true, "", ""},        // a new invoice
+    };
+    for (const Case& c : cases) {
+        RecordingMessages messages(c.answer);
+        EXPECT_EQ(StoreTargetAllowed(engine(), messages, c.key), c.allowed) << c.key.InvNo << "/" << c.key.OrdNo;
+        EXPECT_EQ(messages.shown.join(""), c.shown);
+        EXPECT_EQ(messages.asked.join(""), c.asked);
+    }
+}
+
 INSTANTIATE_DB_SUITE(PersistenceTest);
 
 TEST(ProductJson, CarriesTheFieldsOfEveryList)
