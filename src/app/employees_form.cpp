@@ -50,7 +50,7 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override
     {
         Qt::ItemFlags f = QSqlTableModel::flags(index);
-        if (isRight(index.column()))
+        if (isRight(index.column()) && !writing_)
             f = (f & ~Qt::ItemIsEditable) | Qt::ItemIsUserCheckable;
         return f;
     }
@@ -68,10 +68,20 @@ public:
 
     bool setData(const QModelIndex& index, const QVariant& value, int role) override
     {
-        if (isRight(index.column()) && role == Qt::CheckStateRole)
-            return QSqlTableModel::setData(index, value.toInt() == Qt::Checked ? 1 : 0, Qt::EditRole);
-        return QSqlTableModel::setData(index, value, role);
+        if (!isRight(index.column()))
+            return QSqlTableModel::setData(index, value, role);
+        if (role != Qt::CheckStateRole && role != Qt::EditRole)
+            return false;
+        const int stored = role == Qt::CheckStateRole ? (value.toInt() == Qt::Checked ? 1 : 0) : value.toInt();
+        // The base model writes only editable cells; a check box is not one for the view.
+        writing_ = true;
+        const bool ok = QSqlTableModel::setData(index, stored, Qt::EditRole);
+        writing_ = false;
+        return ok;
     }
+
+private:
+    bool writing_ = false;
 };
 
 } // namespace

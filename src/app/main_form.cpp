@@ -292,11 +292,13 @@ void TMainForm::buildToolbarBand()
 {
     // One picture behind both bars, tinted to the button face so it suits any theme.
     const QColor face = palette().color(QPalette::Button);
-    const QImage picture = tintToButtonFace(bandPicture(64, 64), face);
+    const int height = std::max(mainBar_->sizeHint().height(), editorBar_->sizeHint().height());
+    const QPixmap picture = QPixmap::fromImage(tintToButtonFace(bandPicture(64, height), face));
     for (QToolBar* bar : {mainBar_, editorBar_}) {
         QPalette pal = bar->palette();
-        pal.setBrush(QPalette::Window, QBrush(QPixmap::fromImage(picture.scaled(64, bar->sizeHint().height()))));
+        pal.setBrush(QPalette::Window, QBrush(face, picture));
         bar->setPalette(pal);
+        bar->setBackgroundRole(QPalette::Window);
         bar->setAutoFillBackground(true);
         bar->setMovable(false);
     }

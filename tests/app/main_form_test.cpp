@@ -14,6 +14,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QSet>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
 #include <gtest/gtest.h>
@@ -287,6 +289,30 @@ TEST_F(MainFormTest, ExchangeRequiresClosedDocuments)
     action("&1С Бухгалтерия")->trigger();
     EXPECT_EQ(messages.shown, QStringList({QStringLiteral("Для обмена данными Вы должны закрыть все документы"),
                                            QStringLiteral("Для обмена данными Вы должны закрыть все документы")}));
+}
+
+// The window as a user sees it after log-on; VELARIS_SCREENSHOT_DIR keeps the picture.
+TEST_F(MainFormTest, MainWindowDrawsItsMenusAndToolbar)
+{
+    db::Rights all;
+    all.invoices = all.paidInvoices = all.otherInvoices = all.warehouse = all.administrator = true;
+    setInstallation(all, true);
+    form.buildToolbarBand();
+    form.resize(1024, 640);
+    form.show();
+    form.statusBar()->showMessage(QStringLiteral("Иванов И.И. — отдел 1"));
+    QCoreApplication::processEvents();
+
+    const QImage picture = form.grab().toImage();
+    ASSERT_EQ(picture.size(), QSize(1024, 640));
+    // The toolbar band is drawn: its pixels are not all of one colour.
+    const QRect bar = form.mainToolBar()->geometry();
+    QSet<QRgb> colours;
+    for (int x = bar.left(); x < bar.right(); x += 3)
+        colours.insert(picture.pixel(x, bar.center().y()));
+    EXPECT_GT(colours.size(), 3);
+    if (const QString dir = qEnvironmentVariable("VELARIS_SCREENSHOT_DIR"); !dir.isEmpty())
+        EXPECT_TRUE(picture.save(QDir(dir).filePath(QStringLiteral("main_window.png"))));
 }
 
 // With a database: the end of the program releases the employee's locks and keeps the
