@@ -9,7 +9,9 @@
 #include <map>
 #include <set>
 
+#include "construction/contours.h"
 #include "construction/geometry.h"
+#include "construction/rebuild.h"
 #include "db/engine.h"
 #include "platform/messages.h"
 #include "platform/rounding.h"
@@ -373,6 +375,22 @@ TLoadResult ReadProductRows(db::Engine& engine, const TProductKey& key, TIzdData
         if (messages != nullptr)
             messages->warn(text);
     }
+    return result;
+}
+
+TLoadResult LoadProduct(db::Engine& engine, const TProductKey& key, TIzdData& izd, Messages* messages, bool silent)
+{
+    struct LoadingMark {
+        TIzdData& izd;
+        explicit LoadingMark(TIzdData& d) : izd(d) { izd.Loading = true; }
+        ~LoadingMark() { izd.Loading = false; }
+    } loading(izd);
+    TLoadResult result = ReadProductRows(engine, key, izd, messages);
+    Messages* shown = silent ? nullptr : messages;
+    TRebuildOptions options;
+    options.Silent = silent;
+    Rebuild(izd, options);
+    AssignPendingAxes(izd, shown);
     return result;
 }
 

@@ -43,6 +43,13 @@ struct TLoadResult {
 TLoadResult ReadProductRows(db::Engine& engine, const TProductKey& key, TIzdData& izd,
                             Messages* messages = nullptr);
 
+// Opens a stored product as the editor does: reads its rows, rebuilds it (as a load,
+// so an empty product asks for no new frame), assigns the axes and handle sides of the
+// constructions read, and places their marks. A sash contour that cannot be walked
+// keeps its fitting choice and is reported through `messages` unless `silent`.
+TLoadResult LoadProduct(db::Engine& engine, const TProductKey& key, TIzdData& izd, Messages* messages = nullptr,
+                        bool silent = false);
+
 // Deletes the product's construction rows and its calculated specification (OrdSpec
 // rows with Dop = 0).
 void DeleteProductRows(db::Engine& engine, const TProductKey& key);

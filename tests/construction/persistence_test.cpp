@@ -13,9 +13,12 @@
 #include <cmath>
 
 #include "construction/catalogue.h"
+#include "construction/contours.h"
 #include "construction/geometry.h"
 #include "construction/persistence.h"
 #include "construction/product_json.h"
+#include "construction/rebuild.h"
+#include "construction/window_fixtures.h"
 #include "db/engine.h"
 #include "platform/messages.h"
 #include "platform/user_error.h"
@@ -534,17 +537,104 @@ VELARIS_DB_TEST_P(PersistenceTest, FailedStoreLeavesThePreviousProductAsItWas)
     EXPECT_EQ(engine().scalar("SELECT COUNT(*) FROM InvSpec WHERE InvNum=16").toInt(), 0);
 }
 
-VELARIS_DB_TEST_P(PersistenceTest, ShowCommandPrintsTheStoredProduct)
+// The window catalogue of the rebuild fixtures, written into the database tables, with
+// a tilt-and-turn fitting (turn axis on the first side, tilt axis on the last).
+void writeWindowCatalogue(db::Engine& engine)
 {
-    const QString cli = QCoreApplication::applicationDirPath() + "/velaris-cli";
-    if (!QFileInfo::exists(cli))
-        GTEST_SKIP() << "velaris-cli is not built in " << cli.toStdString();
-    TIzdData izd = product();
+    MemoryCatalogue cat;
+    fixtures::fillCatalogue(cat);
+    for (const TProfileData& p : cat.profiles)
+        engine.insertRow("TypeProf", {{"Artikl", p.Artikl}, {"Name", p.Name}, {"ElementType", p.ElementType},
+                                      {"Width", p.Width}, {"SizeB", p.SizeB}, {"SizeF", p.SizeF},
+                                      {"Color", p.Color}, {"Thickness", p.Thickness}, {"Density", p.Density}});
+    for (const TSysProfRow& r : cat.sysProf)
+        engine.insertRow("SysProf", {{"No1", r.No1}, {"SysNo", r.SysNo}, {"Artikl", r.Artikl}, {"Prof", r.Prof},
+                                     {"Dflt", r.Dflt}, {"FurnNo", r.FurnNo}, {"Color", r.Color}});
+    for (const MemoryCatalogue::ConnectEntry& c : cat.connects)
+        engine.insertRow("Connect", {{"ConNo", c.row.ConNo + 100 * c.OutSide}, {"Name", c.row.Name},
+                                     {"Artikl1", c.Artikl1}, {"Artikl2", c.Artikl2}, {"MinAlpha", c.MinAlpha},
+                                     {"MaxAlpha", c.MaxAlpha}, {"OutSide", c.OutSide}, {"Size1", c.row.Size1},
+                                     {"Biss", c.row.Biss ? 1 : 0}, {"Hiden", 0}});
+    engine.insertRow("FurnType", {{"FurnNo", 1}, {"Name", "ПО"}, {"SideNum", 4}, {"MaxP", 500.0}, {"Ruchka", 3},
+                                  {"Hiden", 0}});
+    for (int side = 1; side <= 4; ++side)
+        engine.insertRow("Furndet", {{"FurnNo", 1}, {"SideNo", side}, {"MinLength", 0}, {"MaxLength", 9000},
+                                     {"MinAlp", 0}, {"MaxAlp", 360}, {"MinRadius", 0}, {"MaxRadius", 0},
+                                     {"Os", side == 1 || side == 4 ? 1 : 0}, {"MinAl", 0},
+                                     {"MaxAl", side == 1 ? 90 : side == 4 ? 10 : 0}});
+}
+
+// A product's JSON with every list in an order that does not depend on how the lists
+// were filled, for comparing a stored and re-derived product with the original.
+QStringList canonical(const QJsonObject& json)
+{
+    QStringList out;
+    for (const QString& key : json.keys()) {
+        const QJsonValue v = json[key];
+        if (!v.isArray()) {
+            out << key + "=" + QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact));
+            continue;
+        }
+        QStringList items;
+        for (const QJsonValue& item : v.toArray())
+            items << QString::fromUtf8(QJsonDocument(item.toObject()).toJson(QJsonDocument::Compact));
+        items.sort();
+        for (const QString& item : items)
+            out << key + ": " + item;
+    }
+    return out;
+}
+
+// Frame 1300 × 1400 with an impost at 650 and a tilt-and-turn sash in the right opening,
+// rebuilt over the database catalogue and numbered as the calculation numbers it.
+struct RebuiltWindow {
+    fixtures::Window w;
+    explicit RebuiltWindow(Catalogue& cat)
+    {
+        w.frame(0, 0, 1300, 1400);
+        w.add("IMP", {650, 0}, {650, 1400});
+        w.sash(650, 0, 650, 1400, 2);
+        TConstruction& sash = w.construction(2);
+        sash.FurnNo = 1;
+        sash.NeedsAxes = true;
+        w.izd.catalogue = &cat;
+        Rebuild(w.izd, {});
+        NumberConstructions(w.izd);
+        w.izd.NumberElements();
+        Rebuild(w.izd, {});
+        AssignPendingAxes(w.izd, nullptr);
+    }
+};
+
+VELARIS_DB_TEST_P(PersistenceTest, StoredProductReDerivesTheSameModel)
+{
+    writeWindowCatalogue(engine());
+    DbCatalogue cat(engine());
+    RebuiltWindow original(cat);
+    TIzdData& izd = original.w.izd;
+    ASSERT_TRUE(izd.ContoursClosed);
+    ASSERT_EQ(original.w.fills().size(), 2u);
+    int sashRecords = 0;
+    for (const TConstruction& c : izd.Constructions)
+        sashRecords += c.ConsNo == 2 ? 1 : 0;
+    ASSERT_EQ(sashRecords, 2) << "tilt and turn: two axes";
+
     TProductKey key{15, 1, 0};
     StoreProduct(engine(), key, izd);
 
-    const QString db = isLocal() ? databaseDirectory()
-                                 : "postgresql://" + target().user + "@" + target().path;
+    RecordingMessages messages;
+    TIzdData back(&cat, nullptr);
+    LoadProduct(engine(), key, back, &messages);
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join("; ").toStdString();
+    EXPECT_EQ(canonical(ProductJson(back)), canonical(ProductJson(izd)));
+    for (const TJoint& j : back.Joints)
+        EXPECT_FALSE(j.Changed);
+
+    // The command-line view of the stored product is the same model.
+    const QString cli = QCoreApplication::applicationDirPath() + "/velaris-cli";
+    if (!QFileInfo::exists(cli))
+        GTEST_SKIP() << "velaris-cli is not built in " << cli.toStdString();
+    const QString db = isLocal() ? databaseDirectory() : "postgresql://" + target().user + "@" + target().path;
     QProcess run;
     run.start(cli, {"show", "--db", db, "--invoice", "15", "--department", "1", "--product",
                     QString::number(key.OrdNo)});
@@ -553,20 +643,47 @@ VELARIS_DB_TEST_P(PersistenceTest, ShowCommandPrintsTheStoredProduct)
     QJsonParseError error;
     const QJsonObject json = QJsonDocument::fromJson(run.readAllStandardOutput(), &error).object();
     ASSERT_EQ(error.error, QJsonParseError::NoError);
-    EXPECT_EQ(json["elements"].toArray().size(), 8);
-    EXPECT_EQ(json["joints"].toArray().size(), 9);
-    EXPECT_EQ(json["glassPoints"].toArray().size(), 5);
-    EXPECT_EQ(json["inserts"].toArray().size(), 2);
-    EXPECT_EQ(json["constructions"].toArray().size(), 2);
-    EXPECT_TRUE(json["productWidth"].isDouble());
-    const QJsonObject head = json["elements"].toArray().at(4).toObject(); // rows by number: 1 … 8
-    EXPECT_EQ(head["ElNo"].toInt(), 5);
-    EXPECT_EQ(head["R"].toDouble(), 900);
+    EXPECT_EQ(canonical(json), canonical(ProductJson(izd)));
 
     QProcess missing;
     missing.start(cli, {"show", "--db", db, "--invoice", "15", "--department", "1", "--product", "99"});
     ASSERT_TRUE(missing.waitForFinished(60000));
     EXPECT_NE(missing.exitCode(), 0);
+}
+
+VELARIS_DB_TEST_P(PersistenceTest, BrokenSashContourKeepsTheStoredFitting)
+{
+    writeWindowCatalogue(engine());
+    DbCatalogue cat(engine());
+    RebuiltWindow original(cat);
+    TProductKey key{15, 1, 0};
+    StoreProduct(engine(), key, original.w.izd);
+
+    // The sash loses its top side in the database.
+    int top = 0;
+    for (const TElement& e : original.w.izd.Elements)
+        if (e.ElementType == etSash && e.P1.Y == e.P2.Y && e.P1.Y > 700)
+            top = e.ElNo;
+    ASSERT_NE(top, 0);
+    engine().exec("DELETE FROM Ords WHERE (InvNo=15)AND(ElNo=:ElNo)", {{"ElNo", top}});
+
+    RecordingMessages messages;
+    TIzdData back(&cat, nullptr);
+    LoadProduct(engine(), key, back, &messages);
+    EXPECT_TRUE(messages.shown.contains("Контур створки не замкнут!")) << messages.shown.join("; ").toStdString();
+    EXPECT_FALSE(back.ContoursClosed);
+    bool found = false;
+    for (const TConstruction& c : back.Constructions)
+        if (c.ConsNo == 2) {
+            found = true;
+            EXPECT_EQ(c.FurnNo, 1) << "the fitting choice stays";
+            EXPECT_EQ(c.AxisElem, nullptr) << "the derived axes go";
+        }
+    EXPECT_TRUE(found);
+
+    // Stored again, the fitting is still there.
+    StoreProduct(engine(), key, back);
+    EXPECT_EQ(engine().scalar("SELECT FurnNo FROM OrdCnstr WHERE (InvNo=15)AND(ConsNo=2)").toInt(), 1);
 }
 
 VELARIS_DB_TEST_P(PersistenceTest, StoreTargetRefusesPaidOrReleasedProductsAndAsksBeforeReplacing)

@@ -9,7 +9,6 @@
 #include "construction/model_dialogs.h"
 #include "construction/persistence.h"
 #include "construction/product_json.h"
-#include "construction/product_box.h"
 #include "db/engine.h"
 #include "platform/messages.h"
 #include "platform/user_error.h"
@@ -17,13 +16,6 @@
 namespace velaris::cli {
 
 namespace {
-
-// What the editor does after reading the rows. The rebuild is not linked in yet, so
-// the product is only moved to its box from the construction lines.
-void deriveWithoutRebuild(TIzdData& izd, Messages&)
-{
-    NormaliseBox(izd, false);
-}
 
 int show(const CliArgs& args)
 {
@@ -39,10 +31,9 @@ int show(const CliArgs& args)
     DbCatalogue catalogue(engine);
     HeadlessDialogs dialogs;
     TIzdData izd(&catalogue, &dialogs);
-    const TLoadResult loaded = ReadProductRows(engine, key, izd, &messages);
+    const TLoadResult loaded = LoadProduct(engine, key, izd, &messages);
     if (!loaded.Header.Stored && izd.Elements.empty())
         throw UserError(QStringLiteral("Изделие не найдено"));
-    deriveWithoutRebuild(izd, messages);
     out(QString::fromUtf8(QJsonDocument(ProductJson(izd)).toJson(QJsonDocument::Compact)));
     return 0;
 }
