@@ -1,0 +1,112 @@
+// velaris-cli init, check and version: the database dialog's "Создать"/"Перестроить" and
+// "&Проверка базы данных" without a window, answering Yes to every question.
+#include "app/cli/cli.h"
+
+#include <QDir>
+
+#include "db/bootstrap.h"
+#include "db/bootstrap_connection.h"
+#include "db/engine.h"
+#include "platform/messages.h"
+#include "platform/registry.h"
+#include "platform/user_error.h"
+
+namespace velaris::cli {
+
+namespace {
+
+std::unique_ptr<db::Engine> openDatabase(const CliArgs& args)
+{
+    const db::ConnectionTarget target = db::ConnectionTarget::parse(args.required(QStringLiteral("db")));
+    if (target.driver == db::Driver::Local && !QDir().mkpath(target.path))
+        throw UserError(QStringLiteral("Не могу открыть директорий ") + target.path);
+    auto engine = std::make_unique<db::Engine>(target);
+    try {
+        engine->open();
+    } catch (const db::DbError& e) {
+        throw UserError(QStringLiteral("Не могу подключиться к базе данных!\n\nСообщение BDE ") + e.text());
+    }
+    return engine;
+}
+
+int finish(db::BootstrapResult result)
+{
+    switch (result) {
+    case db::BootstrapResult::Done:
+        out(QStringLiteral("Версия базы данных: %1").arg(db::SchemaVersion));
+        return 0;
+    case db::BootstrapResult::Stopped:
+        throw UserError(QStringLiteral("Работа с базой данных прервана: версия базы данных не записана"));
+    case db::BootstrapResult::NewerVersion:
+        return 1; // "У вас старая версия программы!" is already on stderr
+    }
+    return 1;
+}
+
+db::BootstrapOptions optionsFrom(const CliArgs& args)
+{
+    db::BootstrapOptions o;
+    o.employee = args.value(QStringLiteral("employee")).trimmed();
+    o.grantRole = args.value(QStringLiteral("role"), db::grantRole(Registry()));
+    return o;
+}
+
+int runInit(const CliArgs& args)
+{
+    db::BootstrapOptions o = optionsFrom(args);
+    const bool central = args.has(QStringLiteral("central")) || !args.has(QStringLiteral("department"));
+    o.department = central ? 1 : args.intValue(QStringLiteral("department"), 1);
+    if (args.has(QStringLiteral("department")) && !central) {
+        bool ok = false;
+        args.value(QStringLiteral("department")).toInt(&ok);
+        if (!ok)
+            throw UserError(QStringLiteral("Вы неверно ввели номер отдела!"));
+    }
+    if (o.employee.isEmpty())
+        throw UserError(QStringLiteral("Вы забыли ввести имя сотрудника!"));
+    if (o.department == 1 && !central)
+        throw UserError(QStringLiteral("Центральный отдел имеет номер 1, а удаленный должен иметь другой номер!"));
+    auto engine = openDatabase(args);
+    StderrMessages messages(true);
+    return finish(db::Bootstrap(*engine, messages).run(o));
+}
+
+int runCheck(const CliArgs& args)
+{
+    db::BootstrapOptions o = optionsFrom(args);
+    o.checkMode = true;
+    auto engine = openDatabase(args);
+    const db::StoredState stored = db::readStoredState(*engine);
+    o.department = stored.department > 0 ? stored.department : 1;
+    StderrMessages messages(true);
+    return finish(db::Bootstrap(*engine, messages).run(o));
+}
+
+int runVersion(const CliArgs& args)
+{
+    auto engine = openDatabase(args);
+    out(QString::number(db::readStoredState(*engine).version));
+    return 0;
+}
+
+const CliRegistrar init({QStringLiteral("init"),
+                         QStringLiteral("init --db DIR|URL [--department N] [--central] --employee ИМЯ [--role РОЛЬ]"),
+                         QStringLiteral("создает или перестраивает базу данных (как «Создать»/«Перестроить»), "
+                                        "отвечая «Да» на все вопросы"),
+                         {QStringLiteral("central")},
+                         runInit});
+
+const CliRegistrar check({QStringLiteral("check"), QStringLiteral("check --db DIR|URL [--employee ИМЯ] [--role РОЛЬ]"),
+                          QStringLiteral("проверяет все таблицы, перестраивает отличающиеся, выполняет обновления "
+                                         "и записывает версию (как «Проверка базы данных»)"),
+                          {},
+                          runCheck});
+
+const CliRegistrar version({QStringLiteral("version"), QStringLiteral("version --db DIR|URL"),
+                            QStringLiteral("выводит версию схемы, записанную в базе данных (0 — базы нет)"),
+                            {},
+                            runVersion});
+
+} // namespace
+
+} // namespace velaris::cli
