@@ -1,0 +1,363 @@
+// The whole run on the demo catalogue on both drivers: the hand-checked
+// specification of the demo two-sash window, its price, the save step in one
+// transaction (a failure at any stage leaves the stored product as it was),
+// NoSaveMode, hand-added rows surviving, missing prices and equal-key lines.
+#include <gtest/gtest.h>
+
+#include "calc/calculation.h"
+#include "calc/demo_catalogue.h"
+#include "db/numbering.h"
+#include "demo_window.h"
+#include "platform/messages.h"
+#include "support/db_fixture.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <map>
+
+using namespace velaris;
+using namespace velaris::calc;
+using namespace velaris::calc::test;
+
+namespace {
+
+// Writes one Ords row per element, as the construction persistence does in short.
+class RowsStore : public ProductStore {
+public:
+    explicit RowsStore(const CalcProduct& p) : product_(p) {}
+    int sysNo() const override { return 1; }
+    QString writeRows(db::Engine& engine, const ProductKey& key, const std::function<void()>& step) override
+    {
+        if (fail)
+            return QStringLiteral("Ошибка в таблице соединений");
+        for (const CalcElement& e : product_.elements) {
+            engine.exec(QStringLiteral("INSERT INTO Ords (InvNo, DepNo, OrdNo, ElNo, ConstNo, Artikl) "
+                                       "VALUES (:InvNo, :DepNo, :OrdNo, :ElNo, :ConstNo, :Artikl)"),
+                        {{"InvNo", key.InvNo}, {"DepNo", key.DepNo}, {"OrdNo", key.OrdNo}, {"ElNo", e.ElNo},
+                         {"ConstNo", e.ConstNo}, {"Artikl", e.Artikl}});
+            step();
+        }
+        return {};
+    }
+    bool fail = false;
+
+private:
+    const CalcProduct& product_;
+};
+
+// Every row of every table, as text: the whole database state to compare.
+QString dump(db::Engine& engine)
+{
+    QString out;
+    for (const db::TableDef& t : db::tables()) {
+        QSqlQuery q = engine.query(QStringLiteral("SELECT * FROM ") + QLatin1String(t.name));
+        QStringList rows;
+        while (q.next()) {
+            QStringList cells;
+            for (int i = 0; i < q.record().count(); ++i)
+                cells << q.value(i).toString().trimmed();
+            rows << cells.join('|');
+        }
+        rows.sort();
+        out += QLatin1String(t.name) + ":\n" + rows.join('\n') + "\n";
+    }
+    return out;
+}
+
+class CalculationDbTest : public velaris::test::DbTest {
+protected:
+    void prepare()
+    {
+        createSchema();
+        loadDemoCatalogue(engine());
+        RecordingMessages quiet;
+        ASSERT_EQ(db::newInvoice(engine(), quiet, 1, "Тест", 0, 5), 5);
+    }
+    // One silent run of the demo window; returns the calculation.
+    std::unique_ptr<TCalculation> run(CalcProduct& p, ProductKey& key, bool noSave = false,
+                                      std::function<void(const char*)> onStage = {}, bool storeFails = false)
+    {
+        catalogue = std::make_unique<CalcCatalogue>(engine());
+        auto c = std::make_unique<TCalculation>(&engine(), p, *catalogue, reporter, CalcModes{true, false, noSave});
+        c->onSaveStage = std::move(onStage);
+        RowsStore store(p);
+        store.fail = storeFails;
+        c->Run(&store, key);
+        return c;
+    }
+    std::unique_ptr<CalcCatalogue> catalogue;
+    CalcReporter reporter;
+};
+
+struct Expected {
+    const char* artikl;
+    int elemNo, consNo;
+    double qty, len, sqr, alp1, alp2;
+    int glassNo;
+};
+
+// The demo window worked out by hand from data/demo/catalogue.sql and the rules:
+// profiles welded at mitred corners get 3 mm burn-off per end (Conspec Size1 −3,
+// sin 45°/sin 45° = 1) and are cut at 45°; the impost is cut 2 mm short of the
+// frame's inner edge at each end (1400 − 2·64 − 2·2) at 90°; steel is 130 mm short
+// of the piece (40 in the impost), 5 screws per metre of steel (rounded down);
+// beads run between the sash sight lines (77 inside the sash outer edges); glass
+// corners lie 63 inside the sash outer edges (435 × 1162 mm); fittings by set.
+const Expected golden[] = {
+    // Frame 1300 × 1400: elements 4 (left), 5 (top), 6 (right), 7 (bottom).
+    {"KV70-R", 4, 1, 1, 1.406, 0, 45, 45, 0}, // 1400 + 3 + 3
+    {"KV70-R", 6, 1, 1, 1.406, 0, 45, 45, 0},
+    {"KV70-R", 5, 1, 1, 1.306, 0, 45, 45, 0}, // 1300 + 3 + 3
+    {"KV70-R", 7, 1, 1, 1.306, 0, 45, 45, 0},
+    {"DC-01", 0, 0, 4, 0, 0, 0, 0, 0},         // one drainage cap per frame corner
+    // Impost: corners at the frame inner edges 64 and 1336 → 1272 − 2 − 2.
+    {"KV70-I", 1, 1, 1, 1.268, 0, 90, 90, 0},
+    {"IC-70", 0, 0, 2, 0, 0, 0, 0, 0},         // one connector per impost end
+    {"SC-5X40", 0, 0, 4, 0, 0, 0, 0, 0},       // two screws per connector
+    // Sashes 561 × 1288 (56 .. 617 and 683 .. 1244 across, 56 .. 1344 up).
+    {"KV70-S", 8, 2, 1, 1.294, 0, 45, 45, 0},  // 1288 + 6
+    {"KV70-S", 10, 2, 1, 1.294, 0, 45, 45, 0},
+    {"KV70-S", 12, 3, 1, 1.294, 0, 45, 45, 0},
+    {"KV70-S", 14, 3, 1, 1.294, 0, 45, 45, 0},
+    {"KV70-S", 9, 2, 1, 0.567, 0, 45, 45, 0},  // 561 + 6
+    {"KV70-S", 11, 2, 1, 0.567, 0, 45, 45, 0},
+    {"KV70-S", 13, 3, 1, 0.567, 0, 45, 45, 0},
+    {"KV70-S", 15, 3, 1, 0.567, 0, 45, 45, 0},
+    // Beads: 1288 − 2·77 = 1134 and 561 − 2·77 = 407, two of each per sash.
+    {"KV70-B24", 0, 0, 4, 1.134, 0, 0, 0, 0},
+    {"KV70-B24", 0, 0, 4, 0.407, 0, 0, 0, 0},
+    // Steel: frame 1400 − 130, 1300 − 130; impost 1272 − 40; sash 1288 − 130, 561 − 130.
+    {"ST-R", 4, 1, 1, 1.27, 0, 0, 0, 0},
+    {"ST-R", 6, 1, 1, 1.27, 0, 0, 0, 0},
+    {"ST-R", 5, 1, 1, 1.17, 0, 0, 0, 0},
+    {"ST-R", 7, 1, 1, 1.17, 0, 0, 0, 0},
+    {"ST-I", 1, 1, 1, 1.232, 0, 0, 0, 0},
+    {"ST-S", 8, 2, 1, 1.158, 0, 0, 0, 0},
+    {"ST-S", 10, 2, 1, 1.158, 0, 0, 0, 0},
+    {"ST-S", 12, 3, 1, 1.158, 0, 0, 0, 0},
+    {"ST-S", 14, 3, 1, 1.158, 0, 0, 0, 0},
+    {"ST-S", 9, 2, 1, 0.431, 0, 0, 0, 0},
+    {"ST-S", 11, 2, 1, 0.431, 0, 0, 0, 0},
+    {"ST-S", 13, 3, 1, 0.431, 0, 0, 0, 0},
+    {"ST-S", 15, 3, 1, 0.431, 0, 0, 0, 0},
+    // Screws: frame 6+6+5+5 (1.27·5, 1.17·5), impost 6 (1.232·5),
+    // sashes 2 × (5+5+2+2) (1.158·5, 0.431·5) = 56.
+    {"SC-4X16", 0, 0, 56, 0, 0, 0, 0, 0},
+    // Seals along the profiles: frame 2·1.4 + 2·1.3; sashes 2 × (2·1.288 + 2·0.561).
+    {"GS-F", 0, 0, 1, 5.4, 0, 0, 0, 0},
+    {"GS-S", 0, 0, 1, 7.396, 0, 0, 0, 0},
+    // Glass 0.435 × 1.162 m each, two setting blocks per side.
+    {"SP-4-16-4", 2, 2, 1, 0, 0.50547, 0, 0, 1},
+    {"SP-4-16-4", 3, 3, 1, 0, 0.50547, 0, 0, 2},
+    {"GB-01", 0, 0, 16, 0, 0, 0, 0, 0},
+    // Fittings: turn set on the left, tilt-and-turn on the right (fittings sides
+    // 535 × 1262, too short on side 1 for the middle lock), white covers.
+    {"H-01", 0, 0, 2, 0, 0, 0, 0, 0},
+    {"HG-T", 0, 0, 1, 0, 0, 0, 0, 0},
+    {"HG-TT", 0, 0, 1, 0, 0, 0, 0, 0},
+    {"FT-DT", 0, 0, 1, 0, 0, 0, 0, 0},
+    {"FT-DTT", 0, 0, 1, 0, 0, 0, 0, 0},
+    {"FT-SC", 0, 0, 1, 0, 0, 0, 0, 0},
+    {"FT-CD", 0, 0, 1, 0, 0, 0, 0, 0},
+    {"FT-ST", 0, 0, 4, 0, 0, 0, 0, 0},
+    {"FT-CW", 0, 0, 2, 0, 0, 0, 0, 0},
+};
+
+// Catalogue sale prices of the articles above ($ per unit).
+const std::map<QString, double> prices{
+    {"KV70-R", 4.20}, {"DC-01", 0.05},  {"KV70-I", 5.10},  {"IC-70", 0.95},  {"SC-5X40", 0.04}, {"KV70-S", 4.90},
+    {"KV70-B24", 0.85}, {"ST-R", 1.35}, {"ST-I", 1.90},    {"ST-S", 1.25},   {"SC-4X16", 0.02}, {"GS-F", 0.32},
+    {"GS-S", 0.32},   {"SP-4-16-4", 18.50}, {"GB-01", 0.03}, {"H-01", 3.20},  {"HG-T", 6.40},  {"HG-TT", 9.80},
+    {"FT-DT", 4.20},  {"FT-DTT", 6.80}, {"FT-SC", 5.60},   {"FT-CD", 2.10},  {"FT-ST", 0.45},  {"FT-CW", 0.90},
+};
+
+QString describe(const QSqlQuery& q)
+{
+    return QStringLiteral("%1 e%2 c%3 q%4 l%5 s%6 %7/%8 g%9")
+        .arg(q.value(0).toString().trimmed())
+        .arg(q.value(1).toInt())
+        .arg(q.value(2).toInt())
+        .arg(q.value(3).toDouble())
+        .arg(q.value(4).toDouble())
+        .arg(q.value(5).toDouble())
+        .arg(q.value(6).toDouble())
+        .arg(q.value(7).toDouble())
+        .arg(q.value(8).toInt());
+}
+
+} // namespace
+
+VELARIS_DB_TEST_P(CalculationDbTest, DemoWindowGivesTheHandCheckedSpecificationAndPrice)
+{
+    prepare();
+    CalcProduct p = demoWindow();
+    ProductKey key{5, 1, 0};
+    auto c = run(p, key);
+    ASSERT_FALSE(c->CalcFailed) << c->FailText.toStdString();
+    EXPECT_EQ(key.OrdNo, 1);
+
+    QSqlQuery q = engine().query(QStringLiteral("SELECT Artikl, ElemNo, ConsNo, Qty, Len, Sqr, Alp1, Alp2, GlassNo, "
+                                                "Price, TotQty, Width, Radius FROM OrdSpec WHERE InvNo=5 AND DepNo=1 "
+                                                "AND OrdNo=1 AND Dop=0"));
+    QStringList actual;
+    while (q.next())
+        actual << describe(q);
+    QStringList expected;
+    double price = 0, byLine = 0;
+    for (const Expected& e : golden) {
+        expected << QStringLiteral("%1 e%2 c%3 q%4 l%5 s%6 %7/%8 g%9")
+                        .arg(e.artikl)
+                        .arg(e.elemNo)
+                        .arg(e.consNo)
+                        .arg(e.qty)
+                        .arg(e.len)
+                        .arg(e.sqr)
+                        .arg(e.alp1)
+                        .arg(e.alp2)
+                        .arg(e.glassNo);
+        const double amount = e.sqr != 0 ? e.qty * e.sqr : (e.len != 0 ? e.qty * e.len : e.qty);
+        byLine += amount * prices.at(e.artikl);
+    }
+    // The product price groups the rows by article: amounts to 4 decimals, cents per group.
+    std::map<QString, double> amounts;
+    for (const Expected& e : golden)
+        amounts[e.artikl] += e.sqr != 0 ? e.qty * e.sqr : (e.len != 0 ? e.qty * e.len : e.qty);
+    for (const auto& [art, amount] : amounts)
+        price += std::round(std::round(amount * 10000) / 10000 * prices.at(art) * 100) / 100;
+    actual.sort();
+    expected.sort();
+    EXPECT_EQ(actual.join('\n').toStdString(), expected.join('\n').toStdString());
+    // Priced per article group, amounts to 4 decimals, cents half to even. Groups:
+    // KV70-R 5.424 m · 4.20 = 22.78; DC-01 4 · 0.05 = 0.20; KV70-I 1.268 · 5.10 = 6.47;
+    // IC-70 1.90; SC-5X40 0.16; KV70-S 7.444 · 4.90 = 36.48; KV70-B24 6.164 · 0.85 = 5.24;
+    // ST-R 4.88 · 1.35 = 6.59; ST-I 1.232 · 1.90 = 2.34; ST-S 6.356 · 1.25 = 7.945 → 7.94
+    // (half to even); SC-4X16 56 · 0.02 = 1.12; GS-F 5.4 · 0.32 = 1.73; GS-S 7.396 · 0.32
+    // = 2.37; SP-4-16-4 1.01094 · 18.50 = 18.70; GB-01 0.48; H-01 6.40; HG-T 6.40;
+    // HG-TT 9.80; FT-DT 4.20; FT-DTT 6.80; FT-SC 5.60; FT-CD 2.10; FT-ST 1.80; FT-CW 1.80.
+    EXPECT_NEAR(c->PriceTotal, 159.40, 1e-9);
+    EXPECT_NEAR(price, 159.41, 1e-9); // what rounding halves away from zero would give
+    EXPECT_NEAR(c->PriceTotal, byLine, 0.05);
+    EXPECT_EQ(engine().scalar("SELECT Price FROM InvSpec WHERE InvNum=5 AND Department=1 AND OrdNo=1").toDouble(),
+              c->PriceTotal);
+    EXPECT_NEAR(engine().scalar("SELECT Amount FROM Invoices WHERE InvNum=5 AND Department=1").toDouble(),
+                c->PriceTotal, 1e-9);
+    EXPECT_EQ(p.constructions[1].W, 535);
+    EXPECT_EQ(p.constructions[1].H, 1262);
+}
+
+VELARIS_DB_TEST_P(CalculationDbTest, NoSaveModeChangesNoTableAndStillPrices)
+{
+    prepare();
+    CalcProduct saved = demoWindow();
+    ProductKey key{5, 1, 0};
+    const double stored = run(saved, key)->PriceTotal;
+    const QString before = dump(engine());
+    CalcProduct p = demoWindow();
+    ProductKey again = key;
+    auto c = run(p, again, true);
+    EXPECT_FALSE(c->CalcFailed) << c->FailText.toStdString();
+    EXPECT_EQ(dump(engine()), before);
+    EXPECT_NEAR(c->PriceTotal, stored, 0.05); // cents per line instead of per article
+    EXPECT_GT(c->DealTotal, 0);
+}
+
+VELARIS_DB_TEST_P(CalculationDbTest, HandAddedRowsSurviveARecalculation)
+{
+    prepare();
+    CalcProduct p = demoWindow();
+    ProductKey key{5, 1, 0};
+    run(p, key);
+    engine().exec("INSERT INTO OrdSpec (InvNo, DepNo, OrdNo, ElemNo, ConsNo, Artikl, Qty, Len, Width, Radius, "
+                  "GlassNo, Alp1, Alp2, Dop, Price, Sqr, TotQty) VALUES (5, 1, 1, 0, 0, 'H-02', 3, 0, 0, 0, 0, 0, "
+                  "0, 1, 3.9, 0, 3)");
+    CalcProduct p2 = demoWindow();
+    auto c = run(p2, key);
+    ASSERT_FALSE(c->CalcFailed);
+    EXPECT_EQ(engine().scalar("SELECT Qty FROM OrdSpec WHERE InvNo=5 AND OrdNo=1 AND Dop=1").toDouble(), 3);
+    EXPECT_EQ(engine().scalar("SELECT COUNT(*) FROM OrdSpec WHERE InvNo=5 AND OrdNo=1 AND Dop=0").toInt(),
+              int(std::size(golden)));
+    // The accessory counts in the invoice amount, not in the product price.
+    EXPECT_NEAR(engine().scalar("SELECT Amount FROM Invoices WHERE InvNum=5").toDouble(), c->PriceTotal + 11.70,
+                1e-9);
+}
+
+VELARIS_DB_TEST_P(CalculationDbTest, AFailureAtAnySaveStageLeavesTheStoredProductAsItWas)
+{
+    prepare();
+    CalcProduct first = demoWindow();
+    ProductKey key{5, 1, 0};
+    ASSERT_FALSE(run(first, key)->CalcFailed);
+    const QString before = dump(engine());
+    for (const char* stage : {"delete", "invoice", "invspec", "construction", "spec", "price", "amount"}) {
+        CalcProduct p = demoWindow();
+        p.elements[4].P2.setX(1400); // a changed product whose save must not half-happen
+        ProductKey k = key;
+        auto c = run(p, k, false, [stage](const char* s) {
+            if (QLatin1String(s) == QLatin1String(stage))
+                throw db::DbError(db::DbError::Kind::Other, QStringLiteral("simulated"));
+        });
+        EXPECT_TRUE(c->CalcFailed) << stage;
+        EXPECT_EQ(c->FailText, "Ошибка записи в таблице счетов и заказов") << stage;
+        EXPECT_EQ(dump(engine()), before) << stage;
+        EXPECT_EQ(c->PriceTotal, 0) << stage;
+    }
+    CalcProduct p = demoWindow();
+    ProductKey k = key;
+    auto c = run(p, k, false, {}, true);
+    EXPECT_EQ(c->FailText, "Ошибка в таблице соединений");
+    EXPECT_EQ(dump(engine()), before);
+}
+
+VELARIS_DB_TEST_P(CalculationDbTest, AnArticleMissingFromTheCatalogueIsReportedAndNothingIsStored)
+{
+    prepare();
+    engine().exec("UPDATE VklSpec SET Artikl='GB-XX' WHERE Artikl='GB-01'");
+    const QString before = dump(engine());
+    CalcProduct p = demoWindow();
+    ProductKey key{5, 1, 0};
+    auto c = run(p, key);
+    EXPECT_TRUE(c->CalcFailed);
+    EXPECT_EQ(c->FailText, "Отсутствует цена: Артикул GB-XX");
+    EXPECT_EQ(dump(engine()), before);
+}
+
+VELARIS_DB_TEST_P(CalculationDbTest, LinesDifferingOnlyInAreaAreStoredAsOneRow)
+{
+    prepare();
+    CalcProduct p = demoWindow();
+    CalcCatalogue cat(engine());
+    CalcRun r(p, cat, reporter);
+    // Two pieces of one glass that agree in every key column of OrdSpec.
+    r.spec.AddSpecLine("SP-4-16-4", 2, 2, 0, 1, 0, 0, 0, 0, 1, true, 0.5);
+    r.spec.AddSpecLine("SP-4-16-4", 2, 2, 0, 1, 0, 0, 0, 0, 1, true, 0.25);
+    r.spec.AddSpecLine("SP-4-16-4", 2, 2, 0, 2, 0, 0, 0, 0, 1, true, 0.125);
+    RowsStore store(p);
+    ProductKey key{5, 1, 0};
+    const SaveResult res = SaveSpecification(r, &engine(), &store, key, SaveOptions{});
+    ASSERT_FALSE(r.CalcFailed) << r.FailText.toStdString();
+    QSqlQuery q = engine().query("SELECT Qty, Sqr, TotQty FROM OrdSpec WHERE Artikl='SP-4-16-4' AND OrdNo=1");
+    ASSERT_TRUE(q.next());
+    // 1 + 1 pieces merge, the merged 2 then meets the line of 2: 4 pieces, 1.0 m² in all.
+    EXPECT_EQ(q.value(0).toDouble(), 4);
+    EXPECT_DOUBLE_EQ(q.value(2).toDouble(), 0.5 + 0.25 + 2 * 0.125);
+    EXPECT_FALSE(q.next());
+    EXPECT_DOUBLE_EQ(res.PriceTotal, 18.5);
+}
+
+VELARIS_DB_TEST_P(CalculationDbTest, RoundTripsDoNotGrowWithEqualJoints)
+{
+    prepare();
+    CalcProduct p = demoWindow();
+    ProductKey key{5, 1, 0};
+    auto once = run(p, key, true);
+    const int trips = catalogue->roundTrips();
+    // Every catalogue row of the run was read once: a second run on the same cache reads nothing.
+    CalcProduct again = demoWindow();
+    TCalculation second(&engine(), again, *catalogue, reporter, CalcModes{true, false, true});
+    ProductKey k2 = key;
+    second.Run(nullptr, k2);
+    EXPECT_EQ(catalogue->roundTrips(), trips);
+    EXPECT_LT(trips, 40);
+}
+
+INSTANTIATE_DB_SUITE(CalculationDbTest);
