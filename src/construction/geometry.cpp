@@ -4,6 +4,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -34,19 +35,13 @@ TRealPoint Foot(TRealPoint a, TRealPoint b, TRealPoint p)
 
 } // namespace
 
-bool SameValue(double a, double b) { return std::fabs(a - b) <= GeomEps; }
-
-bool LessBy(double a, double b) { return b - a > GeomEps; }
-
-bool SamePoint(TRealPoint p, TRealPoint q) { return SameValue(p.X, q.X) && SameValue(p.Y, q.Y); }
-
 double Distance(TRealPoint p, TRealPoint q)
 {
     if (p.X == q.X)
         return std::fabs(q.Y - p.Y);
     if (p.Y == q.Y)
         return std::fabs(q.X - p.X);
-    return std::hypot(q.X - p.X, q.Y - p.Y);
+    return std::sqrt((q.X - p.X) * (q.X - p.X) + (q.Y - p.Y) * (q.Y - p.Y));
 }
 
 double DirAngle(TRealPoint a, TRealPoint b)
@@ -135,14 +130,14 @@ bool InExtent(TRealPoint a, TRealPoint b, TRealPoint p)
     if (dx == 0 && dy == 0)
         return false;
     if (dx >= dy)
-        return std::fmin(a.X, b.X) <= p.X && p.X <= std::fmax(a.X, b.X);
-    return std::fmin(a.Y, b.Y) <= p.Y && p.Y <= std::fmax(a.Y, b.Y);
+        return std::min(a.X, b.X) <= p.X && p.X <= std::max(a.X, b.X);
+    return std::min(a.Y, b.Y) <= p.Y && p.Y <= std::max(a.Y, b.Y);
 }
 
 bool InBox(TRealPoint a, TRealPoint b, TRealPoint p)
 {
-    return std::fmin(a.X, b.X) - GeomEps <= p.X && p.X <= std::fmax(a.X, b.X) + GeomEps
-        && std::fmin(a.Y, b.Y) - GeomEps <= p.Y && p.Y <= std::fmax(a.Y, b.Y) + GeomEps;
+    return std::min(a.X, b.X) - GeomEps <= p.X && p.X <= std::max(a.X, b.X) + GeomEps
+        && std::min(a.Y, b.Y) - GeomEps <= p.Y && p.Y <= std::max(a.Y, b.Y) + GeomEps;
 }
 
 bool Reversed(TRealPoint a, TRealPoint b)
@@ -175,7 +170,7 @@ double PieceLength(const TElement& e)
             s = 360;
         return s;
     };
-    return std::fmax(span(a1, a2), span(a4, a3)) * std::numbers::pi * e.WorkR / 180;
+    return std::max(span(a1, a2), span(a4, a3)) * std::numbers::pi * e.WorkR / 180;
 }
 
 void ExtendBox(TRealPoint& min, TRealPoint& max, TRealPoint p)
@@ -205,7 +200,7 @@ int Floor(double x)
 double ArcCos(double x)
 {
     // Rounding can push a cosine just past ±1; the angle is then 0 or π, not NaN.
-    return std::atan2(std::sqrt(std::fmax(0.0, 1 - x * x)), x);
+    return std::atan2(std::sqrt(std::max(0.0, 1 - x * x)), x);
 }
 
 QPoint RoundPoint(TRealPoint p)

@@ -23,9 +23,11 @@ constexpr double CollinearTolerance = 2.0;
 
 // --- comparisons and distances -------------------------------------------------------
 
-bool SameValue(double a, double b);          // |a − b| ≤ GeomEps
-bool LessBy(double a, double b);             // b − a > GeomEps
-bool SamePoint(TRealPoint p, TRealPoint q);  // SameValue on X and on Y (a box, not a disc)
+// Inline: they sit in every inner loop of the rebuild.
+inline bool SameValue(double a, double b) { return (a > b ? a - b : b - a) <= GeomEps; } // |a − b| ≤ GeomEps
+inline bool LessBy(double a, double b) { return b - a > GeomEps; }
+// SameValue on X and on Y: a box, not a disc.
+inline bool SamePoint(TRealPoint p, TRealPoint q) { return SameValue(p.X, q.X) && SameValue(p.Y, q.Y); }
 double Distance(TRealPoint p, TRealPoint q);
 
 // --- angles (degrees counter-clockwise from +X, in [0, 360)) --------------------------
@@ -85,6 +87,8 @@ struct TPointPair {
     std::array<TRealPoint, 2> Points;
 };
 
+// Whether both ends of b lie within the collinearity tolerance of line a.
+bool NearlyCollinear(TRealPoint a1, TRealPoint a2, TRealPoint b1, TRealPoint b2);
 // Line a1→a2 moved by da meets line b1→b2 moved by db; empty when parallel or collinear.
 std::optional<TRealPoint> IntersectLines(TRealPoint a1, TRealPoint a2, double da,
                                          TRealPoint b1, TRealPoint b2, double db);
@@ -112,7 +116,46 @@ struct TCrossing {
     int Count = 0; // 0, 1, or 2 when an arc meets the other element twice
     std::array<TMeeting, 2> Meetings;
 };
-TCrossing ElementCrossing(const TElement& a, const TElement& b);
+// The crossing of two elements whose reach boxes overlap (ElementCrossing without its
+// quick rejection).
+[[gnu::pure]] TCrossing CrossingOfNear(const TElement& a, const TElement& b);
+
+// Box of everything an element can meet, grown by the collinearity tolerance: pairs whose
+// boxes are apart cannot meet, whatever the rule.
+struct TReach {
+    double X0, Y0, X1, Y1;
+};
+inline TReach ReachOf(const TElement& e)
+{
+    constexpr double grow = CollinearTolerance + GeomEps;
+    if (e.R != 0 && e.More180)
+        return {e.Centre.X - e.R - grow, e.Centre.Y - e.R - grow, e.Centre.X + e.R + grow, e.Centre.Y + e.R + grow};
+    if (e.R != 0) {
+        // At most a half circle lies within the circle on its chord as diameter, whose
+        // radius is at most half the chord's |dX| + |dY|.
+        const double half = ((e.P2.X > e.P1.X ? e.P2.X - e.P1.X : e.P1.X - e.P2.X)
+                             + (e.P2.Y > e.P1.Y ? e.P2.Y - e.P1.Y : e.P1.Y - e.P2.Y)) / 2 + grow;
+        const double mx = (e.P1.X + e.P2.X) / 2, my = (e.P1.Y + e.P2.Y) / 2;
+        return {mx - half, my - half, mx + half, my + half};
+    }
+    return {(e.P1.X < e.P2.X ? e.P1.X : e.P2.X) - grow, (e.P1.Y < e.P2.Y ? e.P1.Y : e.P2.Y) - grow,
+            (e.P1.X > e.P2.X ? e.P1.X : e.P2.X) + grow, (e.P1.Y > e.P2.Y ? e.P1.Y : e.P2.Y) + grow};
+}
+inline bool MayMeet(const TElement& a, const TElement& b)
+{
+    const TReach ra = ReachOf(a), rb = ReachOf(b);
+    // One branch for the four tests: most pairs of a product lie apart.
+    return !((ra.X1 < rb.X0) | (rb.X1 < ra.X0) | (ra.Y1 < rb.Y0) | (rb.Y1 < ra.Y0));
+}
+
+// How two profile elements meet. Inline so that the pairs of a rebuild that lie apart
+// (most of them) cost only the box test.
+inline TCrossing ElementCrossing(const TElement& a, const TElement& b)
+{
+    if (!IsProfile(a) || !IsProfile(b) || !MayMeet(a, b))
+        return {};
+    return CrossingOfNear(a, b);
+}
 
 // Length of the profile piece to cut; 0 for fills and nets.
 double PieceLength(const TElement& e);

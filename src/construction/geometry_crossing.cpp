@@ -1,6 +1,7 @@
 // How two elements meet: position codes, side flags and the crossing of two elements.
 #include "construction/geometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace velaris {
@@ -20,26 +21,6 @@ bool LeftOfLine(const TElement& a, TRealPoint f)
 }
 
 double Dist2(TRealPoint p, TRealPoint q) { return (p.X - q.X) * (p.X - q.X) + (p.Y - q.Y) * (p.Y - q.Y); }
-
-// Box of everything an element can meet: its segment or its circle, grown by the
-// collinearity tolerance. Pairs whose boxes are apart cannot meet, whatever the rule.
-struct Reach {
-    double x0, y0, x1, y1;
-};
-
-Reach ReachOf(const TElement& e)
-{
-    constexpr double grow = CollinearTolerance + GeomEps;
-    if (e.R != 0)
-        return {e.Centre.X - e.R - grow, e.Centre.Y - e.R - grow, e.Centre.X + e.R + grow, e.Centre.Y + e.R + grow};
-    return {std::fmin(e.P1.X, e.P2.X) - grow, std::fmin(e.P1.Y, e.P2.Y) - grow,
-            std::fmax(e.P1.X, e.P2.X) + grow, std::fmax(e.P1.Y, e.P2.Y) + grow};
-}
-
-bool Apart(const Reach& a, const Reach& b)
-{
-    return a.x1 < b.x0 || b.x1 < a.x0 || a.y1 < b.y0 || b.y1 < a.y0;
-}
 
 class Crossing {
 public:
@@ -108,26 +89,10 @@ private:
                 addPoint(*p);
             return;
         }
-        const bool aVertical = SameValue(a_.P1.X, a_.P2.X);
-        const bool bVertical = SameValue(b_.P1.X, b_.P2.X);
-        bool collinear;
-        if (aVertical) {
-            // Vertical lines are measured across, in X, with the same 2 mm as any other.
-            if (!bVertical)
-                return;
-            auto xOfA = [&](double y) {
-                return a_.P1.X + (y - a_.P1.Y) * (a_.P2.X - a_.P1.X) / (a_.P2.Y - a_.P1.Y);
-            };
-            collinear = std::fabs(xOfA(b_.P1.Y) - b_.P1.X) <= CollinearTolerance
-                && std::fabs(xOfA(b_.P2.Y) - b_.P2.X) <= CollinearTolerance;
-        } else {
-            auto yOfA = [&](double x) {
-                return a_.P1.Y + (x - a_.P1.X) * (a_.P2.Y - a_.P1.Y) / (a_.P2.X - a_.P1.X);
-            };
-            collinear = std::fabs(yOfA(b_.P1.X) - b_.P1.Y) <= CollinearTolerance
-                && std::fabs(yOfA(b_.P2.X) - b_.P2.Y) <= CollinearTolerance;
-        }
-        if (!collinear)
+        // Vertical lines are measured across, in X, with the same 2 mm as any other.
+        if (SameValue(a_.P1.X, a_.P2.X) && !SameValue(b_.P1.X, b_.P2.X))
+            return;
+        if (!NearlyCollinear(a_.P1, a_.P2, b_.P1, b_.P2))
             return;
         overlap(Reversed(a_.P1, a_.P2) == Reversed(b_.P1, b_.P2),
                 [&](TRealPoint q) { return InExtent(a_.P1, a_.P2, q); },
@@ -206,15 +171,13 @@ bool SideFlag(const TElement& b, const TElement& a, TRealPoint p, int posB)
     }
     const double ax = a.P2.X - a.P1.X, ay = a.P2.Y - a.P1.Y;
     const double cross = ax * ty - ay * tx;
-    if (std::fabs(cross) > 1e-9 * std::hypot(ax, ay) * std::hypot(tx, ty))
+    if (std::fabs(cross) > 1e-9 * std::sqrt((ax * ax + ay * ay) * (tx * tx + ty * ty)))
         return cross > 0;
     return LeftOfLine(a, b.Centre);
 }
 
-TCrossing ElementCrossing(const TElement& a, const TElement& b)
+TCrossing CrossingOfNear(const TElement& a, const TElement& b)
 {
-    if (!IsProfile(a) || !IsProfile(b) || Apart(ReachOf(a), ReachOf(b)))
-        return {};
     return Crossing(a, b).run();
 }
 

@@ -10,21 +10,6 @@ namespace {
 // Rounding guard of the discriminants: a tangency may come out a hair below zero.
 constexpr double RootGuard = 1e-8;
 
-// Whether both ends of b lie within the collinearity tolerance of line a. Measured across
-// a: in Y for a line that is not vertical, in X for a vertical one (where "the Y of
-// line a" does not exist).
-bool NearlyCollinear(TRealPoint a1, TRealPoint a2, TRealPoint b1, TRealPoint b2)
-{
-    if (SameValue(a1.X, a2.X)) {
-        auto xAt = [&](double y) { return a1.X + (y - a1.Y) * (a2.X - a1.X) / (a2.Y - a1.Y); };
-        return std::fabs(xAt(b1.Y) - b1.X) <= CollinearTolerance
-            && std::fabs(xAt(b2.Y) - b2.X) <= CollinearTolerance;
-    }
-    auto yAt = [&](double x) { return a1.Y + (x - a1.X) * (a2.Y - a1.Y) / (a2.X - a1.X); };
-    return std::fabs(yAt(b1.X) - b1.Y) <= CollinearTolerance
-        && std::fabs(yAt(b2.X) - b2.Y) <= CollinearTolerance;
-}
-
 double MovedRadius(const TElement& e, double d) { return e.ArcClockw ? e.WorkR - d : e.WorkR + d; }
 
 int LowPosition(int code) { return code & 0x07; }
@@ -50,6 +35,17 @@ double Distance2(TRealPoint p, TRealPoint q) { return (p.X - q.X) * (p.X - q.X) 
 
 } // namespace
 
+// Measured in Y for a line a that is not vertical, in X for a vertical one (where "the
+// Y of line a" does not exist). The cross product of a's direction with the way to a
+// point is its Y distance times |dX| (its X distance times |dY|): no division needed.
+bool NearlyCollinear(TRealPoint a1, TRealPoint a2, TRealPoint b1, TRealPoint b2)
+{
+    const double ax = a2.X - a1.X, ay = a2.Y - a1.Y;
+    const double limit = CollinearTolerance * std::fabs(SameValue(a1.X, a2.X) ? ay : ax);
+    auto off = [&](TRealPoint q) { return std::fabs((q.X - a1.X) * ay - (q.Y - a1.Y) * ax); };
+    return off(b1) <= limit && off(b2) <= limit;
+}
+
 std::optional<TRealPoint> IntersectLines(TRealPoint a1, TRealPoint a2, double da,
                                          TRealPoint b1, TRealPoint b2, double db)
 {
@@ -61,10 +57,11 @@ std::optional<TRealPoint> IntersectLines(TRealPoint a1, TRealPoint a2, double da
     if ((SameValue(a1.X, a2.X) && SameValue(b1.X, b2.X)) || NearlyCollinear(a1, a2, b1, b2))
         return std::nullopt;
     // Each moved line: its right normal · (x − start) = offset · length.
-    const double ca = ay * a1.X - ax * a1.Y + da * std::hypot(ax, ay);
-    const double cb = by * b1.X - bx * b1.Y + db * std::hypot(bx, by);
+    const double ca = ay * a1.X - ax * a1.Y + (da == 0 ? 0 : da * std::sqrt(ax * ax + ay * ay));
+    const double cb = by * b1.X - bx * b1.Y + (db == 0 ? 0 : db * std::sqrt(bx * bx + by * by));
     // ay·x − ax·y = ca, by·x − bx·y = cb
-    return TRealPoint{(cb * ax - ca * bx) / det, (ay * cb - by * ca) / det};
+    const double inv = 1 / det;
+    return TRealPoint{(cb * ax - ca * bx) * inv, (ay * cb - by * ca) * inv};
 }
 
 TPointPair IntersectCircles(TRealPoint c1, double r1, TRealPoint c2, double r2)
@@ -91,20 +88,24 @@ TPointPair IntersectCircles(TRealPoint c1, double r1, TRealPoint c2, double r2)
 TPointPair IntersectLineCircle(TRealPoint c, double r, TRealPoint a1, TRealPoint a2, double d)
 {
     TPointPair result;
-    const double len = std::hypot(a2.X - a1.X, a2.Y - a1.Y);
-    if (len == 0)
+    const double vx = a2.X - a1.X, vy = a2.Y - a1.Y;
+    const double len2 = vx * vx + vy * vy;
+    if (len2 == 0)
         return result;
-    const double ux = (a2.X - a1.X) / len, uy = (a2.Y - a1.Y) / len;
-    const TRealPoint start{a1.X + uy * d, a1.Y - ux * d}; // moved to the right by d
-    const double t = (c.X - start.X) * ux + (c.Y - start.Y) * uy;
-    const TRealPoint foot{start.X + ux * t, start.Y + uy * t};
+    TRealPoint start = a1;
+    if (d != 0) { // moved to the right by d
+        const double k = d / std::sqrt(len2);
+        start = {a1.X + vy * k, a1.Y - vx * k};
+    }
+    const double t = ((c.X - start.X) * vx + (c.Y - start.Y) * vy) / len2;
+    const TRealPoint foot{start.X + vx * t, start.Y + vy * t};
     double k2 = r * r - Distance2(foot, c);
     if (k2 < -RootGuard)
         return result;
     if (k2 < 0)
         k2 = 0;
-    const double h = std::sqrt(k2);
-    result.Points = {TRealPoint{foot.X + ux * h, foot.Y + uy * h}, TRealPoint{foot.X - ux * h, foot.Y - uy * h}};
+    const double h = std::sqrt(k2 / len2); // half chord in units of a1→a2
+    result.Points = {TRealPoint{foot.X + vx * h, foot.Y + vy * h}, TRealPoint{foot.X - vx * h, foot.Y - vy * h}};
     result.Count = SamePoint(result.Points[0], result.Points[1]) ? 1 : 2;
     return result;
 }
