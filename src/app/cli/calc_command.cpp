@@ -1,0 +1,80 @@
+// velaris-cli calc: loads a stored product, rebuilds it, calculates it silently as the
+// editor's Calculate does, stores it unless --no-save, and prints its specification
+// and its sale and purchase price.
+#include "app/cli/cli.h"
+
+#include <QTextStream>
+#include <cstdio>
+
+#include "calc/calc_catalogue.h"
+#include "calc/product_calculation.h"
+#include "construction/catalogue.h"
+#include "construction/model_dialogs.h"
+#include "construction/persistence.h"
+#include "db/engine.h"
+#include "platform/messages.h"
+#include "platform/user_error.h"
+
+namespace velaris::cli {
+
+namespace {
+
+QString number(double v) { return QString::number(v, 'f', 4); }
+
+int calc(const CliArgs& args)
+{
+    db::Engine engine(db::ConnectionTarget::parse(args.required(QStringLiteral("db"))));
+    try {
+        engine.open();
+    } catch (const db::DbError& e) {
+        throw UserError(QStringLiteral("Не могу подключиться к базе данных!\n\nСообщение BDE ") + e.text());
+    }
+    const int invoice = args.requiredInt(QStringLiteral("invoice"));
+    const int department = args.requiredInt(QStringLiteral("department"));
+    const int product = args.requiredInt(QStringLiteral("product"));
+    if (invoice < 0 || department <= 0 || product <= 0)
+        throw UserError(QStringLiteral("Значения должны быть больше нуля"));
+    TProductKey key{invoice, department, product};
+    RecordingMessages quiet;
+    DbCatalogue modelCatalogue(engine);
+    HeadlessDialogs dialogs;
+    TIzdData izd(&modelCatalogue, &dialogs);
+    const TLoadResult loaded = LoadProduct(engine, key, izd, &quiet, true);
+    if (!loaded.Header.Stored && izd.Elements.empty())
+        throw UserError(QStringLiteral("Изделие не найдено"));
+
+    calc::CalcReporter reporter;
+    calc::ProductKey calcKey{key.InvNo, key.DepNo, key.OrdNo};
+    const calc::CalcModes modes{true, false, args.has(QStringLiteral("no-save"))};
+    const calc::ProductCalcResult r = calc::CalculateProduct(engine, izd, calcKey, modes, reporter);
+    if (!r.ok) {
+        std::fprintf(stderr, "%s\n", r.failText.toUtf8().constData());
+        return 1;
+    }
+    calc::CalcCatalogue names(engine);
+    out(QStringLiteral("Артикул\tНазвание\tКол-во\tДлина\tШирина\tУгол 1\tУгол 2\tВсего\tЦена"));
+    for (auto it = r.lines.rbegin(); it != r.lines.rend(); ++it) {
+        const calc::ArticleRow* a = names.article(it->Artikl);
+        const double price = a ? a->Price * r.ShapeCoef : 0;
+        out(QStringList{it->Artikl, a ? a->Name : QString(), number(it->Qty), number(it->Len), number(it->Width),
+                        number(it->Alp1), number(it->Alp2), number(it->totQty()), QString::number(price, 'f', 4)}
+                .join(QLatin1Char('\t')));
+    }
+    const QString currency = r.CurShortName.isEmpty() ? QStringLiteral("$") : r.CurShortName;
+    out(QStringLiteral("Отпускная цена: ") + QString::number(r.PriceTotal, 'f', 2) + QLatin1Char(' ') + currency);
+    out(QStringLiteral("Закупочная цена: ") + QString::number(r.DealTotal, 'f', 2) + QStringLiteral(" $"));
+    return 0;
+}
+
+const CliRegistrar calcCommand({
+    QStringLiteral("calc"),
+    QStringLiteral("calc --db DIR|URL --invoice I --department D --product P [--no-save]"),
+    QStringLiteral("рассчитывает изделие (как «Расчет изделия» без окна), сохраняет его спецификацию и цену "
+                   "(кроме --no-save) и выводит спецификацию, отпускную и закупочную цену"),
+    {QStringLiteral("no-save")},
+    calc,
+});
+
+} // namespace
+
+} // namespace velaris::cli

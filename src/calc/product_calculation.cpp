@@ -1,0 +1,46 @@
+#include "calc/product_calculation.h"
+
+#include "calc/model_view.h"
+#include "platform/messages.h"
+#include "platform/rounding.h"
+
+namespace velaris::calc {
+
+QString calculationBlocker(const TIzdData& izd)
+{
+    if (!izd.ContoursClosed)
+        return QStringLiteral("Есть незамкнутые контуры");
+    for (const TJoint& j : izd.Joints)
+        if (j.ConNo <= 0)
+            return QStringLiteral("Отсутствует соединение: Артикулы ") + (j.ElemA ? j.ElemA->Artikl : QString()) +
+                   QStringLiteral(" и ") + (j.ElemB ? j.ElemB->Artikl : QString()) + QStringLiteral("\rугол ") +
+                   QString::number(Round(j.Angle)) + QStringLiteral("°");
+    return {};
+}
+
+ProductCalcResult CalculateProduct(db::Engine& engine, TIzdData& izd, ProductKey& key, CalcModes modes,
+                                   CalcReporter& reporter)
+{
+    ProductCalcResult r;
+    r.failText = calculationBlocker(izd);
+    if (!r.failText.isEmpty()) {
+        reporter.failure(r.failText);
+        return r;
+    }
+    RecordingMessages quiet;
+    CalcProduct product = viewOf(izd, modes.SilentMode ? &quiet : nullptr);
+    CalcCatalogue catalogue(engine);
+    TCalculation calc(&engine, product, catalogue, reporter, modes);
+    ModelStore store(izd);
+    r.ok = calc.Run(&store, key);
+    r.failText = calc.FailText;
+    r.PriceTotal = calc.PriceTotal;
+    r.DealTotal = calc.DealTotal;
+    r.ShapeCoef = calc.ShapeCoef;
+    r.CurShortName = calc.CurShortName;
+    r.lines = mergeOnKey(calc.SpecLines);
+    r.roundTrips = catalogue.roundTrips();
+    return r;
+}
+
+} // namespace velaris::calc

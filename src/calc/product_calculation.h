@@ -1,0 +1,32 @@
+// Calculating an editor's product as its Calculate command does: refuse open
+// contours and joints without a connection, then run the calculation over the
+// model and store it (unless in no-save mode).
+#pragma once
+
+#include <QString>
+#include <vector>
+
+#include "calc/calculation.h"
+#include "construction/model.h"
+
+namespace velaris::calc {
+
+struct ProductCalcResult {
+    bool ok = false;
+    QString failText;
+    double PriceTotal = 0;
+    double DealTotal = 0;
+    double ShapeCoef = 1;
+    QString CurShortName;
+    std::vector<TSpecLine> lines; // as stored: merged on the OrdSpec key
+    int roundTrips = 0;
+};
+
+// The first reason the product cannot be calculated, or an empty text.
+QString calculationBlocker(const TIzdData& izd);
+
+// `izd` must be loaded and rebuilt; the key may receive a product number.
+ProductCalcResult CalculateProduct(db::Engine& engine, TIzdData& izd, ProductKey& key, CalcModes modes,
+                                   CalcReporter& reporter);
+
+} // namespace velaris::calc
