@@ -101,7 +101,12 @@ private:
 
     void arcs()
     {
-        if (!SamePoint(a_.Centre, b_.Centre)) {
+        const bool concentric = SamePoint(a_.Centre, b_.Centre);
+        // Concentric arcs of clearly different radii (an arched transom under an arched
+        // head) never meet; only arcs of one circle overlap like collinear lines.
+        if (concentric && std::fabs(a_.R - b_.R) > CollinearTolerance)
+            return;
+        if (!concentric) {
             const TPointPair found = IntersectCircles(a_.Centre, a_.R, b_.Centre, b_.R);
             for (int i = 0; i < found.Count; ++i)
                 if (OnElemArc(a_, found.Points[i]) && OnElemArc(b_, found.Points[i]))

@@ -219,6 +219,9 @@ TEST(GeometryCrossing, ArcsOfOneCircle)
     ExpectCrossing(upper, Arc({s, s}, {s, -s}, 100, true), {{0x48, {s, s}, {100, 0}}});
     // on the other half only
     ExpectCrossing(upper, Arc({s, -s}, {-s, -s}, 100, true), {});
+    // a concentric arc of another radius lies apart; within 2 mm it is the same circle
+    ExpectCrossing(upper, Arc({-60, 0}, {60, 0}, 60, true), {});
+    ExpectCrossing(upper, Arc({-101.9, 0}, {101.9, 0}, 101.9, true), {{0x48, {-100, 0}, {100, 0}}});
 }
 
 TEST(GeometryJoint, AngleBetween)
