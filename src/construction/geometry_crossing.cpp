@@ -89,12 +89,13 @@ private:
                 addPoint(*p);
             return;
         }
-        // Vertical lines are measured across, in X, with the same 2 mm as any other.
-        if (SameValue(a_.P1.X, a_.P2.X) && !SameValue(b_.P1.X, b_.P2.X))
-            return;
+        // A vertical line is measured across, in X, with the same 2 mm as any other.
         if (!NearlyCollinear(a_.P1, a_.P2, b_.P1, b_.P2))
             return;
-        overlap(Reversed(a_.P1, a_.P2) == Reversed(b_.P1, b_.P2),
+        // The senses of two collinear elements compare by their directions: the order of
+        // Reversed flips for a nearly vertical element whose ends differ in X at all.
+        const double along = (a_.P2.X - a_.P1.X) * (b_.P2.X - b_.P1.X) + (a_.P2.Y - a_.P1.Y) * (b_.P2.Y - b_.P1.Y);
+        overlap(along > 0,
                 [&](TRealPoint q) { return InExtent(a_.P1, a_.P2, q); },
                 [&](TRealPoint q) { return InExtent(b_.P1, b_.P2, q); });
     }

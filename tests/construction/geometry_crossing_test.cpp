@@ -126,6 +126,9 @@ TEST(GeometryCrossing, CollinearOverlapsWithinTwoMillimetres)
         {"vertical opposite 1.9 apart", up, Straight({-1.9, 1400}, {-1.9, 400}), {{0x40, {0, 1000}, {-1.9, 400}}}},
         {"vertical 2.1 apart", up, Straight({2.1, 400}, {2.1, 1400}), {}},
         {"vertical with noise in X", up, Straight({1e-13, 200}, {-1e-13, 800}), {{0x48, {0, 200}, {0, 800}}}},
+        {"leaning 2 mm off vertical", up, Straight({1, 200}, {-1, 800}), {{0x48, {1, 200}, {-1, 800}}}},
+        {"leaning further", up, Straight({2.2, 200}, {-2.2, 800}), {{0x33, {0, 500}}}},
+        {"leaning off horizontal", a, Straight({800, -1}, {200, 1}), {{0x40, {800, -1}, {200, 1}}}},
         // coupled frames: the right jamb of one runs down along the left jamb of the next
         {"coupled jambs", Straight({1000, 1000}, {1000, 0}), Straight({1000, 0}, {1000, 1000}),
          {{0x40, {1000, 0}, {1000, 1000}}}},
