@@ -222,13 +222,23 @@ TJoint* TIzdData::FindJoint(const TElement& e, int code, const TJoint* after) co
 {
     std::size_t i = 0;
     if (after != nullptr) {
-        const int at = Joints.indexOf(after);
-        if (at < 0)
-            return nullptr;
-        i = static_cast<std::size_t>(at) + 1;
+        if (jointHint_ < Joints.size() && &Joints[jointHint_] == after) {
+            i = jointHint_ + 1;
+        } else {
+            const int at = Joints.indexOf(after);
+            if (at < 0)
+                return nullptr;
+            i = static_cast<std::size_t>(at) + 1;
+        }
     }
+    auto found = [this](std::size_t at) {
+        jointHint_ = at;
+        return const_cast<TJoint*>(&Joints[at]);
+    };
     const bool wantOverlap = IsOverlapCode(code);
     const bool wantSide = (code & 0x88) != 0;
+    if (!wantOverlap && (code & 3) != 3 && code != 1 && code != 2)
+        return nullptr;
     for (; i < Joints.size(); ++i) {
         TJoint& j = const_cast<TJoint&>(Joints[i]);
         if (!j.Seen)
@@ -243,19 +253,17 @@ TJoint* TIzdData::FindJoint(const TElement& e, int code, const TJoint* after) co
             if (!IsOverlapCode(j.Code))
                 continue;
             if ((isA && lowSide == wantSide) || (isB && highSide == wantSide))
-                return &j;
+                return found(i);
         } else if ((code & 3) == 3) {
             if (IsOverlapCode(j.Code))
                 continue;
             if ((isA && lowPos == 3 && (!wantSide || lowSide)) || (isB && highPos == 3 && (!wantSide || highSide)))
-                return &j;
+                return found(i);
         } else if (code == 1 || code == 2) {
             if (IsOverlapCode(j.Code))
                 continue;
             if ((isA && lowPos == code) || (isB && highPos == code))
-                return &j;
-        } else {
-            return nullptr;
+                return found(i);
         }
     }
     return nullptr;

@@ -164,6 +164,10 @@ public:
 
 private:
     void copyFrom(const TIzdData& other);
+
+    // Where FindJoint found its last joint: callers follow joints with `after`, and the
+    // hint spares a search for it from the head.
+    mutable std::size_t jointHint_ = 0;
 };
 
 // Centre of a profile piece's outline (label and construction drawing points).

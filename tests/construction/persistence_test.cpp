@@ -564,13 +564,37 @@ void writeWindowCatalogue(db::Engine& engine)
                                      {"MaxAl", side == 1 ? 90 : side == 4 ? 10 : 0}});
 }
 
+// Numbers rounded to a micrometre: derived coordinates may differ in their last bits
+// when the rebuild meets the same point from another pair of elements.
+QJsonValue rounded(const QJsonValue& v)
+{
+    if (v.isDouble()) {
+        const double r = std::round(v.toDouble() * 1e6) / 1e6;
+        return r == 0 ? 0.0 : r;
+    }
+    if (v.isArray()) {
+        QJsonArray a;
+        for (const QJsonValue& item : v.toArray())
+            a.append(rounded(item));
+        return a;
+    }
+    if (v.isObject()) {
+        QJsonObject o;
+        const QJsonObject in = v.toObject();
+        for (auto it = in.begin(); it != in.end(); ++it)
+            o.insert(it.key(), rounded(it.value()));
+        return o;
+    }
+    return v;
+}
+
 // A product's JSON with every list in an order that does not depend on how the lists
 // were filled, for comparing a stored and re-derived product with the original.
-QStringList canonical(const QJsonObject& json)
+std::string canonical(const QJsonObject& json)
 {
     QStringList out;
     for (const QString& key : json.keys()) {
-        const QJsonValue v = json[key];
+        const QJsonValue v = rounded(json[key]);
         if (!v.isArray()) {
             out << key + "=" + QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact));
             continue;
@@ -582,7 +606,7 @@ QStringList canonical(const QJsonObject& json)
         for (const QString& item : items)
             out << key + ": " + item;
     }
-    return out;
+    return out.join("\n").toStdString();
 }
 
 // Frame 1300 × 1400 with an impost at 650 and a tilt-and-turn sash in the right opening,
