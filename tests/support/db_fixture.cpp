@@ -2,6 +2,10 @@
 #include "support/db_fixture.h"
 
 #include <QAtomicInt>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
 #include <QCoreApplication>
 #include <QRandomGenerator>
 
@@ -98,14 +102,105 @@ std::unique_ptr<db::Engine> DbTest::openSecondEngine() const
     return e;
 }
 
-void DbTest::createSchema(const QString& employee)
+namespace {
+
+const QString TemplateEmployee = QStringLiteral("Администратор");
+
+void bootstrapInto(db::Engine& engine, const QString& employee)
 {
     RecordingMessages messages;
     db::BootstrapOptions options;
     options.employee = employee;
     options.department = 1;
-    db::Bootstrap bootstrap(engine(), messages);
-    ASSERT_EQ(bootstrap.run(options), db::BootstrapResult::Done) << messages.shown.join('\n').toStdString();
+    const auto result = db::Bootstrap(engine, messages).run(options);
+    if (result != db::BootstrapResult::Done)
+        throw db::DbError(db::DbError::Kind::Other, QStringLiteral("bootstrap failed: ") + messages.shown.join('\n'));
+}
+
+// Databases of earlier test runs whose process is gone (a crash leaves them behind).
+void dropStaleServerDatabases(db::Engine& admin)
+{
+    QSqlQuery q = admin.query(QStringLiteral("SELECT datname FROM pg_database WHERE datname LIKE 'velaris\\_t\\_%'"));
+    QStringList stale;
+    while (q.next()) {
+        const QString name = q.value(0).toString();
+        const QString pid = name.section(QLatin1Char('_'), 2, 2);
+        if (!pid.isEmpty() && !QFileInfo::exists(QStringLiteral("/proc/") + pid))
+            stale << name;
+    }
+    for (const QString& name : stale)
+        admin.tryExec(QStringLiteral("DROP DATABASE IF EXISTS ") + name + QStringLiteral(" WITH (FORCE)"));
+}
+
+// One seeded database per test program and driver, built by the bootstrap the first
+// time and copied for every later test: the copy is many times faster than creating
+// 46 tables again.
+struct SchemaTemplate {
+    std::unique_ptr<QTemporaryDir> localDir;
+    QString serverName;
+
+    QString localFile()
+    {
+        if (!localDir) {
+            auto dir = std::make_unique<QTemporaryDir>();
+            db::Engine engine(db::ConnectionTarget::parse(dir->path()));
+            engine.open();
+            bootstrapInto(engine, TemplateEmployee);
+            engine.close(); // the last connection folds the WAL back into the file
+            localDir = std::move(dir);
+        }
+        return QDir(localDir->path()).filePath(QStringLiteral("WinData.db"));
+    }
+
+    QString server()
+    {
+        if (serverName.isEmpty()) {
+            {
+                db::Engine admin(testServerTarget());
+                admin.open();
+                dropStaleServerDatabases(admin);
+            }
+            const db::ConnectionTarget t = createServerDatabase();
+            db::Engine engine(t);
+            engine.open();
+            bootstrapInto(engine, TemplateEmployee);
+            engine.close();
+            serverName = t.databaseName();
+        }
+        return serverName;
+    }
+};
+
+SchemaTemplate& schemaTemplate()
+{
+    static SchemaTemplate instance;
+    return instance;
+}
+
+} // namespace
+
+void DbTest::createSchema(const QString& employee)
+{
+    try {
+        engine_->close();
+        if (isLocal()) {
+            const QString source = schemaTemplate().localFile();
+            for (const char* suffix : {"", "-wal", "-shm"})
+                QFile::remove(QDir(target_.path).filePath(QStringLiteral("WinData.db") + QLatin1String(suffix)));
+            ASSERT_TRUE(QFile::copy(source, QDir(target_.path).filePath(QStringLiteral("WinData.db"))));
+        } else {
+            const QString source = schemaTemplate().server();
+            dropServerDatabase(target_);
+            db::Engine admin(testServerTarget());
+            admin.open();
+            admin.exec(QStringLiteral("CREATE DATABASE ") + serverDatabase_ + QStringLiteral(" TEMPLATE ") + source);
+        }
+        engine_->open();
+        if (employee != TemplateEmployee)
+            engine_->exec(QStringLiteral("UPDATE Employer SET EmployName = :n"), {{QStringLiteral("n"), employee}});
+    } catch (const db::DbError& e) {
+        FAIL() << "cannot create the schema: " << e.text().toStdString();
+    }
 }
 
 } // namespace velaris::test

@@ -41,9 +41,12 @@ protected:
     QString databaseDirectory() const { return isLocal() ? target_.path : QString(); }
     // A second, independent open Engine on the same database (for lock races).
     std::unique_ptr<db::Engine> openSecondEngine() const;
-    // Creates the full schema through the bootstrap, as "Создать" does for a new
+    // Makes this test's database a complete, seeded one, as "Создать" makes a new
     // database: every table and index, the seed rows, employee `employee` with all
-    // rights in department 1 (central), and the version and layout stamp.
+    // rights in department 1 (central), and the version and layout stamp. The
+    // bootstrap builds it once per test program; later calls copy that database, so
+    // call this first, before writing anything or opening a second engine (engine()
+    // stays the same object and is open afterwards).
     void createSchema(const QString& employee = QStringLiteral("Администратор"));
 
 private:
