@@ -31,6 +31,9 @@ struct TSashSide {
 struct TOpening {
     std::vector<TGlassPoint> Vertices;
     std::vector<TJoint*> Joints;
+    // Joints the fill generation traced without putting them into the product's list
+    // yet: an unchanged opening keeps the joints it has.
+    std::vector<TJoint> Pending;
 };
 
 // Derives every fill of the product (rebuild step 8).

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -28,14 +29,24 @@ class TWalkIndex {
 public:
     explicit TWalkIndex(const TIzdData& izd);
     // Confirmed joints between two profiles that involve e, in list order.
-    const std::vector<TJoint*>& joints(const TElement& e) const;
+    std::span<TJoint* const> joints(const TElement& e) const;
     // Points of e where a walk in direction dir (0 along, 1 against e) stops, in
     // walking order: ends of point joints, T-joints on the walking side, overlap ends.
-    std::vector<TStop> stops(const TElement& e, int dir) const;
+    const std::vector<TStop>& stops(const TElement& e, int dir) const;
 
 private:
-    std::unordered_map<const TElement*, std::vector<TJoint*>> joints_;
-    std::vector<TJoint*> none_;
+    int slot(const TElement& e) const;
+    std::vector<TStop> collectStops(const TElement& e, int dir) const;
+
+    // Elements by address, and each one's joints in one flat array (offsets by slot).
+    std::vector<std::pair<const TElement*, int>> slots_;
+    std::vector<int> first_;
+    std::vector<TJoint*> joints_;
+    // Stops are asked for again and again while openings are traced; the joints do
+    // not move during one pass.
+    mutable std::vector<std::vector<TStop>> stops_[2];
+    mutable std::vector<char> known_[2];
+    std::vector<TStop> none_;
 };
 
 struct TFillContext {
@@ -46,7 +57,9 @@ struct TFillContext {
     std::unordered_map<const TElement*, std::vector<TJoint*>> fillJoints;
 };
 
-std::optional<TOpening> TraceIn(TFillContext& ctx, TElement& e, TRealPoint p, int dir, bool makeJoints);
+// With `pending`, made joints stay in the opening until PlaceIn decides on them.
+std::optional<TOpening> TraceIn(TFillContext& ctx, TElement& e, TRealPoint p, int dir, bool makeJoints,
+                                bool pending = false);
 TElement* PlaceIn(TFillContext& ctx, TOpening& opening);
 bool CornersOf(TIzdData& izd, TElement& fill, const std::vector<TJoint*>& joints);
 

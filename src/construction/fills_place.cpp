@@ -79,7 +79,7 @@ void walkAlong(TFillContext& ctx, TElement& e, int dir, std::vector<TTraced>& tr
         const TRealPoint p = points[i];
         if (coveredBySash(ctx, e, dir, ParamOn(e, p), ParamOn(e, points[i + 1])) || alreadyTraced(traced, e, dir, p))
             continue;
-        std::optional<TOpening> opening = TraceIn(ctx, e, p, dir, true);
+        std::optional<TOpening> opening = TraceIn(ctx, e, p, dir, true, true);
         if (!opening) {
             ctx.izd.ContoursClosed = false;
             continue;
@@ -112,18 +112,36 @@ bool jointsMatch(const std::vector<TJoint*>& old, const std::vector<TJoint*>& fr
 }
 
 // The unmarked fill whose joints bound the same opening: the same edges at the same
-// points, else the same edges (a moved divider keeps its two fills).
-TElement* reusableFill(TFillContext& ctx, const std::vector<TJoint*>& fresh)
+// points (`exact`), else the same edges (a moved divider keeps its two fills).
+TElement* reusableFill(TFillContext& ctx, const std::vector<TJoint*>& fresh, bool& exact)
 {
     for (bool withPoints : {true, false})
         for (TElement& f : ctx.izd.Elements) {
             if (f.ElementType != etFill || f.Mark)
                 continue;
             auto it = ctx.fillJoints.find(&f);
-            if (it != ctx.fillJoints.end() && jointsMatch(it->second, fresh, withPoints))
+            if (it != ctx.fillJoints.end() && jointsMatch(it->second, fresh, withPoints)) {
+                exact = withPoints;
                 return &f;
+            }
         }
     return nullptr;
+}
+
+// The fill's old joint that matches each traced one, in trace order.
+std::vector<TJoint*> matchingOld(const std::vector<TJoint*>& old, const std::vector<TJoint*>& fresh)
+{
+    std::vector<TJoint*> out;
+    std::vector<bool> taken(old.size(), false);
+    for (const TJoint* n : fresh)
+        for (std::size_t i = 0; i < old.size(); ++i)
+            if (!taken[i] && old[i]->ElemB == n->ElemB && old[i]->Code == n->Code && SamePoint(old[i]->Point1, n->Point1)
+                && SamePoint(old[i]->Point2, n->Point2)) {
+                taken[i] = true;
+                out.push_back(old[i]);
+                break;
+            }
+    return out;
 }
 
 int freeGlassNo(const TIzdData& izd)
@@ -302,11 +320,29 @@ TElement* PlaceIn(TFillContext& ctx, TOpening& opening)
         rectangle = rectangle && g.R == 0 && (SameValue(g.P.X, a.X) || SameValue(g.P.X, b.X))
             && (SameValue(g.P.Y, a.Y) || SameValue(g.P.Y, b.Y));
 
-    TElement* fill = reusableFill(ctx, opening.Joints);
+    bool exact = false;
+    TElement* fill = reusableFill(ctx, opening.Joints, exact);
+    // An unchanged opening keeps its joints with their connections; otherwise the traced
+    // joints go to the head of the list.
+    bool keepJoints = false;
+    if (fill != nullptr && exact && !opening.Pending.empty()) {
+        std::vector<TJoint*> old = matchingOld(ctx.fillJoints[fill], opening.Joints);
+        if (old.size() == opening.Joints.size()) {
+            opening.Joints = std::move(old);
+            keepJoints = true;
+        }
+    }
+    if (!keepJoints && !opening.Pending.empty())
+        for (TJoint*& j : opening.Joints)
+            j = &izd.Joints.pushFront(*j);
+    opening.Pending.clear();
+
     if (fill != nullptr) {
-        // The old outline goes first, so that an unchanged fill keeps its glass number.
-        const std::unordered_set<const TJoint*> old(ctx.fillJoints[fill].begin(), ctx.fillJoints[fill].end());
-        izd.Joints.removeIf([&old](const TJoint& j) { return old.count(&j) != 0; });
+        // The old joints are unhooked now and swept away at the end of the pass; the old
+        // outline goes first, so that an unchanged fill keeps its glass number.
+        if (!keepJoints)
+            for (TJoint* j : ctx.fillJoints[fill])
+                j->ElemA = j->ElemB = nullptr;
         ctx.fillJoints.erase(fill);
         if (fill->GlassNo != 0) {
             const int g = fill->GlassNo;
@@ -338,7 +374,8 @@ TElement* PlaceIn(TFillContext& ctx, TOpening& opening)
     bool constFound = false;
     for (TJoint* j : opening.Joints) {
         j->ElemA = fill;
-        ChooseConnection(izd, *j);
+        if (j->Changed)
+            ChooseConnection(izd, *j);
         j->Seen = true;
         if (!constFound && j->ElemB->ElementType != etMullion) {
             fill->ConstNo = j->ElemB->ConstNo;
@@ -354,7 +391,9 @@ TElement* PlaceIn(TFillContext& ctx, TOpening& opening)
 TElement* PlaceFill(TIzdData& izd, TOpening& opening)
 {
     TFillContext ctx(izd);
-    return PlaceIn(ctx, opening);
+    TElement* fill = PlaceIn(ctx, opening);
+    izd.Joints.removeIf([](const TJoint& j) { return j.ElemA == nullptr; });
+    return fill;
 }
 
 void FillBoxes(TIzdData& izd, TElement& fill)
@@ -410,6 +449,7 @@ void GenerateFills(TIzdData& izd)
         walkAlong(ctx, *e, 0, traced);
     }
 
+    izd.Joints.removeIf([](const TJoint& j) { return j.ElemA == nullptr; });
     std::vector<const TElement*> gone;
     for (const TElement& e : izd.Elements)
         if (e.ElementType == etFill && !e.Mark)

@@ -52,7 +52,7 @@ TElement* partnerOf(const TJoint& j, const TElement& x)
 // direction the walk goes on with.
 std::optional<TStep> nextMeeting(const TFillContext& ctx, TElement& x, TRealPoint q, int d)
 {
-    const std::vector<TStop> stops = ctx.index.stops(x, d);
+    const std::vector<TStop>& stops = ctx.index.stops(x, d);
     const double uq = ParamOn(x, q);
     const TStop* stop = nullptr;
     for (const TStop& s : stops)
@@ -140,26 +140,76 @@ double DirectionAt(const TElement& e, TRealPoint p)
 
 TWalkIndex::TWalkIndex(const TIzdData& izd)
 {
-    for (const TJoint& j : izd.Joints) {
-        if (!j.Seen || j.ElemA == nullptr || j.ElemB == nullptr || !IsProfile(*j.ElemA) || !IsProfile(*j.ElemB))
-            continue;
-        TJoint* jp = const_cast<TJoint*>(&j);
-        joints_[j.ElemA].push_back(jp);
-        if (j.ElemB != j.ElemA)
-            joints_[j.ElemB].push_back(jp);
+    slots_.reserve(izd.Elements.size());
+    for (const TElement& e : izd.Elements)
+        slots_.push_back({&e, static_cast<int>(slots_.size())});
+    std::sort(slots_.begin(), slots_.end());
+    const std::size_t n = slots_.size();
+
+    std::vector<int> counts(n + 1, 0);
+    auto usable = [](const TJoint& j) {
+        return j.Seen && j.ElemA != nullptr && j.ElemB != nullptr && IsProfile(*j.ElemA) && IsProfile(*j.ElemB);
+    };
+    for (const TJoint& j : izd.Joints)
+        if (usable(j)) {
+            ++counts[static_cast<std::size_t>(slot(*j.ElemA)) + 1];
+            if (j.ElemB != j.ElemA)
+                ++counts[static_cast<std::size_t>(slot(*j.ElemB)) + 1];
+        }
+    first_.assign(n + 1, 0);
+    for (std::size_t i = 0; i < n; ++i)
+        first_[i + 1] = first_[i] + counts[i + 1];
+    joints_.assign(static_cast<std::size_t>(first_[n]), nullptr);
+    std::vector<int> fillAt(first_.begin(), first_.end() - 1);
+    for (const TJoint& j : izd.Joints)
+        if (usable(j)) {
+            TJoint* jp = const_cast<TJoint*>(&j);
+            joints_[static_cast<std::size_t>(fillAt[static_cast<std::size_t>(slot(*j.ElemA))]++)] = jp;
+            if (j.ElemB != j.ElemA)
+                joints_[static_cast<std::size_t>(fillAt[static_cast<std::size_t>(slot(*j.ElemB))]++)] = jp;
+        }
+    for (int d = 0; d < 2; ++d) {
+        stops_[d].resize(n);
+        known_[d].assign(n, 0);
     }
 }
 
-const std::vector<TJoint*>& TWalkIndex::joints(const TElement& e) const
+int TWalkIndex::slot(const TElement& e) const
 {
-    auto it = joints_.find(&e);
-    return it == joints_.end() ? none_ : it->second;
+    auto it = std::lower_bound(slots_.begin(), slots_.end(), std::make_pair(&e, 0),
+                               [](const auto& a, const auto& b) { return a.first < b.first; });
+    return it != slots_.end() && it->first == &e ? it->second : -1;
 }
 
-std::vector<TStop> TWalkIndex::stops(const TElement& e, int dir) const
+std::span<TJoint* const> TWalkIndex::joints(const TElement& e) const
+{
+    const int s = slot(e);
+    if (s < 0)
+        return {};
+    return {joints_.data() + first_[static_cast<std::size_t>(s)],
+            static_cast<std::size_t>(first_[static_cast<std::size_t>(s) + 1] - first_[static_cast<std::size_t>(s)])};
+}
+
+const std::vector<TStop>& TWalkIndex::stops(const TElement& e, int dir) const
+{
+    const int d = dir == 0 ? 0 : 1;
+    const int s = slot(e);
+    if (s < 0)
+        return none_;
+    const auto i = static_cast<std::size_t>(s);
+    if (!known_[d][i]) {
+        stops_[d][i] = collectStops(e, dir);
+        known_[d][i] = 1;
+    }
+    return stops_[d][i];
+}
+
+std::vector<TStop> TWalkIndex::collectStops(const TElement& e, int dir) const
 {
     std::vector<TStop> out;
-    for (TJoint* j : joints(e)) {
+    const std::span<TJoint* const> mine = joints(e);
+    out.reserve(2 * mine.size());
+    for (TJoint* j : mine) {
         if (IsOverlapCode(j->Code)) {
             out.push_back({j->Point1, ParamOn(e, j->Point1), j});
             out.push_back({j->Point2, ParamOn(e, j->Point2), j});
@@ -187,9 +237,12 @@ TFillContext::TFillContext(TIzdData& model) : izd(model), index(model)
             fillJoints[j.ElemA].push_back(&j);
 }
 
-std::optional<TOpening> TraceIn(TFillContext& ctx, TElement& e, TRealPoint p, int dir, bool makeJoints)
+std::optional<TOpening> TraceIn(TFillContext& ctx, TElement& e, TRealPoint p, int dir, bool makeJoints,
+                                bool pending)
 {
     TOpening opening;
+    if (pending)
+        opening.Pending.reserve(MaxTraceSteps); // the joints' addresses must not move
     TElement* cur = &e;
     TRealPoint at = p;
     int d = dir;
@@ -210,7 +263,12 @@ std::optional<TOpening> TraceIn(TFillContext& ctx, TElement& e, TRealPoint p, in
             j.Code = d == 1 ? 0xC8 : 0x48;
             j.Point1 = at;
             j.Changed = true;
-            joint = &ctx.izd.Joints.pushFront(j);
+            if (pending) {
+                opening.Pending.push_back(j);
+                joint = &opening.Pending.back();
+            } else {
+                joint = &ctx.izd.Joints.pushFront(j);
+            }
             opening.Joints.push_back(joint);
         }
         const std::optional<TStep> step = nextMeeting(ctx, *cur, at, d);
@@ -225,7 +283,7 @@ std::optional<TOpening> TraceIn(TFillContext& ctx, TElement& e, TRealPoint p, in
     }
     if (closed)
         return opening;
-    if (!opening.Joints.empty()) {
+    if (!opening.Joints.empty() && !pending) {
         const std::unordered_set<const TJoint*> made(opening.Joints.begin(), opening.Joints.end());
         ctx.izd.Joints.removeIf([&made](const TJoint& j) { return made.count(&j) != 0; });
     }

@@ -2,6 +2,9 @@
 // joint passes that turn those meetings into oriented, coded joints (step 5).
 #include "construction/rebuild.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "construction/geometry.h"
 
 namespace velaris {
@@ -24,16 +27,6 @@ bool keptAcrossConstructions(const TElement& a, const TElement& b, int code)
     return pair(etFrame, etMullion) || pair(etImpost, etMullion);
 }
 
-// Whether some pass takes a pair of these kinds, so that the crossing is worth computing.
-bool someoneTakes(int ka, int kb)
-{
-    const unsigned a = KindBit(ka), b = KindBit(kb);
-    for (const TJointPass& p : JointPasses)
-        if (((p.KindsA & a) && (p.KindsB & b)) || ((p.KindsA & b) && (p.KindsB & a)))
-            return true;
-    return false;
-}
-
 bool matchesKinds(const TJointPass& pass, const TElement& a, const TElement& b)
 {
     const unsigned ka = KindBit(a.ElementType), kb = KindBit(b.ElementType);
@@ -43,22 +36,45 @@ bool matchesKinds(const TJointPass& pass, const TElement& a, const TElement& b)
 // The joint of the pair that this crossing confirms: one not yet confirmed in this
 // rebuild, preferably with the same code (either orientation). A pair that meets twice
 // (an arc and a line) thus keeps one joint per meeting.
-TJoint* pairJoint(TIzdData& izd, const TElement& a, const TElement& b, int code)
+TJoint* pairJoint(const TJointCrossing& c, const TElement& a, const TElement& b, int code)
 {
     TJoint* sameA = nullptr;
-    for (TJoint& j : izd.Joints) {
-        if (j.Seen)
+    for (int i = 0; i < c.PairCount; ++i) {
+        TJoint* j = c.PairJoints[static_cast<std::size_t>(i)];
+        if (j->Seen)
             continue;
-        const bool forward = j.ElemA == &a && j.ElemB == &b;
-        const bool backward = j.ElemA == &b && j.ElemB == &a;
+        const bool forward = j->ElemA == &a && j->ElemB == &b;
+        const bool backward = j->ElemA == &b && j->ElemB == &a;
         if (!forward && !backward)
             continue;
-        if ((forward && j.Code == code) || (backward && j.Code == SwapCodeNibbles(code)))
-            return &j;
+        if ((forward && j->Code == code) || (backward && j->Code == SwapCodeNibbles(code)))
+            return j;
         if (forward && sameA == nullptr)
-            sameA = &j;
+            sameA = j;
     }
     return sameA;
+}
+
+// Whether some pass takes a pair of these kinds, so that the crossing is worth computing.
+struct TKindPairs {
+    bool taken[32][32] = {};
+    TKindPairs()
+    {
+        for (int a = 0; a < 32; ++a)
+            for (int b = 0; b < 32; ++b)
+                for (const TJointPass& p : JointPasses)
+                    if (((p.KindsA & (1u << a)) && (p.KindsB & (1u << b)))
+                        || ((p.KindsA & (1u << b)) && (p.KindsB & (1u << a))))
+                        taken[a][b] = true;
+    }
+    bool operator()(int a, int b) const { return a >= 0 && a < 32 && b >= 0 && b < 32 && taken[a][b]; }
+};
+
+using TPairKey = std::pair<const TElement*, const TElement*>;
+
+TPairKey pairKey(const TElement* a, const TElement* b)
+{
+    return std::less<const TElement*>()(a, b) ? TPairKey(a, b) : TPairKey(b, a);
 }
 
 } // namespace
@@ -87,7 +103,25 @@ int SwapCodeNibbles(int code)
 
 std::vector<TJointCrossing> FindCrossings(TIzdData& izd)
 {
+    static const TKindPairs someoneTakes;
+    std::vector<std::pair<TPairKey, TJoint*>> pairs;
+    pairs.reserve(izd.Joints.size());
+    for (TJoint& j : izd.Joints)
+        if (j.ElemA != nullptr && j.ElemB != nullptr && IsProfile(*j.ElemA) && IsProfile(*j.ElemB))
+            pairs.push_back({pairKey(j.ElemA, j.ElemB), &j});
+    // Stable, so that the joints of a pair keep their list order.
+    std::stable_sort(pairs.begin(), pairs.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    auto attach = [&pairs](TJointCrossing& c) {
+        const TPairKey key = pairKey(c.A, c.B);
+        auto it = std::lower_bound(pairs.begin(), pairs.end(), key,
+                                   [](const auto& x, const TPairKey& k) { return x.first < k; });
+        for (; it != pairs.end() && it->first == key && c.PairCount < 4; ++it)
+            c.PairJoints[static_cast<std::size_t>(c.PairCount++)] = it->second;
+    };
+
     std::vector<TJointCrossing> out;
+    out.reserve(izd.Joints.size() + 16);
     const int n = izd.Elements.count();
     for (int i = 0; i < n; ++i) {
         TElement& a = izd.Elements[static_cast<std::size_t>(i)];
@@ -102,12 +136,16 @@ std::vector<TJointCrossing> FindCrossings(TIzdData& izd)
                 const TMeeting& mt = c.Meetings[static_cast<std::size_t>(m)];
                 if (a.ConstNo != b.ConstNo && !keptAcrossConstructions(a, b, mt.Code))
                     continue;
-                out.push_back({&a, &b, mt.Code, mt.Point1, mt.Point2, false});
+                out.push_back({&a, &b, mt.Code, mt.Point1, mt.Point2});
+                attach(out.back());
             }
         }
         // A full circle meets itself at its one end point.
         if (a.R != 0 && a.P1.X == a.P2.X && a.P1.Y == a.P2.Y)
-            out.push_back({&a, &a, 0x21, a.P1, a.P1, false});
+        {
+            out.push_back({&a, &a, 0x21, a.P1, a.P1});
+            attach(out.back());
+        }
     }
     return out;
 }
@@ -155,7 +193,7 @@ void CreateJoints(TIzdData& izd, std::vector<TJointCrossing>& crossings, const T
             while (angle > 180)
                 angle -= 180;
 
-        TJoint* j = pairJoint(izd, *a, *b, code);
+        TJoint* j = pairJoint(c, *a, *b, code);
         if (j == nullptr) {
             TJoint fresh;
             fresh.ConNo = 0;

@@ -41,6 +41,10 @@ struct TJointCrossing {
     int Code = 0;
     TRealPoint Point1, Point2;
     bool Used = false;
+    // The joints of the pair when the passes began, so that a pass need not search
+    // (a pair has one joint per meeting, rarely more than two).
+    std::array<TJoint*, 4> PairJoints{};
+    int PairCount = 0;
 };
 
 // One row of the joint-pass table; kinds as bit masks (1 << kind).

@@ -3,6 +3,8 @@
 #include "construction/rebuild.h"
 
 #include <cmath>
+#include <algorithm>
+#include <vector>
 
 #include "construction/geometry.h"
 #include "platform/user_error.h"
@@ -154,11 +156,24 @@ void FarCorners(TJoint& j)
 
 void OpenEnds(TIzdData& izd)
 {
+    // The ends that some confirmed point joint holds (FindJoint codes 1 and 2).
+    std::vector<std::pair<const TElement*, int>> held;
+    held.reserve(2 * izd.Joints.size());
+    for (const TJoint& j : izd.Joints) {
+        if (!j.Seen || IsOverlapCode(j.Code))
+            continue;
+        held.push_back({j.ElemA, LowPos(j.Code)});
+        held.push_back({j.ElemB, HighPos(j.Code)});
+    }
+    std::sort(held.begin(), held.end());
+    auto holds = [&held](const TElement* e, int pos) {
+        return std::binary_search(held.begin(), held.end(), std::make_pair(e, pos));
+    };
     for (TElement& e : izd.Elements) {
         if (!IsProfile(e))
             continue;
-        const bool atP1 = izd.FindJoint(e, 1) != nullptr;
-        const bool atP2 = izd.FindJoint(e, 2) != nullptr;
+        const bool atP1 = holds(&e, 1);
+        const bool atP2 = holds(&e, 2);
         if (atP1 && atP2)
             continue;
         izd.ContoursClosed = false;

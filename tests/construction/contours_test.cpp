@@ -4,6 +4,7 @@
 
 #include <QtMath>
 #include <algorithm>
+#include <set>
 
 #include "construction/contours.h"
 #include "construction/rebuild.h"
@@ -403,4 +404,107 @@ TEST(SashWalk, FittingTypeMissingFromTheCatalogueLeavesNoAxes)
     EXPECT_EQ(w.construction(2).FurnNo, 99);
     EXPECT_EQ(w.construction(2).AxisElem, nullptr);
     EXPECT_EQ(w.construction(2).HandleElem, nullptr);
+}
+
+TEST(Fills, GridOfSashesGivesOneFillPerSash)
+{
+    Window w;
+    grid(w, 3000, 2400, 3, 4, true);
+    Rebuild(w.izd);
+    const auto fills = w.fills();
+    ASSERT_EQ(fills.size(), 12u);
+    std::set<int> constructions;
+    for (const TElement* f : fills) {
+        EXPECT_EQ(f->GlassNo, 0);
+        EXPECT_GE(f->ConstNo, 2);
+        constructions.insert(f->ConstNo);
+    }
+    EXPECT_EQ(constructions.size(), 12u);
+    EXPECT_TRUE(w.izd.ContoursClosed);
+    for (int consNo = 2; consNo <= 13; ++consNo) {
+        const auto sides = WalkSash(w.izd, consNo, nullptr);
+        ASSERT_TRUE(sides.has_value()) << consNo;
+        EXPECT_EQ(sides->size(), 4u);
+    }
+    // Stable under a second rebuild.
+    std::vector<int> numbers;
+    for (const TElement* f : fills)
+        numbers.push_back(f->ElNo);
+    const std::size_t joints = w.izd.Joints.size();
+    Rebuild(w.izd);
+    std::vector<int> again;
+    for (const TElement* f : w.fills())
+        again.push_back(f->ElNo);
+    EXPECT_EQ(again, numbers);
+    EXPECT_EQ(w.izd.Joints.size(), joints);
+    for (const TJoint& j : w.izd.Joints)
+        EXPECT_FALSE(j.Changed);
+}
+
+TEST(SashWalk, SashSidesOnAMullion)
+{
+    // Two sashes side by side on a mullion; the left sash's side runs against it.
+    Window w;
+    tiltAndTurn(w.cat);
+    w.frame(0, 0, 1400, 1400);
+    TElement& mullion = w.add("SHT", {700, 0}, {700, 1400});
+    w.sash(0, 0, 700, 1400, 2);
+    w.sash(700, 0, 700, 1400, 3);
+    w.construction(2).FurnNo = 7;
+    Rebuild(w.izd);
+    EXPECT_EQ(w.fills().size(), 2u);
+    EXPECT_TRUE(w.izd.ContoursClosed);
+    EXPECT_EQ(mullion.ConstNo, 2); // it lies on the sash whose side carries both side bits
+
+    auto left = WalkSash(w.izd, 2, nullptr);
+    auto right = WalkSash(w.izd, 3, nullptr);
+    ASSERT_TRUE(left && right);
+    auto onMullion = [](const std::vector<TSashSide>& sides) {
+        return std::find_if(sides.begin(), sides.end(), [](const TSashSide& s) { return s.OnMullion; });
+    };
+    ASSERT_NE(onMullion(*left), left->end());
+    ASSERT_NE(onMullion(*right), right->end());
+    EXPECT_TRUE(onMullion(*left)->MullionAxis);
+    EXPECT_FALSE(onMullion(*right)->MullionAxis);
+    EXPECT_EQ(std::count_if(left->begin(), left->end(), [](const TSashSide& s) { return s.OnMullion; }), 1);
+
+    AssignAxes(w.izd, w.construction(2), &*left);
+    for (const TConstruction& c : w.izd.Constructions)
+        if (c.ConsNo == 2)
+            EXPECT_EQ(c.OpenKind & 0x0F, 4);
+
+    // Stable: the mullion now belongs to the sash and the joints stay.
+    const std::size_t joints = w.izd.Joints.size();
+    Rebuild(w.izd);
+    EXPECT_EQ(w.izd.Joints.size(), joints);
+    EXPECT_EQ(mullion.ConstNo, 2);
+    EXPECT_EQ(w.fills().size(), 2u);
+}
+
+TEST(Fills, ChordUnderAnArchMeetsTheArcTwice)
+{
+    // A semicircular head about (500, 500) and an impost chord whose two ends lie on it.
+    Window w;
+    w.construction(1);
+    w.add("RAMA", {0, 0}, {0, 500});
+    TElement& arc = w.add("RAMA", {0, 500}, {1000, 500}, 1, 500, true);
+    w.add("RAMA", {1000, 500}, {1000, 0});
+    w.add("RAMA", {1000, 0}, {0, 0});
+    TElement& chord = w.add("IMP", {100, 800}, {900, 800});
+    Rebuild(w.izd);
+
+    std::vector<int> nibbles;
+    for (const TJoint& j : w.izd.Joints)
+        if ((j.ElemA == &chord && j.ElemB == &arc) || (j.ElemA == &arc && j.ElemB == &chord))
+            nibbles.push_back(j.ElemA == &chord ? (j.Code & 0x0F) : ((j.Code >> 4) & 0x0F));
+    std::sort(nibbles.begin(), nibbles.end());
+    EXPECT_EQ(nibbles, (std::vector<int>{1, 2}));
+    EXPECT_EQ(w.fills().size(), 2u);
+    EXPECT_TRUE(w.izd.ContoursClosed);
+
+    const std::size_t joints = w.izd.Joints.size();
+    Rebuild(w.izd);
+    EXPECT_EQ(w.izd.Joints.size(), joints);
+    for (const TJoint& j : w.izd.Joints)
+        EXPECT_FALSE(j.Changed);
 }

@@ -1,0 +1,90 @@
+// Time of the rebuild of a two-sash window and of a 3 × 4 grid of sashes, against the
+// pairwise ElementCrossing step alone on the same products.
+#include <benchmark/benchmark.h>
+
+#include "construction/geometry.h"
+#include "construction/rebuild.h"
+#include "construction/window_fixtures.h"
+
+using namespace velaris;
+using namespace velaris::fixtures;
+
+namespace {
+
+void twoSash(Window& w)
+{
+    w.frame(0, 0, 1400, 1400);
+    w.add("IMP", {700, 0}, {700, 1400});
+    w.sash(0, 0, 700, 1400, 2);
+    w.sash(700, 0, 700, 1400, 3);
+}
+
+void gridOfSashes(Window& w)
+{
+    grid(w, 3000, 2400, 3, 4, true);
+}
+
+using Build = void (*)(Window&);
+
+// The product as it comes from its rows: joints to be derived again.
+void asLoaded(TIzdData& izd)
+{
+    for (TJoint& j : izd.Joints)
+        j.Changed = true;
+    for (TConstruction& c : izd.Constructions)
+        c.NeedsAxes = true;
+}
+
+void crossings(benchmark::State& state, Build build)
+{
+    Window w;
+    build(w);
+    Rebuild(w.izd);
+    const int n = w.izd.Elements.count();
+    for (auto _ : state) {
+        int found = 0;
+        for (int i = 0; i < n; ++i)
+            for (int k = i + 1; k < n; ++k)
+                found += ElementCrossing(w.izd.Elements[static_cast<std::size_t>(i)],
+                                         w.izd.Elements[static_cast<std::size_t>(k)])
+                             .Count;
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["elements"] = n;
+}
+
+void rebuildAgain(benchmark::State& state, Build build)
+{
+    Window w;
+    build(w);
+    Rebuild(w.izd);
+    for (auto _ : state)
+        Rebuild(w.izd);
+    state.counters["elements"] = w.izd.Elements.count();
+    state.counters["joints"] = static_cast<double>(w.izd.Joints.size());
+}
+
+void rebuildLoaded(benchmark::State& state, Build build)
+{
+    Window w;
+    build(w);
+    Rebuild(w.izd);
+    asLoaded(w.izd);
+    for (auto _ : state) {
+        state.PauseTiming();
+        TIzdData copy(w.izd);
+        state.ResumeTiming();
+        Rebuild(copy);
+    }
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(crossings, two_sash, twoSash);
+BENCHMARK_CAPTURE(rebuildAgain, two_sash, twoSash);
+BENCHMARK_CAPTURE(rebuildLoaded, two_sash, twoSash);
+BENCHMARK_CAPTURE(crossings, grid_3x4, gridOfSashes);
+BENCHMARK_CAPTURE(rebuildAgain, grid_3x4, gridOfSashes);
+BENCHMARK_CAPTURE(rebuildLoaded, grid_3x4, gridOfSashes);
+
+BENCHMARK_MAIN();
