@@ -159,6 +159,24 @@ VELARIS_DB_TEST_P(BootstrapTest, RebuildKeepsRowsAndMapsOldColumns)
     EXPECT_EQ(storedInt(e, key::Version), SchemaVersion);
 }
 
+VELARIS_DB_TEST_P(BootstrapTest, MissingIndexRebuildsTheTableWithAllItsIndexes)
+{
+    createSchema();
+    Engine& e = engine();
+    e.exec(QStringLiteral("INSERT INTO Connect (ConNo, Artikl1, Artikl2) VALUES (1, 'A', 'B')"));
+    e.dropIndex(QStringLiteral("PrnCon"));
+    RecordingMessages m;
+    TableBuilder check(e, m);
+    EXPECT_FALSE(check.matches(*findTable("Connect")));
+
+    BootstrapOptions o;
+    o.checkMode = true;
+    ASSERT_EQ(runBootstrap(e, m, o), BootstrapResult::Done) << m.shown.join('\n').toStdString();
+    EXPECT_TRUE(check.matches(*findTable("Connect")));
+    EXPECT_EQ(e.rowCount(QStringLiteral("Connect")), 1);
+    EXPECT_EQ(e.indexes(QStringLiteral("Connect")).size(), 3u);
+}
+
 VELARIS_DB_TEST_P(BootstrapTest, FailedRebuildLeavesTheOldTableIntact)
 {
     createSchema();

@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "db/bootstrap.h"
@@ -154,6 +155,24 @@ TEST_F(CrDatFormTest, CheckModeRunsByItselfAndKeepsTheRows)
     EXPECT_EQ(form.result(), QDialog::Accepted) << messages_.shown.join('\n').toStdString();
     ASSERT_NE(model.engine(), nullptr);
     EXPECT_EQ(model.engine()->rowCount(QStringLiteral("Clients")), 1);
+}
+
+TEST_F(CrDatFormTest, ClosingDuringTheWorkStopsWithoutVersion)
+{
+    CrDatModel model(registry_, messages_);
+    TCrDatForm form(model, messages_);
+    form.show();
+    typeText(form.nameEdit(), QStringLiteral("Петров"));
+    // Fires at the first repaint of the table loop.
+    QTimer::singleShot(0, &form, &TCrDatForm::reject);
+    QTest::mouseClick(form.createButton(), Qt::LeftButton);
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(model.engine(), nullptr);
+    Engine e(ConnectionTarget::parse(defaultDir()));
+    e.open();
+    EXPECT_FALSE(readStoredState(e).hasSettings);
+    EXPECT_FALSE(e.tableExists(QStringLiteral("ChnInf")));
 }
 
 TEST_F(CrDatFormTest, StartupCheckOpensTheDialogOnlyWhenNeeded)
