@@ -1,0 +1,64 @@
+// Small geometric helpers shared by the editing operations: partners of joints, where
+// a line meets elements, straight-line projections.
+#pragma once
+
+#include <cmath>
+#include <vector>
+
+#include "construction/geometry.h"
+#include "construction/model.h"
+
+namespace velaris::editing {
+
+inline TElement* Partner(const TJoint& j, const TElement& e)
+{
+    return j.ElemA == &e ? j.ElemB : j.ElemA;
+}
+
+// The code nibble of e in joint j.
+inline int NibbleOf(const TJoint& j, const TElement& e)
+{
+    return j.ElemA == &e ? (j.Code & 0x0F) : ((j.Code >> 4) & 0x0F);
+}
+
+inline bool IsEndPosition(int nibble) { return (nibble & 3) == 1 || (nibble & 3) == 2; }
+
+inline TRealPoint Plus(TRealPoint p, double dx, double dy) { return {p.X + dx, p.Y + dy}; }
+
+// Unit normal to the right of a→b (zero for a degenerate line).
+inline TRealPoint RightNormal(TRealPoint a, TRealPoint b)
+{
+    const double len = std::hypot(b.X - a.X, b.Y - a.Y);
+    if (len == 0)
+        return {};
+    return {(b.Y - a.Y) / len, -(b.X - a.X) / len};
+}
+
+// Signed distance of p from the line a→b, positive on the right.
+inline double RightDistance(TRealPoint a, TRealPoint b, TRealPoint p)
+{
+    const TRealPoint n = RightNormal(a, b);
+    return (p.X - a.X) * n.X + (p.Y - a.Y) * n.Y;
+}
+
+// Foot of p on the line a→b.
+inline TRealPoint FootOn(TRealPoint a, TRealPoint b, TRealPoint p)
+{
+    const double dx = b.X - a.X, dy = b.Y - a.Y;
+    const double len2 = dx * dx + dy * dy;
+    if (len2 == 0)
+        return a;
+    const double t = ((p.X - a.X) * dx + (p.Y - a.Y) * dy) / len2;
+    return {a.X + t * dx, a.Y + t * dy};
+}
+
+// Where the infinite line a→b meets the element's construction line between its ends.
+std::vector<TRealPoint> LineMeetsElement(TRealPoint a, TRealPoint b, const TElement& e);
+
+// Whether two straight segments lie on one line and overlap by more than the tolerance.
+bool SegmentsOverlap(TRealPoint a1, TRealPoint a2, TRealPoint b1, TRealPoint b2);
+
+// Sets More180 from the actual span of an arc and derives its centre again.
+void SetArcSpan(TElement& e, TRealPoint centre);
+
+} // namespace velaris::editing

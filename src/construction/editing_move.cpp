@@ -1,0 +1,283 @@
+// Moving the selected elements and joints with everything that hangs on them, and the
+// mouse drag that proposes the move.
+#include <cmath>
+#include <deque>
+#include <unordered_map>
+
+#include "construction/editing.h"
+#include "construction/editing_geometry.h"
+#include "platform/rounding.h"
+
+namespace velaris {
+
+using namespace editing;
+
+namespace {
+
+constexpr int MaxReach = 20;
+
+struct TElementPlace {
+    TRealPoint P1, P2, Centre;
+    int Reached = 0;
+};
+struct TJointPlace {
+    TRealPoint Point1, Point2;
+    int Reached = 0;
+};
+
+class TMove {
+public:
+    TMove(TIzdData& izd, double dx, double dy) : izd_(izd), dx_(dx), dy_(dy) {}
+
+    bool run()
+    {
+        std::deque<TElement*> queue;
+        for (TElement& e : izd_.Elements) {
+            if (!e.Selected)
+                continue;
+            if (e.ElementType != etFrame && e.ElementType != etImpost && e.ElementType != etMullion) {
+                e.Selected = false;
+                continue;
+            }
+            if (!touch(e))
+                return false;
+            e.P1 = Plus(e.P1, dx_, dy_);
+            e.P2 = Plus(e.P2, dx_, dy_);
+            if (e.R != 0)
+                e.Centre = Plus(e.Centre, dx_, dy_);
+            queue.push_back(&e);
+        }
+        for (TJoint& j : izd_.Joints) {
+            if (!j.Selected)
+                continue;
+            if (IsOverlapCode(j.Code) || (j.ElemA->ElementType == etSash && j.ElemB->ElementType == etSash)) {
+                j.Selected = false;
+                continue;
+            }
+            if (!touch(j))
+                return false;
+            const TRealPoint old = j.Point1;
+            j.Point1 = Plus(j.Point1, dx_, dy_);
+            // The ends that sat at the joint go with it.
+            for (TElement* x : {j.ElemA, j.ElemB})
+                if (x->Selected) {
+                    continue;
+                } else if (SamePoint(x->P1, old) || SamePoint(x->P2, old)) {
+                    if (!touch(*x))
+                        return false;
+                    (SamePoint(x->P1, old) ? x->P1 : x->P2) = j.Point1;
+                    queue.push_back(x);
+                }
+        }
+        while (!queue.empty()) {
+            TElement* e = queue.front();
+            queue.pop_front();
+            if (!settle(*e, queue))
+                return false;
+        }
+        return valid();
+    }
+
+    void restore()
+    {
+        for (auto& [e, p] : elements_) {
+            e->P1 = p.P1;
+            e->P2 = p.P2;
+            e->Centre = p.Centre;
+        }
+        for (auto& [j, p] : joints_) {
+            j->Point1 = p.Point1;
+            j->Point2 = p.Point2;
+        }
+    }
+
+    void markChanged()
+    {
+        for (auto& [j, p] : joints_)
+            j->Changed = true;
+    }
+
+private:
+    bool touch(TElement& e)
+    {
+        auto [it, fresh] = elements_.try_emplace(&e, TElementPlace{e.P1, e.P2, e.Centre, 0});
+        return ++it->second.Reached <= MaxReach;
+    }
+    bool touch(TJoint& j)
+    {
+        auto [it, fresh] = joints_.try_emplace(&j, TJointPlace{j.Point1, j.Point2, 0});
+        return ++it->second.Reached <= MaxReach;
+    }
+    bool moved(const TElement& e) const
+    {
+        auto it = elements_.find(const_cast<TElement*>(&e));
+        return it != elements_.end()
+            && (!SamePoint(it->second.P1, e.P1) || !SamePoint(it->second.P2, e.P2));
+    }
+
+    // The joints of a changed element follow it: non-overlap joints first, then overlaps.
+    bool settle(TElement& e, std::deque<TElement*>& queue)
+    {
+        std::vector<TJoint*> points, overlaps;
+        for (TJoint& j : izd_.Joints) {
+            if (j.ElemA != &e && j.ElemB != &e)
+                continue;
+            if (!IsProfile(*j.ElemA) || !IsProfile(*j.ElemB))
+                continue; // fill and net joints are traced again by the rebuild
+            (IsOverlapCode(j.Code) ? overlaps : points).push_back(&j);
+        }
+        for (TJoint* j : points) {
+            TElement& o = *Partner(*j, e);
+            const int pe = NibbleOf(*j, e) & 3, po = NibbleOf(*j, o) & 3;
+            const TRealPoint old = j->Point1;
+            if (po == 3 && IsEndPosition(pe)) {
+                // e ends on the side of o: the end stays on o's line.
+                if (o.R != 0)
+                    return false;
+                TRealPoint& end = pe == 1 ? e.P1 : e.P2;
+                if (std::fabs(RightDistance(o.P1, o.P2, end)) > GeomEps) {
+                    if (e.R != 0)
+                        return false;
+                    const auto p = IntersectLines(e.P1, e.P2, 0, o.P1, o.P2, 0);
+                    if (!p)
+                        return false;
+                    end = *p;
+                }
+                if (!SamePoint(j->Point1, end)) {
+                    if (!touch(*j))
+                        return false;
+                    j->Point1 = end;
+                }
+            } else if (pe == 3 && IsEndPosition(po)) {
+                // o ends on the side of e: o's end is put on e's new line.
+                if (e.R != 0)
+                    return false;
+                TRealPoint& end = po == 1 ? o.P1 : o.P2;
+                if (std::fabs(RightDistance(e.P1, e.P2, end)) <= GeomEps)
+                    continue;
+                std::optional<TRealPoint> p;
+                if (o.R == 0)
+                    p = IntersectLines(o.P1, o.P2, 0, e.P1, e.P2, 0);
+                if (!p)
+                    p = FootOn(e.P1, e.P2, end);
+                if (!touch(*j) || !touch(o))
+                    return false;
+                end = *p;
+                j->Point1 = *p;
+                queue.push_back(&o);
+            } else if (IsEndPosition(pe) && IsEndPosition(po)) {
+                const TRealPoint here = pe == 1 ? e.P1 : e.P2;
+                TRealPoint& there = po == 1 ? o.P1 : o.P2;
+                if (SamePoint(here, there))
+                    continue;
+                if (!touch(*j) || !touch(o))
+                    return false;
+                there = here;
+                j->Point1 = here;
+                queue.push_back(&o);
+            }
+            (void)old;
+        }
+        for (TJoint* j : overlaps) {
+            TElement& o = *Partner(*j, e);
+            const TCrossing c = ElementCrossing(*j->ElemA, *j->ElemB);
+            bool overlap = false;
+            for (int i = 0; i < c.Count && !overlap; ++i) {
+                const TMeeting& m = c.Meetings[static_cast<std::size_t>(i)];
+                if (!IsOverlapCode(m.Code))
+                    continue;
+                overlap = true;
+                if (!touch(*j))
+                    return false;
+                j->Point1 = m.Point1;
+                j->Point2 = m.Point2;
+            }
+            if (!overlap && (moved(e) || moved(o)))
+                return false;
+        }
+        return true;
+    }
+
+    // No two profiles may cross each other between their ends.
+    bool valid() const
+    {
+        std::vector<const TElement*> profiles;
+        for (const TElement& e : izd_.Elements)
+            if (IsProfile(e) && TakesPartInJoints(e.ElementType))
+                profiles.push_back(&e);
+        for (std::size_t i = 0; i < profiles.size(); ++i)
+            for (std::size_t k = i + 1; k < profiles.size(); ++k) {
+                const TCrossing c = ElementCrossing(*profiles[i], *profiles[k]);
+                for (int m = 0; m < c.Count; ++m)
+                    if ((c.Meetings[static_cast<std::size_t>(m)].Code & 0x33) == 0x33)
+                        return false;
+            }
+        return true;
+    }
+
+    TIzdData& izd_;
+    double dx_, dy_;
+    std::unordered_map<TElement*, TElementPlace> elements_;
+    std::unordered_map<TJoint*, TJointPlace> joints_;
+};
+
+} // namespace
+
+bool TOrderEditor::MoveSelection(double dx, double dy)
+{
+    if (dx == 0 && dy == 0)
+        return false;
+    TMove move(Model, dx, dy);
+    if (!move.run()) {
+        move.restore();
+        show(QStringLiteral("Перемещение невыполнимо!"));
+        return false;
+    }
+    move.markChanged();
+    return true;
+}
+
+std::pair<double, double> TOrderEditor::ProposedShift(double x0, double y0, double x, double y) const
+{
+    const double unit = Scale * 10;
+    return {static_cast<double>(Round((x - x0) / unit) * 10), static_cast<double>(Round((y0 - y) / unit) * 10)};
+}
+
+bool TOrderEditor::DragSelection(double x0, double y0, double x, double y)
+{
+    std::vector<TElement*> sel = Selection();
+    std::vector<TJoint*> joints;
+    for (TJoint& j : Model.Joints)
+        if (j.Selected && !IsOverlapCode(j.Code))
+            joints.push_back(&j);
+    if (sel.empty() && joints.empty())
+        return false;
+
+    TMoveRequest request;
+    std::tie(request.Dx, request.Dy) = ProposedShift(x0, y0, x, y);
+    const TRealPoint first = sel.empty() ? joints.front()->Point1 : sel.front()->P1;
+    request.CommonX = request.CommonY = true;
+    for (const TElement* e : sel)
+        for (const TRealPoint& p : {e->P1, e->P2}) {
+            request.CommonX = request.CommonX && std::fabs(p.X - first.X) <= 0.5;
+            request.CommonY = request.CommonY && std::fabs(p.Y - first.Y) <= 0.5;
+        }
+    for (const TJoint* j : joints) {
+        request.CommonX = request.CommonX && std::fabs(j->Point1.X - first.X) <= 0.5;
+        request.CommonY = request.CommonY && std::fabs(j->Point1.Y - first.Y) <= 0.5;
+    }
+    request.Left = first.X - Model.MinX;
+    request.Bottom = first.Y - Model.MinY;
+    request.Width = Model.ProductWidth;
+    request.Height = Model.ProductHeight;
+
+    return step(QStringLiteral("перемещения"), [&] {
+        const TMoveEntry entry = Silent ? TMoveEntry{request.Dx, request.Dy} : Dialogs.move(request);
+        if (!MoveSelection(entry.Dx, entry.Dy))
+            return false;
+        RebuildModel();
+        return true;
+    });
+}
+
+} // namespace velaris
