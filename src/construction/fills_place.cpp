@@ -66,8 +66,11 @@ void walkAlong(TFillContext& ctx, TElement& e, int dir, std::vector<TTraced>& tr
 {
     const TRealPoint start = dir == 0 ? e.P1 : e.P2;
     const TRealPoint far = dir == 0 ? e.P2 : e.P1;
-    std::vector<TRealPoint> points{start};
-    for (const TStop& s : ctx.index.stops(e, dir))
+    const std::vector<TStop>& stops = ctx.index.stops(e, dir);
+    std::vector<TRealPoint> points;
+    points.reserve(stops.size() + 2);
+    points.push_back(start);
+    for (const TStop& s : stops)
         if (!SamePoint(s.P, points.back()) && !SamePoint(s.P, far) && !SamePoint(s.P, start))
             points.push_back(s.P);
     if (points.size() > MaxStretches) {

@@ -224,9 +224,14 @@ std::vector<TStop> TWalkIndex::collectStops(const TElement& e, int dir) const
             continue;
         out.push_back({j->Point1, ParamOn(e, j->Point1), j});
     }
-    std::stable_sort(out.begin(), out.end(), [dir](const TStop& a, const TStop& b) {
-        return dir == 0 ? a.Param < b.Param : a.Param > b.Param;
-    });
+    // Few stops per element: an insertion sort, stable and without a buffer.
+    for (std::size_t i = 1; i < out.size(); ++i)
+        for (std::size_t k = i; k > 0; --k) {
+            const bool before = dir == 0 ? out[k].Param < out[k - 1].Param : out[k].Param > out[k - 1].Param;
+            if (!before)
+                break;
+            std::swap(out[k], out[k - 1]);
+        }
     return out;
 }
 

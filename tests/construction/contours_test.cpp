@@ -508,3 +508,37 @@ TEST(Fills, ChordUnderAnArchMeetsTheArcTwice)
     for (const TJoint& j : w.izd.Joints)
         EXPECT_FALSE(j.Changed);
 }
+
+TEST(Nets, NetFollowsTheCornersOfItsOpening)
+{
+    Window w;
+    w.cat.addProfile("NET", etMosquitoNet, 0);
+    const auto sides = w.frame(0, 0, 1000, 1000);
+    Rebuild(w.izd);
+
+    // As the net command does: trace the opening with fill-type joints and bind them.
+    auto opening = TraceOpening(w.izd, *sides[0], sides[0]->P1, 0, true);
+    ASSERT_TRUE(opening.has_value());
+    ASSERT_EQ(opening->Joints.size(), 4u);
+    TElement& net = w.add("NET", {0, 0}, {0, 0});
+    net.P2 = {1, 1}; // not degenerate until its box is derived
+    for (TJoint* j : opening->Joints) {
+        j->ElemA = &net;
+        ChooseConnection(w.izd, *j);
+        j->Seen = true;
+    }
+
+    // Moving the frame moves the net with it; the net joints stay.
+    for (TElement* s : sides) {
+        s->P1.X *= 1.2;
+        s->P2.X *= 1.2;
+    }
+    Rebuild(w.izd);
+    int netJoints = 0;
+    for (const TJoint& j : w.izd.Joints)
+        netJoints += j.ElemA == &net ? 1 : 0;
+    EXPECT_EQ(netJoints, 4);
+    expectPoint(net.P1, 0, 0, "net min");
+    expectPoint(net.P2, 1200, 1000, "net max");
+    EXPECT_EQ(w.fills().size(), 1u);
+}
