@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -63,7 +64,8 @@ TMainForm::TMainForm(db::TMainData& data, QWidget* parent)
     mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(mdi_);
-    statusBar();
+    who_ = new QLabel(this);
+    statusBar()->addPermanentWidget(who_);
     buildMenus();
     buildToolbars();
     connect(mdi_, &QMdiArea::subWindowActivated, this, [this] { updateWindowCommands(); });
@@ -328,6 +330,9 @@ void TMainForm::updateCommands()
     allow(simpleStock_, a.simpleStock, a.simpleStock && a.referenceMenu);
     for (QAction* action : invoiceCommands_)
         action->setEnabled(a.invoices);
+    who_->setText(data_.employee.isEmpty() ? QString()
+                                           : data_.employee + QStringLiteral(" · отдел ") +
+                                                 QString::number(data_.department));
     // The reference menu's editor entry follows the active window as well.
     updateWindowCommands();
 }
@@ -505,8 +510,8 @@ void TMainForm::onSystemData()
 
 void TMainForm::onCheckDatabase()
 {
-    if (mayUseSettings())
-        runDatabaseCheck(data_, this);
+    if (mayUseSettings() && !runDatabaseCheck(data_, this))
+        close();
 }
 
 bool TMainForm::runBackup(bool batch)
@@ -539,7 +544,8 @@ void TMainForm::onRestore()
         close();
         return;
     }
-    runDatabaseCheck(data_, this);
+    if (!runDatabaseCheck(data_, this))
+        close();
 }
 
 void TMainForm::onLogOnAsOther()

@@ -11,6 +11,7 @@
 #include <map>
 
 class QComboBox;
+class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
@@ -118,6 +119,7 @@ private:
     QAction* addTypicalScheme_ = nullptr;
     QAction* sashMotion_ = nullptr;
     QAction* dimensionLines_ = nullptr;
+    QLabel* who_ = nullptr; // employee and department, in the status bar
     QList<QAction*> invoiceCommands_; // "&Счета", "Счета", "Нов.изделие"
     QList<QAction*> windowCommands_;  // the window menu's arrangement entries
     QList<QAction*> undoCommands_;    // "Отмена действия", "Отмена"

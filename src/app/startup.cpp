@@ -9,31 +9,10 @@
 #include "db/main_data.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QStandardPaths>
 
 namespace velaris::app {
 
-QString defaultDatabaseDirectory()
-{
-    QString base = qEnvironmentVariable("XDG_DATA_HOME");
-    if (base.isEmpty())
-        base = QDir::homePath() + QStringLiteral("/.local/share");
-    return QDir::cleanPath(base + QStringLiteral("/velaris"));
-}
-
-void ensureDefaultDatabaseLocation(db::TMainData& data)
-{
-    const QString path = QString::fromLatin1(reg::MainBasePath);
-    if (!data.readRegistry(Hive::Machine, path).isEmpty() ||
-        !data.readRegistry(Hive::Machine, QString::fromLatin1(reg::DriverName)).isEmpty())
-        return;
-    const QString dir = defaultDatabaseDirectory();
-    if (QDir().mkpath(dir))
-        data.writeRegistry(Hive::Machine, path, dir + QLatin1Char('/'));
-}
-
-int runDesktop(QApplication& app)
+int runDesktop(const QStringList& args)
 {
     QApplication::setApplicationDisplayName(applicationTitle());
     MessageBoxes boxes;
@@ -46,7 +25,6 @@ int runDesktop(QApplication& app)
 
     form.show();
     form.updateCommands();
-    ensureDefaultDatabaseLocation(data);
     splash.close(); // the database dialog and the log-on must not open behind it
     if (!form.runStartupCheck()) {
         form.close();
@@ -56,7 +34,7 @@ int runDesktop(QApplication& app)
     form.restoreLayout();
     form.updateCommands();
 
-    const StartSwitches switches = parseStartSwitches(app.arguments().mid(1));
+    const StartSwitches switches = parseStartSwitches(args);
     if (switches.any()) {
         const int code = form.runSwitches(switches);
         form.close();
@@ -71,7 +49,7 @@ int runDesktop(QApplication& app)
     }
     // Locks left by an interrupted run of this employee.
     guarded(data.messages(), [&] { data.releaseAllLocks(); });
-    return app.exec();
+    return QApplication::exec();
 }
 
 } // namespace velaris::app

@@ -2,24 +2,12 @@
 // switches, log-on and the message loop, in that order.
 #pragma once
 
-#include <QString>
-
-class QApplication;
-
-namespace velaris::db {
-class TMainData;
-}
+#include <QStringList>
 
 namespace velaris::app {
 
-// $XDG_DATA_HOME/velaris, by default ~/.local/share/velaris.
-QString defaultDatabaseDirectory();
-
-// On a new machine the database path is not set yet: the database dialog then offers
-// the default directory, which is created for it.
-void ensureDefaultDatabaseLocation(db::TMainData& data);
-
-// Runs the program; returns its exit code.
-int runDesktop(QApplication& app);
+// Runs the program with its arguments (without the program name) on the running
+// QApplication; returns its exit code.
+int runDesktop(const QStringList& args);
 
 } // namespace velaris::app

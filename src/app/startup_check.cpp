@@ -1,23 +1,11 @@
 #include "app/startup_check.h"
 
-#include "db/main_data.h"
-#include "platform/messages.h"
+#include "db/ui/crdat_form.h"
 
 namespace velaris::app {
 
-// The database bootstrap is not part of the program yet: without it no database can
-// be connected, so the start ends here with an explanation.
-bool runStartupCheck(db::TMainData& data, QWidget*)
-{
-    if (data.isConnected())
-        return true;
-    data.messages().error(QStringLiteral("Не могу подключиться к базе данных!"));
-    return false;
-}
+bool runStartupCheck(db::TMainData& data, QWidget* parent) { return db::runStartupCheckDialog(data, parent); }
 
-void runDatabaseCheck(db::TMainData& data, QWidget*)
-{
-    data.messages().inform(QStringLiteral("Функция пока недоступна"));
-}
+bool runDatabaseCheck(db::TMainData& data, QWidget* parent) { return db::runDatabaseCheckDialog(data, parent); }
 
 } // namespace velaris::app

@@ -15,7 +15,8 @@ namespace velaris::app {
 // database is unusable: the program then ends.
 bool runStartupCheck(db::TMainData& data, QWidget* parent);
 
-// "&Проверка базы данных": the database dialog in check mode.
-void runDatabaseCheck(db::TMainData& data, QWidget* parent);
+// "&Проверка базы данных": the database dialog in check mode. False when the program
+// is left without a usable database.
+bool runDatabaseCheck(db::TMainData& data, QWidget* parent);
 
 } // namespace velaris::app

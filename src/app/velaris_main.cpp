@@ -8,5 +8,5 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Tervol"));
     QApplication::setApplicationName(QStringLiteral("Velaris2.0"));
-    return velaris::app::runDesktop(app);
+    return velaris::app::runDesktop(QApplication::arguments().mid(1));
 }

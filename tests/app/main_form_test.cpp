@@ -291,7 +291,7 @@ TEST_F(MainFormTest, ExchangeRequiresClosedDocuments)
                                            QStringLiteral("Для обмена данными Вы должны закрыть все документы")}));
 }
 
-// The window as a user sees it after log-on; VELARIS_SCREENSHOT_DIR keeps the picture.
+// The window as a user sees it after log-on, with the toolbar band drawn.
 TEST_F(MainFormTest, MainWindowDrawsItsMenusAndToolbar)
 {
     db::Rights all;
@@ -311,8 +311,6 @@ TEST_F(MainFormTest, MainWindowDrawsItsMenusAndToolbar)
     for (int x = bar.left(); x < bar.right(); x += 3)
         colours.insert(picture.pixel(x, bar.center().y()));
     EXPECT_GT(colours.size(), 3);
-    if (const QString dir = qEnvironmentVariable("VELARIS_SCREENSHOT_DIR"); !dir.isEmpty())
-        EXPECT_TRUE(picture.save(QDir(dir).filePath(QStringLiteral("main_window.png"))));
 }
 
 // With a database: the end of the program releases the employee's locks and keeps the

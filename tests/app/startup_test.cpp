@@ -1,0 +1,125 @@
+// The whole start of the desktop program on a new machine, driven through its real
+// windows: the database dialog creates the local database in $XDG_DATA_HOME/velaris,
+// the first employee logs on with the empty password, the main window shows its
+// menus; a second start with "-B" makes the backup and ends without log-on.
+#include "app/main_form.h"
+#include "app/logon_dialog.h"
+#include "app/startup.h"
+
+#include "db/backup.h"
+#include "db/ui/crdat_form.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace velaris;
+using namespace velaris::app;
+
+namespace {
+
+// Plays the user: answers whatever window is in front, the way a first-time user would.
+class User : public QObject {
+public:
+    User()
+    {
+        connect(&timer_, &QTimer::timeout, this, [this] { act(); });
+        timer_.start(30);
+    }
+
+    QStringList boxes;        // texts of the message boxes seen
+    int databaseDialogs = 0;  // times the database dialog was answered
+    int logOns = 0;           // times the log-on dialog was answered
+    bool sawMainWindow = false;
+    QImage mainWindow;
+
+private:
+    // A click from the event loop: the window it opens must not block this timer.
+    static void press(QAbstractButton* button) { QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection); }
+
+    void act()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            boxes << box->text();
+            QAbstractButton* yes = box->button(QMessageBox::Yes);
+            press(yes ? yes : box->defaultButton() ? box->defaultButton() : box->buttons().value(0));
+            return;
+        }
+        if (auto* crdat = qobject_cast<db::TCrDatForm*>(modal)) {
+            if (crdat->createButton()->isEnabled() && answered_ != crdat) {
+                answered_ = crdat;
+                ++databaseDialogs;
+                crdat->nameEdit()->setText(QStringLiteral("Иванов И.И."));
+                press(crdat->createButton());
+            }
+            return;
+        }
+        if (auto* logOn = qobject_cast<TPasswordDlg*>(modal)) {
+            if (answered_ == logOn)
+                return;
+            answered_ = logOn;
+            ++logOns;
+            press(logOn->okButton());
+            return;
+        }
+        if (modal)
+            return;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* form = qobject_cast<TMainForm*>(w);
+            if (!form || !form->isVisible() || !logOns)
+                continue;
+            QAction* invoices = form->findAction(QStringLiteral("Счета"));
+            if (invoices && invoices->isEnabled() && !sawMainWindow) {
+                sawMainWindow = true;
+                mainWindow = form->grab().toImage();
+                QMetaObject::invokeMethod(form, &QWidget::close, Qt::QueuedConnection);
+            }
+        }
+    }
+
+    QTimer timer_;
+    QPointer<QWidget> answered_;
+};
+
+TEST(Startup, NewMachineCreatesTheDatabaseLogsOnAndBacksUp)
+{
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    const QString databaseDir = data.path() + QStringLiteral("/velaris");
+
+    {
+        User user;
+        EXPECT_EQ(runDesktop({}), 0);
+        EXPECT_EQ(user.databaseDialogs, 1);
+        EXPECT_EQ(user.logOns, 1);
+        EXPECT_TRUE(user.sawMainWindow);
+        EXPECT_FALSE(user.mainWindow.isNull());
+        EXPECT_FALSE(user.boxes.contains(QStringLiteral("Пароль неверен!")));
+        if (const QString dir = qEnvironmentVariable("VELARIS_SCREENSHOT_DIR"); !dir.isEmpty())
+            user.mainWindow.save(QDir(dir).filePath(QStringLiteral("main_window.png")));
+    }
+    EXPECT_TRUE(QFileInfo(db::localDatabaseFile(databaseDir)).isFile());
+
+    // The second start finds the database and runs the backup switch alone.
+    User user;
+    EXPECT_EQ(runDesktop({QStringLiteral("-B")}), 0);
+    EXPECT_EQ(user.databaseDialogs, 0);
+    EXPECT_EQ(user.logOns, 0);
+    EXPECT_TRUE(QFileInfo(db::localDatabaseFile(databaseDir + QStringLiteral("/ARC"))).isFile())
+        << user.boxes.join('\n').toStdString();
+    EXPECT_TRUE(user.boxes.isEmpty()) << "a batch backup shows nothing: " << user.boxes.join('\n').toStdString();
+
+    // Switches the program cannot run yet fail the batch rather than pretend.
+    EXPECT_EQ(runDesktop({QStringLiteral("-M"), QStringLiteral("2")}), 1);
+}
+
+} // namespace
