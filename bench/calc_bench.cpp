@@ -1,0 +1,214 @@
+// Calculating and saving the demo two-sash window against the bare writing of the
+// same OrdSpec, Ords and OrdCons rows in one transaction, on SQLite and (when
+// VELARIS_TEST_PG names a server) on PostgreSQL. The ratio of the two is the cost
+// of the calculation beyond the I/O it cannot avoid; `trips` counts the catalogue
+// statements of one run.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "calc/calculation.h"
+#include "calc/demo_catalogue.h"
+#include "calc/spec_save.h"
+#include "calc/demo_window.h"
+#include "db/bootstrap.h"
+#include "db/engine.h"
+#include "db/numbering.h"
+#include "platform/messages.h"
+
+using namespace velaris;
+using namespace velaris::calc;
+
+namespace {
+
+QVariantMap keyOf(const ProductKey& k) { return {{"InvNo", k.InvNo}, {"DepNo", k.DepNo}, {"OrdNo", k.OrdNo}}; }
+
+void writeOrds(db::Engine& engine, const ProductKey& key, const CalcProduct& p)
+{
+    for (const CalcElement& e : p.elements) {
+        QVariantMap v = keyOf(key);
+        v.insert("ElNo", e.ElNo);
+        v.insert("ConstNo", e.ConstNo);
+        v.insert("Artikl", e.Artikl);
+        engine.exec("INSERT INTO Ords (InvNo, DepNo, OrdNo, ElNo, ConstNo, Artikl) VALUES (:InvNo, :DepNo, :OrdNo, "
+                    ":ElNo, :ConstNo, :Artikl)",
+                    v);
+    }
+    for (const CalcJoint& j : p.joints) {
+        QVariantMap v = keyOf(key);
+        v.insert("Elem1", p.elements[size_t(j.ElemA)].ElNo);
+        v.insert("Elem2", p.elements[size_t(j.ElemB)].ElNo);
+        v.insert("Code", j.Code);
+        v.insert("X1", j.Point1.x());
+        v.insert("Y1", j.Point1.y());
+        v.insert("ConNo", j.ConNo);
+        engine.exec("INSERT INTO OrdCons (InvNo, DepNo, OrdNo, Elem1, Elem2, Code, X1, Y1, ConNo) VALUES (:InvNo, "
+                    ":DepNo, :OrdNo, :Elem1, :Elem2, :Code, :X1, :Y1, :ConNo)",
+                    v);
+    }
+}
+
+class BenchStore : public ProductStore {
+public:
+    explicit BenchStore(const CalcProduct& p) : p_(p) {}
+    int sysNo() const override { return 1; }
+    QString writeRows(db::Engine& engine, const ProductKey& key, const std::function<void()>&) override
+    {
+        writeOrds(engine, key, p_);
+        return {};
+    }
+
+private:
+    const CalcProduct& p_;
+};
+
+struct Database {
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<db::Engine> engine;
+    db::ConnectionTarget admin;
+    QString serverName;
+    bool ok = false;
+};
+
+// Made on first use, closed (and the server database dropped) before the program ends.
+Database databases[2];
+
+void closeDatabases()
+{
+    for (Database& d : databases) {
+        d.engine.reset();
+        if (!d.serverName.isEmpty()) {
+            db::Engine a(d.admin);
+            a.open();
+            a.exec("DROP DATABASE IF EXISTS " + d.serverName + " WITH (FORCE)");
+        }
+        d.dir.reset();
+    }
+}
+
+Database& database(bool server)
+{
+    Database& d = databases[server ? 1 : 0];
+    if (d.engine)
+        return d;
+    db::ConnectionTarget target;
+    if (server) {
+        const QString url = qEnvironmentVariable("VELARIS_TEST_PG");
+        if (url.isEmpty())
+            return d;
+        const db::ConnectionTarget admin = db::ConnectionTarget::parse(url);
+        db::Engine a(admin);
+        a.open();
+        const QString name = QStringLiteral("velaris_bench_%1").arg(QRandomGenerator::global()->bounded(1000000));
+        a.exec("CREATE DATABASE " + name);
+        d.admin = admin;
+        d.serverName = name;
+        target = admin;
+        target.path = admin.host() + ':' + QString::number(admin.port()) + '/' + name;
+    } else {
+        d.dir = std::make_unique<QTemporaryDir>();
+        target.driver = db::Driver::Local;
+        target.path = d.dir->path();
+    }
+    d.engine = std::make_unique<db::Engine>(target);
+    d.engine->open();
+    RecordingMessages quiet;
+    db::BootstrapOptions o;
+    o.employee = "Бенчмарк";
+    o.department = 1;
+    db::Bootstrap(*d.engine, quiet).run(o);
+    loadDemoCatalogue(*d.engine);
+    db::newInvoice(*d.engine, quiet, 1, "Бенчмарк", 0, 5);
+    d.ok = true;
+    return d;
+}
+
+void CalculateAndSave(benchmark::State& state, bool server)
+{
+    Database& d = database(server);
+    if (!d.ok) {
+        state.SkipWithError("no PostgreSQL server (VELARIS_TEST_PG)");
+        return;
+    }
+    CalcReporter reporter;
+    int trips = 0;
+    for (auto _ : state) {
+        CalcProduct p = test::demoWindow();
+        CalcCatalogue cat(*d.engine);
+        TCalculation c(d.engine.get(), p, cat, reporter, CalcModes{true, false, false});
+        BenchStore store(p);
+        ProductKey key{5, 1, 1};
+        if (!c.Run(&store, key))
+            state.SkipWithError(c.FailText.toStdString().c_str());
+        trips = cat.roundTrips();
+    }
+    state.counters["trips"] = trips;
+}
+
+// The rows one run stores, written bare: the old ones deleted, the new ones inserted.
+void BareWrite(benchmark::State& state, bool server)
+{
+    Database& d = database(server);
+    if (!d.ok) {
+        state.SkipWithError("no PostgreSQL server (VELARIS_TEST_PG)");
+        return;
+    }
+    CalcProduct p = test::demoWindow();
+    CalcCatalogue cat(*d.engine);
+    CalcReporter reporter;
+    TCalculation c(d.engine.get(), p, cat, reporter, CalcModes{true, false, true});
+    ProductKey noKey{5, 1, 1};
+    c.Run(nullptr, noKey);
+    const std::vector<TSpecLine> lines = mergeOnKey(c.SpecLines);
+    const ProductKey key{5, 1, 2};
+    for (auto _ : state) {
+        db::Transaction tx(*d.engine);
+        for (const char* t : {"OrdSpec", "Ords", "OrdCons"})
+            d.engine->exec(QStringLiteral("DELETE FROM %1 WHERE InvNo=:InvNo AND DepNo=:DepNo AND OrdNo=:OrdNo")
+                               .arg(QLatin1String(t)),
+                           keyOf(key));
+        writeOrds(*d.engine, key, p);
+        for (const TSpecLine& l : lines) {
+            QVariantMap v = keyOf(key);
+            v.insert("ElemNo", l.ElemNo);
+            v.insert("ConsNo", l.ConsNo);
+            v.insert("Artikl", l.Artikl);
+            v.insert("Qty", l.Qty);
+            v.insert("Len", l.Len);
+            v.insert("Width", l.Width);
+            v.insert("Radius", l.Radius);
+            v.insert("GlassNo", l.GlassNo);
+            v.insert("Alp1", l.Alp1);
+            v.insert("Alp2", l.Alp2);
+            v.insert("Sqr", l.Sqr);
+            v.insert("TotQty", l.totQty());
+            d.engine->exec("INSERT INTO OrdSpec (InvNo, DepNo, OrdNo, ElemNo, ConsNo, Artikl, Qty, Len, Width, Radius, "
+                           "GlassNo, Alp1, Alp2, Dop, Price, Sqr, TotQty) VALUES (:InvNo, :DepNo, :OrdNo, :ElemNo, "
+                           ":ConsNo, :Artikl, :Qty, :Len, :Width, :Radius, :GlassNo, :Alp1, :Alp2, 0, 1, :Sqr, "
+                           ":TotQty)",
+                           v);
+        }
+        tx.commit();
+    }
+    state.counters["rows"] = double(lines.size() + p.elements.size() + p.joints.size());
+}
+
+BENCHMARK_CAPTURE(CalculateAndSave, sqlite, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BareWrite, sqlite, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CalculateAndSave, postgres, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BareWrite, postgres, true)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    closeDatabases();
+    return 0;
+}
