@@ -70,6 +70,7 @@ TMainForm::TMainForm(db::TMainData& data, QWidget* parent)
     buildToolbars();
     connect(mdi_, &QMdiArea::subWindowActivated, this, [this] { updateWindowCommands(); });
     startupCheck_ = [this] { return app::runStartupCheck(data_, this); };
+    databaseCheck_ = [this] { return app::runDatabaseCheck(data_, this); };
     logOnDialog_ = [this] {
         TPasswordDlg dialog(data_, wait_, this);
         return dialog.exec() == QDialog::Accepted;
@@ -510,7 +511,7 @@ void TMainForm::onSystemData()
 
 void TMainForm::onCheckDatabase()
 {
-    if (mayUseSettings() && !runDatabaseCheck(data_, this))
+    if (mayUseSettings() && !databaseCheck_())
         close();
 }
 
@@ -544,7 +545,7 @@ void TMainForm::onRestore()
         close();
         return;
     }
-    if (!runDatabaseCheck(data_, this))
+    if (!databaseCheck_())
         close();
 }
 

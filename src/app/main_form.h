@@ -36,6 +36,9 @@ public:
     // Runs the modal log-on dialog; by default TPasswordDlg. Returns whether an
     // employee logged on (false: the user ended the program).
     void setLogOnDialog(std::function<bool()> logOn) { logOnDialog_ = std::move(logOn); }
+    // "&Проверка базы данных"; by default the database dialog in check mode. Returns
+    // whether the database is still usable.
+    void setDatabaseCheck(std::function<bool()> check) { databaseCheck_ = std::move(check); }
 
     // --- Commands.
     // Re-applies the rights rules to the menus and toolbar.
@@ -105,6 +108,7 @@ private:
     WaitFunction wait_;
     std::function<bool()> startupCheck_;
     std::function<bool()> logOnDialog_;
+    std::function<bool()> databaseCheck_;
     QMdiArea* mdi_;
     QToolBar* mainBar_ = nullptr;
     QToolBar* editorBar_ = nullptr;
