@@ -57,7 +57,7 @@ void UpdateNets(TIzdData& izd);
 std::optional<std::vector<TSashSide>> WalkSash(TIzdData& izd, int consNo, Messages* messages);
 // Side length on the fittings lines of s between its neighbours p and n; -1 when a
 // meeting point does not exist.
-double SideLength(const TElement& s, const TElement& p, const TElement& n);
+double SideLength(const TIzdData& izd, const TElement& s, const TElement& p, const TElement& n);
 // Opening axes and handle side of a construction from its fitting type and its walked
 // sides (none: the walk failed, the fitting choice is kept and only the derived axes
 // go). Extra records of the construction number are made for further axes.

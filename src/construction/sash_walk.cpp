@@ -93,11 +93,9 @@ std::optional<std::vector<TSashSide>> broken(TIzdData& izd, Messages* messages)
 
 } // namespace
 
-double SideLength(const TElement& s, const TElement& p, const TElement& n)
+double SideLength(const TIzdData& izd, const TElement& s, const TElement& p, const TElement& n)
 {
-    // Without the model the codes are unknown; plain codes choose the first candidate.
-    return lengthBetween(s, {MeetPoint(p, s, 0x21, fittingsOffset(p), fittingsOffset(s)),
-                             MeetPoint(s, n, 0x21, fittingsOffset(s), fittingsOffset(n))});
+    return lengthBetween(s, sideEnds(izd, s, p, n));
 }
 
 std::optional<std::vector<TSashSide>> WalkSash(TIzdData& izd, int consNo, Messages* messages)

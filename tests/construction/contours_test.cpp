@@ -542,3 +542,32 @@ TEST(Nets, NetFollowsTheCornersOfItsOpening)
     expectPoint(net.P2, 1200, 1000, "net max");
     EXPECT_EQ(w.fills().size(), 1u);
 }
+
+TEST(SashWalk, ArchedSashHeadHasItsFittingsRadiusAndLength)
+{
+    Window w;
+    for (int consNo : {1, 2}) {
+        const QString art = consNo == 1 ? "RAMA" : "STV";
+        w.construction(consNo);
+        w.add(art, {0, 0}, {0, 500}, consNo);
+        w.add(art, {0, 500}, {1000, 500}, consNo, 500, true);
+        w.add(art, {1000, 500}, {1000, 0}, consNo);
+        w.add(art, {1000, 0}, {0, 0}, consNo);
+    }
+    Rebuild(w.izd);
+    ASSERT_EQ(w.fills().size(), 1u);
+    EXPECT_EQ(w.fills()[0]->ConstNo, 2);
+    EXPECT_TRUE(w.izd.ContoursClosed);
+
+    const auto sides = WalkSash(w.izd, 2, nullptr);
+    ASSERT_TRUE(sides.has_value());
+    ASSERT_EQ(sides->size(), 4u);
+    const auto head = std::find_if(sides->begin(), sides->end(), [](const TSashSide& s) { return s.Radius != 0; });
+    ASSERT_NE(head, sides->end());
+    // The sash's outer edge lies 40 inside the frame's (radius 460); its fittings line
+    // another 10 in: radius 450, a half circle from (50, 500) to (950, 500).
+    EXPECT_NEAR(head->Elem->WorkR, 460, 1e-9);
+    EXPECT_EQ(head->Radius, 450);
+    EXPECT_EQ(head->Len, 1414);
+    EXPECT_TRUE(head->Clockw);
+}
