@@ -158,3 +158,24 @@ TEST(ConnectionStage, ArticleMissingFromTheCatalogueStillReachesTheSpecification
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].Artikl, "NO-SUCH");
 }
+
+TEST(ConnectionStage, OuterSideOfAFrameTakesItsSpanArticles)
+{
+    Fixture f;
+    f.cat.putArticle({"SILL", "Подставочный", 6, 1, 2, 30, 0, 0});
+    ConspecRow sill = f.piece(9, 0, 0, 0.001, "SILL");
+    f.cat.putConspec(sill);
+    CalcProduct p = rectangularFrame(1300, 1400, "FR-70", 70, 1, true);
+    // A sill profile under the bottom bar (position 3), lying on the frame's outer side.
+    addBar(p, 9, 1, "SILL", 6, {1300, 0}, {0, 0}, 30);
+    addJoint(p, 4, 3, 0xC8, 0, 9, false, {1300, 0}, {0, 0});
+    // Its own ends join nothing that yields pieces: give it the frame's corner joints.
+    addJoint(p, 4, 2, 0x12, 90, 0, false, {1300, 0});
+    addJoint(p, 0, 4, 0x12, 90, 0, false, {0, 0});
+    const auto lines = f.run(p);
+    double sillLen = 0;
+    for (const auto& l : lines)
+        if (l.Artikl == "SILL")
+            sillLen += l.Qty * l.Len;
+    EXPECT_DOUBLE_EQ(sillLen, 1.3);
+}

@@ -7,6 +7,7 @@
 #include "calc_fixture.h"
 
 #include <QStringList>
+#include <map>
 #include <cmath>
 #include <numbers>
 
@@ -205,4 +206,32 @@ TEST(InsertChoice, MissingTypeIsReportedWithLengthAndAngle)
     ASSERT_FALSE(rec.messages.isEmpty());
     EXPECT_EQ(rec.messages[0], "Не определена вставка для FR, длина=1234,5мм, угол к горизонтали=90°");
     EXPECT_EQ(p.insertOf(0)->VklNo, -1);
+}
+
+TEST(GlazingBars, FieldsAcrossTheFillGiveInnerBarsOnly)
+{
+    CalcCatalogue cat;
+    cat.putArticle({"RS-18", "Раскладка", 14, 1, 2, 18, 0, 0});
+    cat.putVkladka({14, "RS-18", 1, 0, 0, 6000, 100, 1000, 1, 1, 0, 360, 0});
+    cat.putVklSpec(lengthRow(14, "RS-18", 0, 0.001));
+    CalcProduct p;
+    p.constructions.push_back({});
+    p.constructions[0].ConsNo = 1;
+    addGlass(p, 1, {{0, 0}, {0, 600}, {1000, 600}, {1000, 0}});
+    const int f = addFill(p, 3, "GLASS", 1, {0, 0}, {1000, 600});
+    CalcGlazingBar bar;
+    bar.Artikl = "RS-18";
+    bar.Fill = f;
+    bar.X2 = 3; // three fields across: two upright bars
+    bar.Y2 = 2; // two fields up: one cross bar
+    p.glazingBars.push_back(bar);
+    CalcReporter r;
+    CalcRun run(p, cat, r);
+    CalcGlazingBars(run);
+    std::map<double, double> pieces;
+    for (const auto& l : run.spec.lines()) {
+        EXPECT_EQ(l.ElemNo, 3);
+        pieces[l.Len] += l.Qty;
+    }
+    EXPECT_EQ(pieces, (std::map<double, double>{{0.6, 2}, {1.0, 1}}));
 }
