@@ -117,6 +117,11 @@ bool Bootstrap::checkAllTables(const BootstrapOptions& options)
         progress_->setRange(int(list.size()) * ProgressPerTable + int(upgradeStatements().size()));
     if (!builder_.repairTempTable())
         return false;
+    try {
+        builder_.setExistingTables(engine_.tableNames());
+    } catch (const DbError& e) {
+        qWarning().noquote() << "Cannot list the tables:" << e.text();
+    }
     for (const TableDef& t : list) {
         if (progress_ && progress_->closed()) {
             // Closing the window is a stop: the unchecked tables must not be stamped current.

@@ -108,12 +108,19 @@ void TableBuilder::status(const QString& text)
         progress_->status(text);
 }
 
+void TableBuilder::setExistingTables(const QStringList& names)
+{
+    existing_.emplace();
+    for (const QString& n : names)
+        existing_->insert(n.toLower());
+}
+
 bool TableBuilder::createOrCheck(const TableDef& table)
 {
     const QString name = nameOf(table);
     bool exists = false;
     try {
-        exists = engine_.tableExists(name);
+        exists = existing_ ? existing_->contains(name.toLower()) : engine_.tableExists(name);
     } catch (const DbError& e) {
         qWarning().noquote() << "Cannot read the catalogue for" << name << "-" << e.text();
     }

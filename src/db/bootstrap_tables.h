@@ -3,7 +3,10 @@
 // an interrupted rebuild, and the grants on the server.
 #pragma once
 
+#include <QSet>
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 #include "db/schema.h"
 
@@ -42,6 +45,10 @@ public:
     bool createAll() const { return createAll_; }
     void setCreateAll(bool createAll) { createAll_ = createAll; }
 
+    // The tables the database holds, read once before a walk over many tables;
+    // without it each check asks the engine.
+    void setExistingTables(const QStringList& names);
+
     // Opens the table, asks to create it when missing, rebuilds it when its structure
     // differs. Returns success.
     bool createOrCheck(const TableDef& table);
@@ -74,6 +81,7 @@ private:
     BootstrapProgress* progress_;
     bool stop_ = false;
     bool createAll_ = false;
+    std::optional<QSet<QString>> existing_; // lower-case names
 };
 
 } // namespace velaris::db

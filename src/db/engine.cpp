@@ -45,9 +45,17 @@ QVariant bindable(const QVariant& v)
 // last such statement for any other one.
 bool changesRows(const QString& sql)
 {
-    const QString head = sql.trimmed().section(QRegularExpression(QStringLiteral("[\\s(]")), 0, 0).toUpper();
-    return head == QLatin1String("INSERT") || head == QLatin1String("UPDATE") || head == QLatin1String("DELETE") ||
-           head == QLatin1String("REPLACE");
+    qsizetype i = 0;
+    while (i < sql.size() && (sql.at(i).isSpace() || sql.at(i) == QLatin1Char('(')))
+        ++i;
+    qsizetype end = i;
+    while (end < sql.size() && sql.at(end).isLetter())
+        ++end;
+    const QStringView head = QStringView(sql).mid(i, end - i);
+    for (const char* verb : {"INSERT", "UPDATE", "DELETE", "REPLACE"})
+        if (head.compare(QLatin1String(verb), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
 int sizeIn(const QString& type)
