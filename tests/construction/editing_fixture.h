@@ -10,6 +10,7 @@
 #include "construction/geometry.h"
 #include "construction/window_fixtures.h"
 #include "platform/messages.h"
+#include "platform/user_error.h"
 
 namespace velaris::testing {
 
@@ -100,8 +101,21 @@ private:
     }
 };
 
+// A catalogue whose connection look-up fails on demand: an error raised in the middle
+// of a rebuild.
+class FailingCatalogue : public MemoryCatalogue {
+public:
+    bool fail = false;
+    std::vector<TConnectRow> connections(const QString& a, const QString& b, int alpha, int outSide) override
+    {
+        if (fail)
+            throw UserError(QStringLiteral("Элемент задан неправильно"));
+        return MemoryCatalogue::connections(a, b, alpha, outSide);
+    }
+};
+
 struct EditorFixture {
-    MemoryCatalogue cat;
+    FailingCatalogue cat;
     ScriptedDialogs dialogs;
     RecordingMessages messages;
     TOrderEditor ed{&cat, dialogs, messages};
