@@ -87,6 +87,8 @@ bool TCalculation::Run(ProductStore* store, ProductKey& key)
         options.NoSaveMode = modes.NoSaveMode;
         options.ShapeCoef = ShapeCoef;
         options.onStage = onSaveStage;
+        options.currentDepartment = currentDepartment;
+        options.employee = employee;
         const SaveResult r = SaveSpecification(run, engine_, store, key, options);
         PriceTotal = r.PriceTotal;
         DealTotal = r.DealTotal;

@@ -43,6 +43,9 @@ public:
     QString CurShortName;
     // The specification as built (newest first), kept for printing after a run.
     std::list<TSpecLine> SpecLines;
+    // Where a product without a department is stored: a new invoice of this department.
+    int currentDepartment = 1;
+    QString employee;
     // Test seam handed to the save step.
     std::function<void(const char*)> onSaveStage;
 

@@ -173,4 +173,10 @@ QString priceBoxText(double value, const QString& suffix)
     return QLocale(QLocale::Russian).toString(value, 'f', 2) + QLatin1Char(' ') + suffix;
 }
 
+QString areaLabelText(double squareMetres)
+{
+    return QStringLiteral("Площадь изделия ") + QLocale(QLocale::Russian).toString(squareMetres, 'f', 2) +
+           QStringLiteral(" кв.м.");
+}
+
 } // namespace velaris::calc

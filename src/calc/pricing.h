@@ -38,5 +38,7 @@ double InvoiceAmount(db::Engine& engine, int invNo, int depNo, int prec);
 
 // The price box: empty for 0, else thousands separators, 2 decimals and the suffix.
 QString priceBoxText(double value, const QString& suffix);
+// The area label of the calculation dialog: "Площадь изделия 1,82 кв.м.".
+QString areaLabelText(double squareMetres);
 
 } // namespace velaris::calc

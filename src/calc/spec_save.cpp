@@ -192,6 +192,15 @@ SaveResult SaveSpecification(CalcRun& run, db::Engine* engine, ProductStore* sto
         deleteOldRows(*engine, key);
         if (!options.SchemeMode) {
             stage("invoice");
+            if (key.DepNo == 0) {
+                RecordingMessages quiet;
+                key.InvNo = db::newInvoice(*engine, quiet, options.currentDepartment, options.employee,
+                                           db::payment_kind::Settlement, 0);
+                if (key.InvNo == 0)
+                    throw SaveFailure{InvoiceWriteError};
+                key.DepNo = options.currentDepartment;
+                key.OrdNo = 0;
+            }
             readInvoiceCurrency(*engine, key, r);
         }
         stage("invspec");

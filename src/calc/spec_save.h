@@ -19,6 +19,9 @@ struct SaveOptions {
     bool SchemeMode = false;
     bool NoSaveMode = false;
     double ShapeCoef = 1;
+    // A product without a department yet gets a new invoice of this department.
+    int currentDepartment = 1;
+    QString employee;
     // Test seam: called as each stage begins ("delete", "invoice", "invspec",
     // "construction", "spec", "price", "amount"); may throw to simulate a failure.
     std::function<void(const char* stage)> onStage;

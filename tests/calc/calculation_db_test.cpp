@@ -279,4 +279,39 @@ VELARIS_DB_TEST_P(CalculationDbTest, RoundTripsDoNotGrowWithEqualJoints)
     EXPECT_LT(trips, 40);
 }
 
+VELARIS_DB_TEST_P(CalculationDbTest, SchemeModeStoresTheConstructionAsTheNextSchemeWithoutASpecification)
+{
+    prepare();
+    CalcProduct p = demoWindow();
+    CalcCatalogue cat(engine());
+    TCalculation c(&engine(), p, cat, reporter, CalcModes{true, true, false});
+    RowsStore store(p);
+    ProductKey key{5, 1, 3}; // a product of an invoice becomes a new scheme of its department
+    ASSERT_TRUE(c.Run(&store, key)) << c.FailText.toStdString();
+    EXPECT_EQ(key.InvNo, 0);
+    EXPECT_EQ(key.OrdNo, 1);
+    EXPECT_EQ(engine().scalar("SELECT COUNT(*) FROM Ords WHERE InvNo=0 AND DepNo=1 AND OrdNo=1").toInt(), 15);
+    EXPECT_EQ(engine().scalar("SELECT COUNT(*) FROM OrdSpec").toInt(), 0);
+    EXPECT_EQ(engine().scalar("SELECT COUNT(*) FROM InvSpec WHERE InvNum=0 AND Department=1").toInt(), 1);
+    ProductKey next{5, 1, 3};
+    CalcProduct p2 = demoWindow();
+    TCalculation c2(&engine(), p2, cat, reporter, CalcModes{true, true, false});
+    ASSERT_TRUE(c2.Run(&store, next));
+    EXPECT_EQ(next.OrdNo, 2);
+}
+
+VELARIS_DB_TEST_P(CalculationDbTest, AProductWithoutDepartmentGetsANewInvoice)
+{
+    prepare();
+    CalcProduct p = demoWindow();
+    ProductKey key{0, 0, 0};
+    auto c = run(p, key);
+    ASSERT_FALSE(c->CalcFailed) << c->FailText.toStdString();
+    EXPECT_EQ(key.DepNo, 1);
+    EXPECT_EQ(key.InvNo, 6); // after invoice 5
+    EXPECT_EQ(key.OrdNo, 1);
+    EXPECT_NEAR(engine().scalar("SELECT Amount FROM Invoices WHERE InvNum=6 AND Department=1").toDouble(), 159.40,
+                1e-9);
+}
+
 INSTANTIATE_DB_SUITE(CalculationDbTest);

@@ -181,5 +181,6 @@ TEST(Pricing, CurrencyConversionWithPrecisionZeroAndTwo)
 TEST(Pricing, PriceBoxText)
 {
     EXPECT_EQ(priceBoxText(0, "$"), "");
+    EXPECT_EQ(areaLabelText(1.825), "Площадь изделия 1,82 кв.м.");
     EXPECT_EQ(priceBoxText(1234567.5, "грн"), QString::fromUtf8("1 234 567,50").replace(' ', QChar(0xA0)) + " грн");
 }
