@@ -114,6 +114,63 @@ void createArchiveTable(Engine& archive, const TableDef& table)
                  defs.join(QLatin1Char(',')) + QLatin1Char(')'));
 }
 
+// The working tables are read from one snapshot, so rows that colleagues write during
+// the backup never leave, say, an invoice without its products in the copy. Each
+// table's read runs under a savepoint: a failed table must not spoil the snapshot
+// for the tables after it.
+class ReadSnapshot {
+public:
+    explicit ReadSnapshot(Engine& engine) : engine_(engine)
+    {
+        if (engine.inTransaction())
+            return; // the caller's transaction already gives one view
+        try {
+            engine.exec(engine.driver() == Driver::Server
+                            ? QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")
+                            : QStringLiteral("BEGIN DEFERRED"));
+            active_ = true;
+        } catch (const DbError& e) {
+            qWarning("backup without a snapshot: %s", qPrintable(e.text()));
+        }
+    }
+    ~ReadSnapshot()
+    {
+        if (active_)
+            quietly(QStringLiteral("COMMIT"));
+    }
+    ReadSnapshot(const ReadSnapshot&) = delete;
+    ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+
+    template <class F>
+    void read(F&& f)
+    {
+        if (active_)
+            engine_.exec(QStringLiteral("SAVEPOINT velaris_backup"));
+        try {
+            f();
+        } catch (...) {
+            if (active_)
+                quietly(QStringLiteral("ROLLBACK TO SAVEPOINT velaris_backup"));
+            throw;
+        }
+        if (active_)
+            engine_.exec(QStringLiteral("RELEASE SAVEPOINT velaris_backup"));
+    }
+
+private:
+    void quietly(const QString& sql)
+    {
+        try {
+            engine_.exec(sql);
+        } catch (const DbError& e) {
+            qWarning("%s: %s", qPrintable(sql), qPrintable(e.text()));
+        }
+    }
+
+    Engine& engine_;
+    bool active_ = false;
+};
+
 std::unique_ptr<Engine> openArchive(const QString& dir)
 {
     ConnectionTarget target;
@@ -176,6 +233,7 @@ BackupResult backupDatabase(Engine& working, const QString& archiveDir, const Ba
         auto archive = openArchive(staging);
         // One self-contained file: no journal beside it to lose when it is moved.
         archive->exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        ReadSnapshot snapshot(working);
         const auto all = tables();
         int done = 0;
         for (const TableDef& table : all) {
@@ -184,7 +242,7 @@ BackupResult backupDatabase(Engine& working, const QString& archiveDir, const Ba
             try {
                 Transaction tx(*archive);
                 createArchiveTable(*archive, table);
-                copyRows(working, *archive, table, observer);
+                snapshot.read([&] { copyRows(working, *archive, table, observer); });
                 tx.commit();
                 ++result.tablesCopied;
             } catch (const DbError& e) {

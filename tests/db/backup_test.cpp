@@ -115,6 +115,28 @@ VELARIS_DB_TEST_P(BackupTest, RoundTripGivesBackEveryRow)
     EXPECT_EQ(snapshot(engine()), before);
 }
 
+VELARIS_DB_TEST_P(BackupTest, CopyIsOneSnapshotWhileOthersWrite)
+{
+    // A colleague adds an employee (table 10) once the backup has read table 1.
+    auto colleague = openSecondEngine();
+    BackupObserver observer;
+    observer.status = [&](const QString& status) {
+        if (status == QStringLiteral("Копируется таблица Clients"))
+            colleague->exec(QStringLiteral("INSERT INTO Employer (EmployName) VALUES ('Позднев')"));
+    };
+    ASSERT_EQ(QString::fromLatin1(tables()[2].name), QStringLiteral("Clients"));
+    ASSERT_TRUE(backupDatabase(engine(), archive_.path(), observer).complete());
+    EXPECT_EQ(engine().scalar(QStringLiteral("SELECT COUNT(*) FROM Employer WHERE EmployName = 'Позднев'")).toInt(), 1);
+
+    ConnectionTarget t;
+    t.path = archive_.path();
+    Engine archive(t);
+    archive.open();
+    EXPECT_EQ(archive.scalar(QStringLiteral("SELECT COUNT(*) FROM Employer WHERE EmployName = 'Позднев'")).toInt(), 0)
+        << "the copy mixes rows written after the backup began";
+    EXPECT_EQ(archive.scalar(QStringLiteral("SELECT COUNT(*) FROM Employer")).toInt(), 2);
+}
+
 VELARIS_DB_TEST_P(BackupTest, WrongArchiveLeavesWorkingDatabaseUntouched)
 {
     const QStringList before = snapshot(engine());
