@@ -100,15 +100,15 @@ bool TOrderEditor::ChangeFittings()
             }
         }
         c = record(consNo);
-        const bool hasFitting = c != nullptr && c->FurnNo != 0;
-        if (!hasFitting)
+        const TFittingsValues after = c != nullptr
+            ? TFittingsValues{c->FurnNo, c->ArtRuch, c->ArtPetl, c->HRuch, c->FixRuch, c->HandlePoint, c->Color}
+            : TFittingsValues{};
+        if (after.FurnNo == 0)
             RemoveSash(consNo);
         PlaceMarks(Model);
-        c = record(consNo);
         // Any changed value keeps the step; only an unchanged construction withdraws it.
-        return c != nullptr
-            && (c->FurnNo != before.FurnNo || c->ArtRuch != before.ArtRuch || c->ArtPetl != before.ArtPetl
-                || c->HRuch != before.HRuch || c->FixRuch != before.FixRuch || c->Color != before.Color);
+        return after.FurnNo != before.FurnNo || after.ArtRuch != before.ArtRuch || after.ArtPetl != before.ArtPetl
+            || after.HRuch != before.HRuch || after.FixRuch != before.FixRuch || after.Color != before.Color;
     });
 }
 
