@@ -38,8 +38,10 @@ private:
     int slot(const TElement& e) const;
     std::vector<TStop> collectStops(const TElement& e, int dir) const;
 
-    // Elements by address, and each one's joints in one flat array (offsets by slot).
+    // Elements by address (open addressing, the table a power of two), and each one's
+    // joints in one flat array (offsets by slot).
     std::vector<std::pair<const TElement*, int>> slots_;
+    std::size_t mask_ = 0;
     std::vector<int> first_;
     std::vector<TJoint*> joints_;
     // Stops are asked for again and again while openings are traced; the joints do

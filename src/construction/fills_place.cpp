@@ -182,10 +182,11 @@ void extendByArc(TRealPoint& lo, TRealPoint& hi, TRealPoint c, double r, TRealPo
 {
     if (r <= 0)
         return;
+    const bool fullCircle = SamePoint(from, to);
     for (int q = 0; q < 4; ++q) {
         const double a = q * M_PI / 2;
         const TRealPoint p{c.X + r * std::cos(a), c.Y + r * std::sin(a)};
-        if (OnArc(c, from, to, p, clockwise, r))
+        if (fullCircle || OnArc(c, from, to, p, clockwise, r))
             extend(lo, hi, p);
     }
 }

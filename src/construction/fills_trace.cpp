@@ -3,6 +3,7 @@
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <unordered_set>
 
 #include "construction/fill_walk.h"
@@ -140,11 +141,19 @@ double DirectionAt(const TElement& e, TRealPoint p)
 
 TWalkIndex::TWalkIndex(const TIzdData& izd)
 {
-    slots_.reserve(izd.Elements.size());
-    for (const TElement& e : izd.Elements)
-        slots_.push_back({&e, static_cast<int>(slots_.size())});
-    std::sort(slots_.begin(), slots_.end());
-    const std::size_t n = slots_.size();
+    const std::size_t n = izd.Elements.size();
+    std::size_t size = 16;
+    while (size < 2 * n)
+        size *= 2;
+    mask_ = size - 1;
+    slots_.assign(size, {nullptr, -1});
+    int next = 0;
+    for (const TElement& e : izd.Elements) {
+        std::size_t h = (reinterpret_cast<std::uintptr_t>(&e) >> 4) * 0x9E3779B97F4A7C15ull & mask_;
+        while (slots_[h].first != nullptr)
+            h = (h + 1) & mask_;
+        slots_[h] = {&e, next++};
+    }
 
     std::vector<int> counts(n + 1, 0);
     auto usable = [](const TJoint& j) {
@@ -176,9 +185,13 @@ TWalkIndex::TWalkIndex(const TIzdData& izd)
 
 int TWalkIndex::slot(const TElement& e) const
 {
-    auto it = std::lower_bound(slots_.begin(), slots_.end(), std::make_pair(&e, 0),
-                               [](const auto& a, const auto& b) { return a.first < b.first; });
-    return it != slots_.end() && it->first == &e ? it->second : -1;
+    std::size_t h = (reinterpret_cast<std::uintptr_t>(&e) >> 4) * 0x9E3779B97F4A7C15ull & mask_;
+    while (slots_[h].first != nullptr) {
+        if (slots_[h].first == &e)
+            return slots_[h].second;
+        h = (h + 1) & mask_;
+    }
+    return -1;
 }
 
 std::span<TJoint* const> TWalkIndex::joints(const TElement& e) const
@@ -213,6 +226,12 @@ std::vector<TStop> TWalkIndex::collectStops(const TElement& e, int dir) const
         if (IsOverlapCode(j->Code)) {
             out.push_back({j->Point1, ParamOn(e, j->Point1), j});
             out.push_back({j->Point2, ParamOn(e, j->Point2), j});
+            continue;
+        }
+        // A full circle meets itself where it starts and where it ends.
+        if (j->ElemA == j->ElemB) {
+            out.push_back({j->Point1, 0, j});
+            out.push_back({j->Point1, LengthOf(e), j});
             continue;
         }
         const bool isA = j->ElemA == &e;

@@ -571,3 +571,21 @@ TEST(SashWalk, ArchedSashHeadHasItsFittingsRadiusAndLength)
     EXPECT_EQ(head->Len, 1414);
     EXPECT_TRUE(head->Clockw);
 }
+
+TEST(Fills, RoundWindowIsOneFullCircle)
+{
+    Window w;
+    w.construction(1);
+    TElement& circle = w.add("RAMA", {0, 500}, {0, 500}, 1, 500, true);
+    Rebuild(w.izd);
+    expectPoint(circle.Centre, 500, 500, "centre");
+    const auto fills = w.fills();
+    ASSERT_EQ(fills.size(), 1u);
+    ASSERT_NE(fills[0]->GlassNo, 0);
+    expectPoint(fills[0]->P1, 0, 0, "light min");
+    expectPoint(fills[0]->P2, 1000, 1000, "light max");
+    expectPoint(fills[0]->Corner1, 40, 40, "glass min");
+    expectPoint(fills[0]->Corner3, 960, 960, "glass max");
+    EXPECT_TRUE(w.izd.ContoursClosed);
+    EXPECT_NEAR(w.construction(1).Area, M_PI * 0.25, 1e-9);
+}
