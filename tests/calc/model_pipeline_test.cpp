@@ -163,4 +163,36 @@ VELARIS_DB_TEST_P(ModelPipelineTest, DemoWindowDrawnInTheModelCalculatesToTheHan
               535 + 1262);
 }
 
+VELARIS_DB_TEST_P(ModelPipelineTest, CatalogueRoundTripsDoNotGrowWithEqualJoints)
+{
+    createSchema();
+    calc::loadDemoCatalogue(engine());
+    auto trips = [&](int imposts) {
+        DbCatalogue cat(engine());
+        HeadlessDialogs dialogs(1);
+        TIzdData izd(&cat, &dialogs);
+        izd.SysNo = 1;
+        izd.Constructions.pushBack().ConsNo = 1;
+        rect(izd, "KV70-R", 0, 2400, 1);
+        for (int k = 1; k <= imposts; ++k)
+            add(izd, "KV70-I", {2400.0 * k / (imposts + 1), 0}, {2400.0 * k / (imposts + 1), 1400}, 1);
+        Rebuild(izd, TRebuildOptions{true});
+        calc::CalcProduct view = calc::viewOf(izd);
+        calc::CalcCatalogue calcCat(engine());
+        calc::CalcReporter reporter;
+        calc::TCalculation c(&engine(), view, calcCat, reporter, calc::CalcModes{true, false, true});
+        calc::ProductKey key{5, 1, 1};
+        EXPECT_TRUE(c.Run(nullptr, key)) << c.FailText.toStdString();
+        double connectors = 0;
+        for (const auto& l : c.SpecLines)
+            if (l.Artikl == "IC-70")
+                connectors += l.Qty;
+        EXPECT_EQ(connectors, 2 * imposts);
+        return calcCat.roundTrips();
+    };
+    const int one = trips(1);
+    EXPECT_EQ(trips(3), one);
+    EXPECT_EQ(trips(6), one);
+}
+
 INSTANTIATE_DB_SUITE(ModelPipelineTest);
