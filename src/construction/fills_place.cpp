@@ -332,6 +332,10 @@ TElement* PlaceIn(TFillContext& ctx, TOpening& opening)
     if (fill != nullptr && exact && !opening.Pending.empty()) {
         std::vector<TJoint*> old = matchingOld(ctx.fillJoints[fill], opening.Joints);
         if (old.size() == opening.Joints.size()) {
+            for (std::size_t i = 0; i < old.size(); ++i) {
+                old[i]->Point1 = opening.Joints[i]->Point1;
+                old[i]->Point2 = opening.Joints[i]->Point2;
+            }
             opening.Joints = std::move(old);
             keepJoints = true;
         }
