@@ -21,6 +21,14 @@ namespace {
 
 QString number(double v) { return QString::number(v, 'f', 4); }
 
+// Problems of the insert choice and every failure go to stderr, as a silent editor records them.
+class StderrReporter : public calc::CalcReporter {
+public:
+    void failure(const QString& text) override { texts << text; }
+    void message(const QString& text) override { texts << text; }
+    QStringList texts;
+};
+
 int calc(const CliArgs& args)
 {
     db::Engine engine(db::ConnectionTarget::parse(args.required(QStringLiteral("db"))));
@@ -43,11 +51,14 @@ int calc(const CliArgs& args)
     if (!loaded.Header.Stored && izd.Elements.empty())
         throw UserError(QStringLiteral("Изделие не найдено"));
 
-    calc::CalcReporter reporter;
+    StderrReporter reporter;
     calc::ProductKey calcKey{key.InvNo, key.DepNo, key.OrdNo};
     const calc::CalcModes modes{true, false, args.has(QStringLiteral("no-save"))};
     const calc::ProductCalcResult r = calc::CalculateProduct(engine, izd, calcKey, modes, reporter);
     if (!r.ok) {
+        reporter.texts.removeAll(r.failText);
+        for (const QString& t : reporter.texts)
+            std::fprintf(stderr, "%s\n", t.toUtf8().constData());
         std::fprintf(stderr, "%s\n", r.failText.toUtf8().constData());
         return 1;
     }
