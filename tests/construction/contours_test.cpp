@@ -589,3 +589,23 @@ TEST(Fills, RoundWindowIsOneFullCircle)
     EXPECT_TRUE(w.izd.ContoursClosed);
     EXPECT_NEAR(w.construction(1).Area, M_PI * 0.25, 1e-9);
 }
+
+TEST(Fills, ImpostInsideASashDividesItsOpening)
+{
+    Window w;
+    w.frame(0, 0, 1000, 1400);
+    w.sash(0, 0, 1000, 1400, 2);
+    TElement& imp = w.add("IMP", {0, 700}, {1000, 700}, 2);
+    w.cat.addConnect(40, "IMP", "STV", 0, 0, 360, 0, false);
+    Rebuild(w.izd);
+    const auto fills = fillsByPosition(w);
+    ASSERT_EQ(fills.size(), 2u);
+    for (const TElement* f : fills)
+        EXPECT_EQ(f->ConstNo, 2);
+    expectPoint(fills[0]->P2, 1000, 700, "lower opening");
+    expectPoint(fills[1]->P1, 0, 700, "upper opening");
+    // The impost ends on the sash's outer edge moved by the connection's Size1 (0).
+    EXPECT_NEAR(imp.Corner1.X, 40, 1e-9);
+    EXPECT_NEAR(imp.Corner2.X, 960, 1e-9);
+    EXPECT_TRUE(w.izd.ContoursClosed);
+}
