@@ -1,5 +1,6 @@
 #include "app/employees_form.h"
 
+#include "app/grid_edits.h"
 #include "db/engine.h"
 #include "db/main_data.h"
 
@@ -146,6 +147,7 @@ int TEmployeesForm::addEmployee()
 void TEmployeesForm::done(int result)
 {
     // The window posts what it can; a refused row (say, a duplicate name) is logged.
+    commitOpenEditor(view_);
     if (!model_->submitAll())
         qWarning("employees not saved: %s", qPrintable(model_->lastError().text()));
     QDialog::done(result);

@@ -1,5 +1,6 @@
 #include "app/system_data_form.h"
 
+#include "app/grid_edits.h"
 #include "db/engine.h"
 #include "db/main_data.h"
 
@@ -98,6 +99,7 @@ QLineEdit* TSysDataForm::pathRow(QFormLayout* form, const QString& label, Hive h
 
 void TSysDataForm::done(int result)
 {
+    commitOpenEditor(view_);
     if (!model_->submitAll())
         qWarning("settings not saved: %s", qPrintable(model_->lastError().text()));
     if (employer_->text() != employerWas_)

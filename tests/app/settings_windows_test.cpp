@@ -8,7 +8,9 @@
 #include "platform/registry.h"
 #include "support/db_fixture.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QTest>
 #include <QSqlRecord>
 #include <QSqlTableModel>
 #include <QTableView>
@@ -110,6 +112,29 @@ VELARIS_DB_TEST_P(SettingsWindowsTest, SystemDataWindowShowsSettingsAndWritesPat
     EXPECT_EQ(registry.readText(Hive::Machine, QString::fromLatin1(reg::TempPath)), QStringLiteral("/srv/tmp/"));
     EXPECT_EQ(registry.readText(Hive::Machine, QString::fromLatin1(reg::MainBasePath)), QStringLiteral("/srv/base/"));
     EXPECT_EQ(registry.readText(Hive::Machine, QString::fromLatin1(reg::BookeepPath)), QStringLiteral("/old/book/"));
+}
+
+VELARIS_DB_TEST_P(SettingsWindowsTest, ClosingPostsTheCellStillBeingTyped)
+{
+    TSysDataForm form(*data);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QSqlTableModel* model = form.model();
+    int row = -1;
+    for (int r = 0; r < model->rowCount(); ++r)
+        if (model->record(r).value(QStringLiteral("INIItem")).toString().trimmed() == QStringLiteral("Отдел"))
+            row = r;
+    ASSERT_GE(row, 0);
+    const QModelIndex cell = model->index(row, model->fieldIndex(QStringLiteral("INIValue")));
+    form.view()->setCurrentIndex(cell);
+    form.view()->edit(cell);
+    auto* editor = form.view()->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus();
+    editor->setText(QStringLiteral("не дописано"));
+    form.accept();
+    EXPECT_EQ(data->readText(QStringLiteral("Отдел")), QStringLiteral("не дописано"));
 }
 
 } // namespace
