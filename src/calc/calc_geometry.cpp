@@ -91,6 +91,19 @@ std::optional<QPointF> intersect(const Line& a, const Line& b)
     return a.p + a.d * t;
 }
 
+std::optional<QPointF> intersectCircle(const QPointF& centre, double r, const Line& l, const QPointF& near)
+{
+    // Foot of the perpendicular from the centre, then ± along the line.
+    const double t0 = QPointF::dotProduct(centre - l.p, l.d);
+    const QPointF foot = l.p + l.d * t0;
+    const double h2 = r * r - QPointF::dotProduct(centre - foot, centre - foot);
+    if (h2 < 0)
+        return std::nullopt;
+    const double h = std::sqrt(h2);
+    const QPointF a = foot + l.d * h, b = foot - l.d * h;
+    return distance(a, near) <= distance(b, near) ? a : b;
+}
+
 double rightDistance(const Line& l, const QPointF& p)
 {
     const QPointF w = p - l.p;

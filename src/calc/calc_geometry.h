@@ -33,6 +33,8 @@ struct Line {
 };
 Line lineOf(const QPointF& a, const QPointF& b);
 std::optional<QPointF> intersect(const Line& a, const Line& b);
+// The meeting point of a circle and a line nearest to `near`; none when they miss.
+std::optional<QPointF> intersectCircle(const QPointF& centre, double r, const Line& l, const QPointF& near);
 // Signed distance of p from the line, positive to the right of its direction.
 double rightDistance(const Line& l, const QPointF& p);
 

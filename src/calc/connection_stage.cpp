@@ -215,7 +215,15 @@ void adjacency(CalcRun& run, StageFlags& flags, int e, int side)
         }
         const Line own = workLine(el);
         const Line l1 = workLine(product.elements[n1]), l2 = workLine(product.elements[n2]);
-        const auto q1 = intersect(own, l1), q2 = intersect(own, l2);
+        // Where the element's line (its arc for an arched element) at `offset` to the
+        // article's side meets a neighbour's line.
+        auto meet = [&](double offset, const Line& nl, const QPointF& near) -> std::optional<QPointF> {
+            if (!el.isArc())
+                return intersect(own.shiftedRight(offset), nl);
+            const double r = el.WorkR + (el.ArcClockw ? -offset : offset);
+            return intersectCircle(el.WorkCentre, r, nl, near);
+        };
+        const auto q1 = meet(0, l1, j.Point1), q2 = meet(0, l2, j.Point2);
         if (!q1 || !q2) {
             run.fail(QStringLiteral("Ошибка в прилегающих соединениях"));
             continue;
@@ -228,23 +236,30 @@ void adjacency(CalcRun& run, StageFlags& flags, int e, int side)
         for (const ConspecRow& r : rows) {
             if (r.MinSize > szR || r.MaxSize < szR || r.MinRadius > rad || r.MaxRadius < rad || r.Qty == 0)
                 continue;
+            // The article's radius: its line is Size1 to the article's side of the
+            // working arc, inwards (towards the centre) on the right of a clockwise arc.
             double radius = el.WorkR;
             if (el.isArc())
-                radius += ((side == 2) != el.ArcClockw) ? r.Size1 : -r.Size1;
+                radius += (el.ArcClockw ? -sign : sign) * r.Size1;
             double len = 0;
             if (r.Ratio != 0) {
-                const Line moved = own.shiftedRight(sign * r.Size1);
-                auto end = [&](const Line& nl, int b) -> std::optional<QPointF> {
+                auto end = [&](const Line& nl, int b, const QPointF& near) -> std::optional<QPointF> {
                     const double d = neighbourSize(run.catalogue, product.joints[b].ConNo, j.ConNo, r);
                     const double towards = rightDistance(nl, middle) >= 0 ? 1 : -1;
-                    return intersect(moved, nl.shiftedRight(towards * d));
+                    return meet(sign * r.Size1, nl.shiftedRight(towards * d), near);
                 };
-                const auto p1 = end(l1, b1), p2 = end(l2, b2);
+                const auto p1 = end(l1, b1, *q1), p2 = end(l2, b2, *q2);
                 if (!p1 || !p2) {
                     run.fail(QStringLiteral("Ошибка в прилегающих соединениях"));
                     return;
                 }
-                len = el.isArc() ? arcLength(el.WorkCentre, radius, *p1, *p2, el.ArcClockw) : distance(*p1, *p2);
+                if (el.isArc()) {
+                    // The shorter way round: the overlap may run against the arc.
+                    len = std::min(arcLength(el.WorkCentre, radius, *p1, *p2, el.ArcClockw),
+                                   arcLength(el.WorkCentre, radius, *p1, *p2, !el.ArcClockw));
+                } else {
+                    len = distance(*p1, *p2);
+                }
                 len *= r.Ratio;
             }
             double qty = r.Qty;

@@ -179,3 +179,47 @@ TEST(ConnectionStage, OuterSideOfAFrameTakesItsSpanArticles)
             sillLen += l.Qty * l.Len;
     EXPECT_DOUBLE_EQ(sillLen, 1.3);
 }
+
+TEST(ConnectionStage, BeadAlongAnArchRunsOnTheInnerRadius)
+{
+    Fixture f;
+    f.cat.putArticle({"BEAD", "Штапик", 6, 1, 2, 20, 0, 0});
+    ConspecRow bead = f.piece(22, 77, 0, 0.001, "BEAD");
+    f.cat.putConspec(bead);
+    CalcProduct p;
+    p.constructions.push_back({});
+    p.constructions[0].ConsNo = 1;
+    const int left = addBar(p, 1, 1, "FR-70", 2, {0, 0}, {0, 500}, 70);
+    // A half-circle top over 1000 mm, clockwise about (500, 500), outer edge on its line.
+    CalcElement arc;
+    arc.ElNo = 2;
+    arc.ConstNo = 1;
+    arc.Artikl = "FR-70";
+    arc.ElementType = 2;
+    arc.P1 = arc.Corner1 = {0, 500};
+    arc.P2 = arc.Corner2 = {1000, 500};
+    arc.Corner3 = {930, 500};
+    arc.Corner4 = {70, 500};
+    arc.R = arc.WorkR = 500;
+    arc.WorkCentre = {500, 500};
+    arc.ArcClockw = true;
+    p.elements.push_back(arc);
+    const int right = addBar(p, 3, 1, "FR-70", 2, {1000, 500}, {1000, 0}, 70);
+    const int bottom = addBar(p, 4, 1, "FR-70", 2, {1000, 0}, {0, 0}, 70);
+    CalcElement glass;
+    glass.ElNo = 5;
+    glass.ConstNo = 1;
+    glass.ElementType = 1;
+    glass.Artikl = "GLASS";
+    p.elements.push_back(glass);
+    addJoint(p, left, 1, 0x12, 90, 0, false, {0, 500});
+    addJoint(p, 1, right, 0x12, 90, 0, false, {1000, 500});
+    addJoint(p, right, bottom, 0x12, 90, 0, false, {1000, 0});
+    addJoint(p, bottom, left, 0x12, 90, 0, false, {0, 0});
+    addJoint(p, 4, 1, 0x48, 0, 22, false, {0, 500}, {1000, 500});
+    const auto lines = f.run(p);
+    ASSERT_EQ(lines.size(), 1u);
+    // Sight lines 77 inside: the arc at radius 423 from x = 77 to x = 923, a half circle.
+    EXPECT_EQ(lines[0].Radius, 423);
+    EXPECT_NEAR(lines[0].Len, 1.3289, 1e-9); // π · 423 mm
+}
