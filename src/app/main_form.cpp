@@ -432,6 +432,9 @@ bool TMainForm::runStartupCheck() { return startupCheck_(); }
 bool TMainForm::logOn()
 {
     const bool ok = logOnDialog_();
+    // Every log-on frees the locks this employee left behind in an interrupted run.
+    if (ok && data_.isConnected())
+        guarded(data_.messages(), [&] { data_.releaseAllLocks(); });
     updateCommands();
     return ok;
 }

@@ -62,6 +62,7 @@ public:
 
     // --- Steps of the start and of the commands that repeat them.
     bool runStartupCheck();
+    // The log-on dialog; on success the employee's stale locks are released.
     bool logOn();
     // The toolbars in one band with the tinted picture behind them.
     void buildToolbarBand();

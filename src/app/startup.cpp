@@ -1,11 +1,11 @@
 #include "app/startup.h"
 
 #include "app/app_info.h"
-#include "app/guarded.h"
 #include "app/main_form.h"
 #include "app/message_boxes.h"
 #include "app/splash_form.h"
 #include "app/start_switches.h"
+#include "app/toolbar_icons.h"
 #include "db/main_data.h"
 
 #include <QApplication>
@@ -15,6 +15,7 @@ namespace velaris::app {
 int runDesktop(const QStringList& args)
 {
     QApplication::setApplicationDisplayName(applicationTitle());
+    QApplication::setWindowIcon(commandIcon(QStringLiteral("newProduct")));
     MessageBoxes boxes;
     db::TMainData data(boxes);
     TMainForm form(data);
@@ -47,8 +48,6 @@ int runDesktop(const QStringList& args)
         form.close();
         return 0;
     }
-    // Locks left by an interrupted run of this employee.
-    guarded(data.messages(), [&] { data.releaseAllLocks(); });
     return QApplication::exec();
 }
 

@@ -347,6 +347,25 @@ VELARIS_DB_TEST_P(MainFormEndTest, OrderlyEndReleasesLocksAndSavesLayout)
     EXPECT_EQ(layout->height, 600);
 }
 
+VELARIS_DB_TEST_P(MainFormEndTest, LogOnReleasesTheLocksOfAnInterruptedRun)
+{
+    createSchema(QStringLiteral("Иванов И.И."));
+    engine().exec(QStringLiteral("INSERT INTO TblUss (InvNo, DepNo, Typ, EmployName) VALUES (1, 1, 1, :a), (2, 1, 1, :b)"),
+                  {{"a", QStringLiteral("Иванов И.И.")}, {"b", QStringLiteral("Петров П.П.")}});
+    RecordingMessages messages;
+    db::TMainData data(messages);
+    data.connect(openSecondEngine());
+    TMainForm form(data);
+    form.setLogOnDialog([&] {
+        data.employee = QStringLiteral("Иванов И.И.");
+        return true;
+    });
+    ASSERT_TRUE(form.logOn());
+    EXPECT_EQ(engine().scalar(QStringLiteral("SELECT COUNT(*) FROM TblUss")).toInt(), 1);
+    EXPECT_EQ(engine().scalar(QStringLiteral("SELECT EmployName FROM TblUss")).toString().trimmed(),
+              QStringLiteral("Петров П.П."));
+}
+
 INSTANTIATE_DB_SUITE(MainFormEndTest);
 
 } // namespace
