@@ -2,9 +2,12 @@
 #include "support/db_fixture.h"
 
 #include <QAtomicInt>
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSqlQuery>
 #include <QCoreApplication>
 #include <QRandomGenerator>
@@ -132,41 +135,93 @@ void dropStaleServerDatabases(db::Engine& admin)
         admin.tryExec(QStringLiteral("DROP DATABASE IF EXISTS ") + name + QStringLiteral(" WITH (FORCE)"));
 }
 
-// One seeded database per test program and driver, built by the bootstrap the first
-// time and copied for every later test: the copy is many times faster than creating
-// 46 tables again.
+// Names the schema and the bootstrap a template was built by: the schema lists, and
+// the build of the database library, so that a changed bootstrap builds a new one.
+QString templateKey()
+{
+    QCryptographicHash h(QCryptographicHash::Sha1);
+    auto add = [&](const QString& text) { h.addData(text.toUtf8() + '\x1f'); };
+    for (const db::TableDef& t : db::tables())
+        add(QString::fromLatin1(t.name));
+    for (const db::ColumnDef& c : db::columns())
+        add(QStringLiteral("%1 %2 %3 %4 %5 %6")
+                .arg(c.tableNo)
+                .arg(QLatin1String(c.name))
+                .arg(int(c.kind))
+                .arg(c.size)
+                .arg(c.defaultValue)
+                .arg(c.key));
+    for (const db::IndexDef& i : db::indexes())
+        add(QStringLiteral("%1 %2 %3").arg(i.tableNo).arg(QLatin1String(i.name), QLatin1String(i.columns)));
+    for (const db::UpgradeStatement& u : db::upgradeStatements())
+        add(QString::fromUtf8(u.sql) + QString::number(u.tag));
+    add(QString::number(db::SchemaVersion) + QString::number(db::currentLayoutStamp()));
+    const QFileInfo library(QCoreApplication::applicationDirPath() + QStringLiteral("/../src/libvelaris_db.a"));
+    if (library.exists())
+        add(QString::number(library.lastModified().toMSecsSinceEpoch()));
+    return QString::fromLatin1(h.result().toHex().left(16));
+}
+
+// One seeded database per schema and driver, built by the bootstrap the first time
+// and copied for every later test, also by the other test programs of the run: the
+// copy is many times faster than creating 46 tables again.
 struct SchemaTemplate {
-    std::unique_ptr<QTemporaryDir> localDir;
+    QString localPath;
     QString serverName;
 
     QString localFile()
     {
-        if (!localDir) {
-            auto dir = std::make_unique<QTemporaryDir>();
-            db::Engine engine(db::ConnectionTarget::parse(dir->path()));
-            engine.open();
-            bootstrapInto(engine, TemplateEmployee);
-            engine.close(); // the last connection folds the WAL back into the file
-            localDir = std::move(dir);
+        if (!localPath.isEmpty())
+            return localPath;
+        const QString key = templateKey();
+        QDir dir(QDir::temp().filePath(QStringLiteral("velaris-test-templates")));
+        dir.mkpath(QStringLiteral("."));
+        const QString file = dir.filePath(QStringLiteral("WinData-%1.db").arg(key));
+        // One test program builds it, the others wait for it.
+        QLockFile lock(file + QStringLiteral(".lock"));
+        lock.setStaleLockTime(60000);
+        lock.lock();
+        if (!QFileInfo::exists(file)) {
+            // Built aside and renamed into place, so a test never copies half a file.
+            QTemporaryDir build(dir.filePath(QStringLiteral("build-XXXXXX")));
+            {
+                db::Engine engine(db::ConnectionTarget::parse(build.path()));
+                engine.open();
+                bootstrapInto(engine, TemplateEmployee);
+            } // the last connection folds the WAL back into the file
+            QFile::rename(QDir(build.path()).filePath(QStringLiteral("WinData.db")), file);
+            // Templates of other builds older than a day are of no more use.
+            for (const QFileInfo& old : dir.entryInfoList({QStringLiteral("WinData-*.db")}, QDir::Files))
+                if (old.fileName() != QFileInfo(file).fileName() &&
+                    old.lastModified() < QDateTime::currentDateTime().addDays(-1))
+                    QFile::remove(old.filePath());
         }
-        return QDir(localDir->path()).filePath(QStringLiteral("WinData.db"));
+        localPath = file;
+        return localPath;
     }
 
     QString server()
     {
-        if (serverName.isEmpty()) {
-            {
-                db::Engine admin(testServerTarget());
-                admin.open();
-                dropStaleServerDatabases(admin);
-            }
+        if (!serverName.isEmpty())
+            return serverName;
+        const QString name = QStringLiteral("velaris_tpl_") + templateKey();
+        db::Engine admin(testServerTarget());
+        admin.open();
+        // One test program builds the template; the others wait for it.
+        admin.scalar(QStringLiteral("SELECT pg_advisory_lock(74616)"));
+        if (admin.scalar(QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = :n"), {{QStringLiteral("n"), name}})
+                .toInt() == 0) {
+            dropStaleServerDatabases(admin);
             const db::ConnectionTarget t = createServerDatabase();
-            db::Engine engine(t);
-            engine.open();
-            bootstrapInto(engine, TemplateEmployee);
-            engine.close();
-            serverName = t.databaseName();
+            {
+                db::Engine engine(t);
+                engine.open();
+                bootstrapInto(engine, TemplateEmployee);
+            }
+            admin.exec(QStringLiteral("ALTER DATABASE ") + t.databaseName() + QStringLiteral(" RENAME TO ") + name);
         }
+        admin.scalar(QStringLiteral("SELECT pg_advisory_unlock(74616)"));
+        serverName = name;
         return serverName;
     }
 };
