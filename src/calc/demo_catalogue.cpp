@@ -105,22 +105,24 @@ InsertLine parse(const QString& statement, int line)
     return r;
 }
 
-// The statement built only from the schema's own table and column names.
-QString statementFor(const InsertLine& r, int line)
+// The statement built only from the schema's own table and column names, with the
+// line's values bound under those names.
+QString statementFor(const InsertLine& r, int line, QVariantMap& bound)
 {
     const db::TableDef* table = db::findTable(r.table.toLatin1().constData());
     if (!table)
         malformed(line);
     QStringList cols, params;
-    for (const QString& c : r.columns) {
+    for (int i = 0; i < r.columns.size(); ++i) {
         const db::ColumnDef* def = nullptr;
         for (const db::ColumnDef& d : db::columnsOf(table->no))
-            if (c.compare(QLatin1String(d.name), Qt::CaseInsensitive) == 0)
+            if (r.columns[i].compare(QLatin1String(d.name), Qt::CaseInsensitive) == 0)
                 def = &d;
         if (!def)
             malformed(line);
         cols << QLatin1String(def->name);
         params << QLatin1Char(':') + QLatin1String(def->name);
+        bound.insert(QLatin1String(def->name), r.values[i]);
     }
     return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
         .arg(QLatin1String(table->name), cols.join(QStringLiteral(", ")), params.join(QStringLiteral(", ")));
@@ -159,17 +161,8 @@ int loadDemoCatalogue(db::Engine& engine, const QString& file)
         if (s.isEmpty() || s.startsWith(QLatin1String("--")))
             continue;
         const InsertLine r = parse(s, i + 1);
-        QVariantMap params;
-        for (int c = 0; c < r.columns.size(); ++c)
-            params.insert(r.columns[c], r.values[c]);
-        // Bound names follow the schema's spelling of each column.
         QVariantMap bound;
-        const QString sql = statementFor(r, i + 1);
-        const db::TableDef* table = db::findTable(r.table.toLatin1().constData());
-        for (const db::ColumnDef& d : db::columnsOf(table->no))
-            for (auto it = params.begin(); it != params.end(); ++it)
-                if (it.key().compare(QLatin1String(d.name), Qt::CaseInsensitive) == 0)
-                    bound.insert(QLatin1String(d.name), it.value());
+        const QString sql = statementFor(r, i + 1, bound);
         engine.exec(sql, bound);
         ++rows;
     }
