@@ -9,6 +9,7 @@
 
 #include "construction/contours.h"
 #include "construction/rebuild.h"
+#include "platform/user_error.h"
 
 namespace velaris {
 
@@ -57,6 +58,8 @@ struct TFillContext {
     TWalkIndex index;
     // The fill joints each fill had before this pass.
     std::unordered_map<const TElement*, std::vector<TJoint*>> fillJoints;
+    // The first fill that could not be made (no fill article in the profile system).
+    std::optional<UserError> failure;
 };
 
 // With `pending`, made joints stay in the opening until PlaceIn decides on them.

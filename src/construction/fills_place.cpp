@@ -89,7 +89,14 @@ void walkAlong(TFillContext& ctx, TElement& e, int dir, std::vector<TTraced>& tr
         }
         for (const TJoint* j : opening->Joints)
             traced.push_back({j->ElemB, (j->Code & 0x80) ? 1 : 0, j->Point1});
-        PlaceIn(ctx, *opening);
+        try {
+            PlaceIn(ctx, *opening);
+        } catch (const UserError& e) {
+            // The other openings still get their fills; the error is raised at the end.
+            ctx.izd.ContoursClosed = false;
+            if (!ctx.failure)
+                ctx.failure = e;
+        }
     }
 }
 
@@ -467,6 +474,8 @@ void GenerateFills(TIzdData& izd)
     for (TElement& e : izd.Elements)
         if (e.ElementType == etFill)
             FillBoxes(izd, e);
+    if (ctx.failure)
+        throw *ctx.failure;
 }
 
 } // namespace velaris

@@ -2,12 +2,14 @@
 // contours.
 #include "construction/rebuild.h"
 
+#include <optional>
 #include <set>
 
 #include "construction/contours.h"
 #include "construction/geometry.h"
 #include "construction/model_dialogs.h"
 #include "construction/product_box.h"
+#include "platform/user_error.h"
 
 namespace velaris {
 
@@ -102,7 +104,13 @@ void Rebuild(TIzdData& izd, const TRebuildOptions& options)
     for (const TJointPass& pass : JointPasses)
         TrimAtJoints(izd, pass);
 
-    GenerateFills(izd);
+    // A fill that cannot be made is reported once the rest is derived.
+    std::optional<UserError> failure;
+    try {
+        GenerateFills(izd);
+    } catch (const UserError& e) {
+        failure = e;
+    }
     UpdateNets(izd);
 
     for (TJoint& j : izd.Joints)
@@ -115,6 +123,8 @@ void Rebuild(TIzdData& izd, const TRebuildOptions& options)
     mullionsTakeTheirConstruction(izd);
     NormaliseBox(izd, true);
 
+    if (failure)
+        throw *failure;
     // The new-frame question comes once the product is consistent again.
     if (izd.Elements.empty() && !izd.Loading && !options.Silent && izd.dialogs != nullptr)
         izd.dialogs->productEmptied(izd);

@@ -21,7 +21,9 @@ QString ContoursStatus(const TIzdData& izd);
 
 // Runs the whole rebuild. When an editing step left the product without any element,
 // the model's dialogs are asked for a new frame once the rebuild is over (never while
-// the product is loading, never in a silent run). Geometry errors (UserError) abort it.
+// the product is loading, never in a silent run). Geometry errors (UserError) abort it;
+// an opening that cannot get a fill (the system has no fill article) is raised only
+// after everything else is derived. The editor marks the product modified after it.
 void Rebuild(TIzdData& izd, const TRebuildOptions& options = {});
 
 // --- joint codes -------------------------------------------------------------------

@@ -2,11 +2,13 @@
 // outlines, the stability of a second rebuild and the product-emptied question.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "construction/contours.h"
 #include "construction/rebuild.h"
 #include "construction/window_fixtures.h"
+#include "platform/user_error.h"
 
 using namespace velaris;
 using namespace velaris::fixtures;
@@ -333,4 +335,24 @@ TEST(Rebuild, ProductIsMovedToTheOrigin)
     EXPECT_DOUBLE_EQ(minY, 0);
     EXPECT_DOUBLE_EQ(w.izd.ProductWidth, 1000);
     EXPECT_DOUBLE_EQ(w.izd.ProductHeight, 800);
+}
+
+TEST(Rebuild, SystemWithoutFillArticleStillDerivesTheProfilesThenReports)
+{
+    Window w;
+    w.cat.sysProf.erase(std::remove_if(w.cat.sysProf.begin(), w.cat.sysProf.end(),
+                                       [](const TSysProfRow& r) { return r.Artikl == "GLASS"; }),
+                        w.cat.sysProf.end());
+    const auto sides = w.frame(0, 0, 1000, 1000);
+    try {
+        Rebuild(w.izd);
+        FAIL() << "no error";
+    } catch (const UserError& e) {
+        EXPECT_EQ(e.text(), "В описание системы незаданы элементы данного типа");
+    }
+    EXPECT_TRUE(w.fills().empty());
+    EXPECT_FALSE(w.izd.ContoursClosed);
+    expectPoint(sides[0]->Corner3, 60, 940, "far corners are still derived");
+    for (const TJoint& j : w.izd.Joints)
+        EXPECT_NE(j.ElemA, nullptr);
 }
