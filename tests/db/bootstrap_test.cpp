@@ -2,6 +2,10 @@
 // rebuild, the upgrade statements by tag, and the guards around them.
 #include "support/db_fixture.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+
 #include "db/bootstrap.h"
 #include "db/settings.h"
 #include "platform/messages.h"
@@ -320,6 +324,53 @@ VELARIS_DB_TEST_P(BootstrapTest, ServerTablesAreGrantedToTheUsersRole)
     EXPECT_EQ(intOf(e, QStringLiteral("SELECT count(*) FROM information_schema.role_table_grants WHERE grantee = 'PUBLIC' "
                                       "AND table_schema = current_schema()")),
               0);
+}
+
+struct CliRun {
+    int exitCode;
+    QString out, err;
+};
+
+CliRun runCli(const QStringList& args)
+{
+    QProcess p;
+    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/velaris-cli"), args);
+    p.waitForFinished(60000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+VELARIS_DB_TEST_P(BootstrapTest, CommandLineInitCheckAndVersion)
+{
+    if (!QFileInfo::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/velaris-cli")))
+        GTEST_SKIP() << "velaris-cli is not built";
+    const ConnectionTarget& t = target();
+    const QString db = isLocal() ? t.path
+                                 : QStringLiteral("postgresql://%1@%2:%3/%4").arg(t.user, t.host()).arg(t.port()).arg(t.databaseName());
+    engine().close(); // the tool works on the database alone
+
+    CliRun refused = runCli({QStringLiteral("init"), QStringLiteral("--db"), db, QStringLiteral("--department"),
+                             QStringLiteral("1"), QStringLiteral("--employee"), QStringLiteral("Петров")});
+    EXPECT_NE(refused.exitCode, 0);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("Центральный отдел имеет номер 1"))) << refused.err.toStdString();
+
+    CliRun init = runCli({QStringLiteral("init"), QStringLiteral("--db"), db, QStringLiteral("--department"),
+                          QStringLiteral("5"), QStringLiteral("--employee"), QStringLiteral("Петров")});
+    EXPECT_EQ(init.exitCode, 0) << init.err.toStdString();
+    EXPECT_TRUE(init.err.contains(MissingQuestion + QStringLiteral(" — Да"))) << init.err.toStdString();
+
+    CliRun version = runCli({QStringLiteral("version"), QStringLiteral("--db"), db});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out.trimmed(), QString::number(SchemaVersion));
+
+    engine().open();
+    EXPECT_EQ(storedInt(engine(), key::Department), 5);
+    setStoredVersion(engine(), 2046);
+    engine().close();
+    CliRun newer = runCli({QStringLiteral("check"), QStringLiteral("--db"), db});
+    EXPECT_NE(newer.exitCode, 0);
+    EXPECT_TRUE(newer.err.contains(QStringLiteral("У вас старая версия программы!"))) << newer.err.toStdString();
+    engine().open();
 }
 
 INSTANTIATE_DB_SUITE(BootstrapTest);
