@@ -1,5 +1,7 @@
 #include "db/backup.h"
 
+#include "db/bootstrap_tables.h"
+#include "platform/messages.h"
 #include "platform/user_error.h"
 
 #include <QDateTime>
@@ -99,19 +101,18 @@ qint64 copyRows(Engine& from, Engine& to, const TableDef& table, const BackupObs
 // The archive holds the rows only; it needs no secondary indexes.
 void createArchiveTable(Engine& archive, const TableDef& table)
 {
-    QStringList defs, keys;
-    for (const ColumnDef& c : columnsOf(table.no)) {
-        QString def = QString::fromLatin1(c.name) + QLatin1Char(' ') + archive.typeName(c.kind, c.size);
-        if (c.key) {
-            def += QStringLiteral(" NOT NULL");
-            keys << QString::fromLatin1(c.name);
-        }
-        defs << def;
-    }
-    if (!keys.isEmpty())
-        defs << QStringLiteral("PRIMARY KEY(") + keys.join(QLatin1Char(',')) + QLatin1Char(')');
-    archive.exec(QStringLiteral("CREATE TABLE ") + QString::fromLatin1(table.name) + QStringLiteral(" (") +
-                 defs.join(QLatin1Char(',')) + QLatin1Char(')'));
+    RecordingMessages quiet;
+    archive.exec(TableBuilder(archive, quiet).createStatement(table));
+}
+
+// A working table that is missing altogether is made anew, as the bootstrap makes it.
+void ensureWorkingTable(Engine& working, const TableDef& table)
+{
+    if (working.tableExists(QString::fromLatin1(table.name)))
+        return;
+    RecordingMessages quiet(false, false);
+    if (!TableBuilder(working, quiet).create(table))
+        throw DbError(DbError::Kind::Other, quiet.asked.join(QLatin1Char(' ')) + quiet.shown.join(QLatin1Char(' ')));
 }
 
 // The working tables are read from one snapshot, so rows that colleagues write during
@@ -324,6 +325,7 @@ RestoreResult restoreDatabase(Engine& working, const QString& archiveDir, const 
         const QString name = QString::fromLatin1(table.name);
         report(observer.status, QStringLiteral("Копируется таблица ") + name);
         try {
+            ensureWorkingTable(working, table);
             working.exec(QStringLiteral("DELETE FROM ") + name);
             result.rows += copyRows(*archive, working, table, observer);
         } catch (const DbError& e) {

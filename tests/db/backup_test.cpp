@@ -208,6 +208,17 @@ VELARIS_DB_TEST_P(BackupTest, FailedTableDuringRestoreRollsBackEveryTable)
     EXPECT_EQ(snapshot(engine()), before);
 }
 
+VELARIS_DB_TEST_P(BackupTest, RestoreMakesAMissingWorkingTableAnew)
+{
+    engine().exec(QStringLiteral("INSERT INTO Paymnt (InvNo, DepNo, PDate, Amnt) VALUES (3, 1, :d, 12.5)"),
+                  {{"d", QDateTime(QDate(2025, 3, 1), QTime(9, 0))}});
+    const QStringList before = snapshot(engine());
+    ASSERT_TRUE(backupDatabase(engine(), archive_.path()).complete());
+    engine().exec(QStringLiteral("DROP TABLE Paymnt"));
+    restoreDatabase(engine(), archive_.path());
+    EXPECT_EQ(snapshot(engine()), before);
+}
+
 VELARIS_DB_TEST_P(BackupTest, FailedBackupKeepsThePreviousCopy)
 {
     ASSERT_TRUE(backupDatabase(engine(), archive_.path()).complete());
