@@ -423,6 +423,11 @@ std::vector<IndexInfo> Engine::indexes(const QString& table)
     return list;
 }
 
+QString Engine::catalogName(const QString& table) const
+{
+    return target_.driver == Driver::Server ? table.toLower() : table;
+}
+
 int Engine::rowCount(const QString& table)
 {
     checkName(table);

@@ -109,6 +109,10 @@ public:
     bool tableExists(const QString& table);
     std::vector<ColumnInfo> columns(const QString& table);
     std::vector<IndexInfo> indexes(const QString& table);
+    // The table's name as the catalogue keeps it, for Qt classes that quote the names
+    // they are given (QSqlTableModel::setTable): lower case on PostgreSQL.
+    QString catalogName(const QString& table) const;
+
     // Number of rows of a table (throws DbError, Kind::TableAbsent when absent).
     int rowCount(const QString& table);
     void dropTable(const QString& table);

@@ -3,6 +3,8 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QSqlRecord>
+#include <QSqlTableModel>
 
 using namespace velaris;
 using namespace velaris::db;
@@ -201,6 +203,23 @@ VELARIS_DB_TEST_P(EngineTest, SecondEngineSeesCommittedRowsAndWaitsForWriters)
     other->exec(QStringLiteral("DELETE FROM Sample"));
     other->commit();
     EXPECT_EQ(e.rowCount(QStringLiteral("Sample")), 0);
+}
+
+VELARIS_DB_TEST_P(EngineTest, TableModelWorksOverTheCatalogueName)
+{
+    Engine& e = engine();
+    makeSample(e);
+    e.exec(QStringLiteral("INSERT INTO Sample (InvNo, DepNo, Name) VALUES (1, 1, 'Окно')"));
+    QSqlTableModel model(nullptr, e.database());
+    model.setEditStrategy(QSqlTableModel::OnManualSubmit);
+    model.setTable(e.catalogName(QStringLiteral("Sample")));
+    ASSERT_TRUE(model.select()) << model.lastError().text().toStdString();
+    ASSERT_EQ(model.rowCount(), 1);
+    const int name = model.record().indexOf(QStringLiteral("Name")); // field names compare case-insensitively
+    ASSERT_GE(name, 0);
+    model.setData(model.index(0, name), QStringLiteral("Дверь"));
+    ASSERT_TRUE(model.submitAll()) << model.lastError().text().toStdString();
+    EXPECT_EQ(e.scalar(QStringLiteral("SELECT Name FROM Sample")).toString(), QStringLiteral("Дверь"));
 }
 
 VELARIS_DB_TEST_P(EngineTest, FixtureCreatesTheSeededSchema)
