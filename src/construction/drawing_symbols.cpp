@@ -184,7 +184,10 @@ void TProductDrawing::drawJointMarks(QPainter& canvas)
     canvas.save();
     canvas.setBrush(Qt::NoBrush);
     for (const TJoint& j : izd_.Joints) {
-        if (!j.Selected && j.HasConnection)
+        // Only a joint of two profiles can lack a connection the user should choose: fill
+        // and net joints are bound by the contour analysis itself.
+        const bool profiles = j.ElemA != nullptr && j.ElemB != nullptr && IsProfile(*j.ElemA) && IsProfile(*j.ElemB);
+        if (!j.Selected && (j.HasConnection || !profiles))
             continue;
         TRealPoint lo = j.Point1, hi = j.Point1;
         if (IsOverlapCode(j.Code))

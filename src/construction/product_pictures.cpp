@@ -27,6 +27,8 @@ QByteArray svgPicture(Draw draw)
     generator.setOutputDevice(&buffer);
     generator.setSize(SchemePictureSize);
     generator.setViewBox(QRect(QPoint(0, 0), SchemePictureSize));
+    // At 96 dpi a browser shows the picture at its logical size in pixels.
+    generator.setResolution(96);
     QPainter canvas(&generator);
     draw(canvas);
     canvas.end();

@@ -56,7 +56,16 @@ struct DrawingWindow : Window {
         cat.addConnect(conSashFrame, "DOOR", "RAMA", 40, 0, 360, 0, false);
         cat.addConnect(conGlassSash, "GLASS", "DOOR", 60, 0, 360, 0, false);
         cat.addConnect(conGlassSash, "GLASS", "DOOR", 60, 0, 360, 1, false);
+        for (const char* profile : {"DOOR", "STV", "RAMA"})
+            cat.addConnect(conGlassSash, "NET", profile, 20, 0, 360, 0, false);
+        const std::pair<const char*, const char*> names[] = {
+            {"RAMA", "Рама 60"}, {"IMP", "Импост 80"}, {"STV", "Створка 70"}, {"SHT", "Штульп 60"},
+            {"GLASS", "Стеклопакет 4-16-4"}, {"DOOR", "Створка дверная 90"}, {"NET", "Москитная сетка"},
+            {"BAR", "Раскладка 26"}};
         for (TProfileData& p : cat.profiles) {
+            for (const auto& [art, name] : names)
+                if (p.Artikl == QLatin1String(art))
+                    p.Name = QString::fromUtf8(name);
             if (p.Artikl == "GLASS" || p.Artikl == "GLASS2")
                 p.Color = GlassBlue;
             else if (p.Artikl == "NET")
@@ -103,6 +112,7 @@ struct DrawingWindow : Window {
                 copies.push_back(j);
         for (TJoint j : copies) {
             j.ElemA = &net;
+            ChooseConnection(izd, j);
             izd.Joints.pushBack(j);
         }
         return net;

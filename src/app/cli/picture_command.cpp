@@ -1,0 +1,98 @@
+// velaris-cli picture: loads a stored product, rebuilds it as the editor does and
+// draws it into a PNG or SVG file.
+#include "app/cli/cli.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QSvgGenerator>
+
+#include "construction/catalogue.h"
+#include "construction/drawing.h"
+#include "construction/model_dialogs.h"
+#include "construction/persistence.h"
+#include "db/engine.h"
+#include "platform/messages.h"
+#include "platform/user_error.h"
+
+namespace velaris::cli {
+
+namespace {
+
+// Bounds of the picture size: a larger canvas would only exhaust memory.
+constexpr int MaxPictureSide = 10000;
+
+int sizeOption(const CliArgs& args, const QString& name, int fallback)
+{
+    const int value = args.intValue(name, fallback);
+    if (value < 1 || value > MaxPictureSide)
+        throw UserError(QStringLiteral("Размер рисунка должен быть от 1 до %1").arg(MaxPictureSide));
+    return value;
+}
+
+int picture(const CliArgs& args)
+{
+    const QString out = args.required(QStringLiteral("out"));
+    const QString format = QFileInfo(out).suffix().toLower();
+    if (format != QStringLiteral("png") && format != QStringLiteral("svg"))
+        throw UserError(QStringLiteral("Рисунок записывается в файл .png или .svg: ") + out);
+    const int width = sizeOption(args, QStringLiteral("width"), 353);
+    const int height = sizeOption(args, QStringLiteral("height"), 245);
+
+    db::Engine engine(db::ConnectionTarget::parse(args.required(QStringLiteral("db"))));
+    try {
+        engine.open();
+    } catch (const db::DbError& e) {
+        throw UserError(QStringLiteral("Не могу подключиться к базе данных!\n\nСообщение BDE ") + e.text());
+    }
+    const TProductKey key{args.requiredInt(QStringLiteral("invoice")), args.requiredInt(QStringLiteral("department")),
+                          args.requiredInt(QStringLiteral("product"))};
+    StderrMessages messages;
+    DbCatalogue catalogue(engine);
+    HeadlessDialogs dialogs;
+    TIzdData izd(&catalogue, &dialogs);
+    const TLoadResult loaded = LoadProduct(engine, key, izd, &messages, true);
+    if (!loaded.Header.Stored && izd.Elements.empty())
+        throw UserError(QStringLiteral("Изделие не найдено"));
+
+    TProductDrawing drawing(izd);
+    drawing.View.SizeLines = !args.has(QStringLiteral("no-size-lines"));
+    drawing.View.OpeningSymbols = true;
+    bool written = false;
+    if (format == QStringLiteral("svg")) {
+        QSvgGenerator generator;
+        generator.setFileName(out);
+        generator.setSize({width, height});
+        generator.setViewBox(QRect(0, 0, width, height));
+        generator.setResolution(96);
+        QPainter canvas;
+        if (canvas.begin(&generator)) {
+            drawing.DrawProduct(canvas, width, height);
+            written = canvas.end();
+        }
+    } else {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter canvas(&image);
+        drawing.DrawProduct(canvas, width, height);
+        canvas.end();
+        written = image.save(out, "PNG");
+    }
+    if (!written || !QFileInfo::exists(out))
+        throw UserError(QStringLiteral("Не могу записать файл ") + out);
+    return 0;
+}
+
+const CliRegistrar pictureCommand({
+    QStringLiteral("picture"),
+    QStringLiteral("picture --db DIR|URL --invoice I --department D --product P --out FILE.png|FILE.svg "
+                   "[--width W --height H] [--no-size-lines]"),
+    QStringLiteral("загружает изделие, перестраивает его и рисует в файл PNG или SVG (по умолчанию 353 × 245, "
+                   "с размерными линиями)"),
+    {QStringLiteral("no-size-lines")},
+    picture,
+});
+
+} // namespace
+
+} // namespace velaris::cli
