@@ -29,21 +29,33 @@ bool sameWay(const TElement& a, const TElement& b)
 
 // A stretch of e on the side walked in direction dir that a sash lies along belongs to
 // the sash's opening, not to e's.
-bool coveredBySash(const TFillContext& ctx, const TElement& e, int dir, double u0, double u1)
+// The spans of e (by distance along it) on the side walked in direction dir that sashes
+// lie along, from the stops of e.
+std::vector<std::pair<double, double>> sashSpans(const TElement& e, int dir, const std::vector<TStop>& stops)
 {
-    for (const TJoint* j : ctx.index.joints(e)) {
+    std::vector<std::pair<double, double>> spans;
+    for (std::size_t i = 0; i < stops.size(); ++i) {
+        const TJoint* j = stops[i].Joint;
         if (!IsOverlapCode(j->Code))
             continue;
         const TElement* other = j->ElemA == &e ? j->ElemB : j->ElemA;
-        if (other == nullptr || other == &e || other->ElementType != etSash)
+        if (other == nullptr || other == &e || other->ElementType != etSash || (sameWay(e, *other) ? 0 : 1) != dir)
             continue;
-        if ((sameWay(e, *other) ? 0 : 1) != dir)
-            continue;
-        const double v0 = ParamOn(e, j->Point1), v1 = ParamOn(e, j->Point2);
-        const double lo = std::min(v0, v1) - GeomEps, hi = std::max(v0, v1) + GeomEps;
+        for (std::size_t k = i + 1; k < stops.size(); ++k)
+            if (stops[k].Joint == j) {
+                spans.push_back({std::min(stops[i].Param, stops[k].Param) - GeomEps,
+                                 std::max(stops[i].Param, stops[k].Param) + GeomEps});
+                break;
+            }
+    }
+    return spans;
+}
+
+bool covered(const std::vector<std::pair<double, double>>& spans, double u0, double u1)
+{
+    for (const auto& [lo, hi] : spans)
         if (std::min(u0, u1) >= lo && std::max(u0, u1) <= hi)
             return true;
-    }
     return false;
 }
 
@@ -66,21 +78,24 @@ void walkAlong(TFillContext& ctx, TElement& e, int dir, std::vector<TTraced>& tr
 {
     const TRealPoint start = dir == 0 ? e.P1 : e.P2;
     const TRealPoint far = dir == 0 ? e.P2 : e.P1;
+    const double length = LengthOf(e);
     const std::vector<TStop>& stops = ctx.index.stops(e, dir);
-    std::vector<TRealPoint> points;
+    // Stretch ends with their distance along e.
+    std::vector<std::pair<TRealPoint, double>> points;
     points.reserve(stops.size() + 2);
-    points.push_back(start);
+    points.push_back({start, dir == 0 ? 0 : length});
     for (const TStop& s : stops)
-        if (!SamePoint(s.P, points.back()) && !SamePoint(s.P, far) && !SamePoint(s.P, start))
-            points.push_back(s.P);
+        if (!SamePoint(s.P, points.back().first) && !SamePoint(s.P, far) && !SamePoint(s.P, start))
+            points.push_back({s.P, s.Param});
     if (points.size() > MaxStretches) {
         ctx.izd.ContoursClosed = false;
         return;
     }
-    points.push_back(far);
+    points.push_back({far, dir == 0 ? length : 0});
+    const auto spans = sashSpans(e, dir, stops);
     for (std::size_t i = 0; i + 1 < points.size(); ++i) {
-        const TRealPoint p = points[i];
-        if (coveredBySash(ctx, e, dir, ParamOn(e, p), ParamOn(e, points[i + 1])) || alreadyTraced(traced, e, dir, p))
+        const TRealPoint p = points[i].first;
+        if (covered(spans, points[i].second, points[i + 1].second) || alreadyTraced(traced, e, dir, p))
             continue;
         std::optional<TOpening> opening = TraceIn(ctx, e, p, dir, true, true);
         if (!opening) {
@@ -458,6 +473,7 @@ void GenerateFills(TIzdData& izd)
         if (TakesPartInJoints(e.ElementType))
             profiles.push_back(&e);
     std::vector<TTraced> traced;
+    traced.reserve(4 * profiles.size());
     for (TElement* e : profiles) {
         if (walkedBothWays(*e))
             walkAlong(ctx, *e, 1, traced);

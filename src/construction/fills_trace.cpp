@@ -265,6 +265,8 @@ std::optional<TOpening> TraceIn(TFillContext& ctx, TElement& e, TRealPoint p, in
                                 bool pending)
 {
     TOpening opening;
+    opening.Vertices.reserve(8);
+    opening.Joints.reserve(8);
     if (pending)
         opening.Pending.reserve(MaxTraceSteps); // the joints' addresses must not move
     TElement* cur = &e;
