@@ -201,7 +201,9 @@ SaveResult SaveSpecification(CalcRun& run, db::Engine* engine, ProductStore* sto
                 key.DepNo = options.currentDepartment;
                 key.OrdNo = 0;
             }
-            readInvoiceCurrency(*engine, key, r);
+            // Standard schemes (invoice 0) belong to no invoice: base currency, no total.
+            if (key.InvNo != 0)
+                readInvoiceCurrency(*engine, key, r);
         }
         stage("invspec");
         try {
@@ -235,7 +237,8 @@ SaveResult SaveSpecification(CalcRun& run, db::Engine* engine, ProductStore* sto
             stage("price");
             r.PriceTotal = ProductPrice(*engine, key.InvNo, key.DepNo, r.Prec, r.Ratio, key.OrdNo);
             stage("amount");
-            InvoiceAmount(*engine, key.InvNo, key.DepNo, r.Prec);
+            if (key.InvNo != 0)
+                InvoiceAmount(*engine, key.InvNo, key.DepNo, r.Prec);
         }
         tx.commit();
     } catch (const SaveFailure& f) {

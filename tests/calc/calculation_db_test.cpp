@@ -314,4 +314,19 @@ VELARIS_DB_TEST_P(CalculationDbTest, AProductWithoutDepartmentGetsANewInvoice)
                 1e-9);
 }
 
+VELARIS_DB_TEST_P(CalculationDbTest, AStandardSchemeIsPricedInTheBaseCurrencyWithoutAnInvoice)
+{
+    prepare();
+    CalcProduct p = demoWindow();
+    ProductKey key{0, 1, 0};
+    const int invoices = engine().scalar("SELECT COUNT(*) FROM Invoices").toInt();
+    auto c = run(p, key);
+    ASSERT_FALSE(c->CalcFailed) << c->FailText.toStdString();
+    EXPECT_EQ(key.InvNo, 0);
+    EXPECT_EQ(key.OrdNo, 1);
+    EXPECT_NEAR(engine().scalar("SELECT Price FROM InvSpec WHERE InvNum=0 AND Department=1 AND OrdNo=1").toDouble(),
+                159.40, 1e-9);
+    EXPECT_EQ(engine().scalar("SELECT COUNT(*) FROM Invoices").toInt(), invoices);
+}
+
 INSTANTIATE_DB_SUITE(CalculationDbTest);
