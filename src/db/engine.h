@@ -100,6 +100,8 @@ public:
     // Like exec, for steps whose failure is ignored: logs it and counts 0 rows.
     int tryExec(const QString& sql, const QVariantMap& params = {});
     // Executes a statement and returns the active query positioned before the first row.
+    // Other statements may run while its rows are read. Column names come back in lower
+    // case on PostgreSQL; QSqlQuery::value("InvNo") finds them regardless of case.
     QSqlQuery query(const QString& sql, const QVariantMap& params = {});
     // First column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString& sql, const QVariantMap& params = {});
