@@ -1,0 +1,79 @@
+// velaris-cli calc end to end on both drivers: every demo standard scheme of
+// `velaris-cli demo` is calculated, stored and printed without failure; --no-save
+// writes nothing; an unknown product fails with its text on stderr.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+
+#include "support/db_fixture.h"
+
+namespace {
+
+class CalcCliTest : public velaris::test::DbTest {
+protected:
+    QString dbArgument() const
+    {
+        if (isLocal())
+            return databaseDirectory();
+        return QStringLiteral("postgresql://%1@%2:%3/%4")
+            .arg(target().user, target().host())
+            .arg(target().port())
+            .arg(target().databaseName());
+    }
+    struct Result {
+        int code;
+        QString out, err;
+    };
+    Result cli(QStringList args)
+    {
+        QProcess p;
+        p.start(QCoreApplication::applicationDirPath() + "/velaris-cli", args);
+        p.waitForFinished(60000);
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    }
+};
+
+} // namespace
+
+VELARIS_DB_TEST_P(CalcCliTest, CalculatesEveryDemoProduct)
+{
+    if (!QFileInfo::exists(QCoreApplication::applicationDirPath() + "/velaris-cli"))
+        GTEST_FAIL() << "velaris-cli is not built beside the tests";
+    createSchema();
+    engine().close();
+    const Result demo = cli({"demo", "--db", dbArgument()});
+    ASSERT_EQ(demo.code, 0) << demo.err.toStdString();
+    engine().open();
+    const int schemes = engine().scalar("SELECT COUNT(*) FROM InvSpec WHERE InvNum=0 AND Department=1").toInt();
+    ASSERT_GT(schemes, 0);
+    engine().close();
+    for (int p = 1; p <= schemes; ++p) {
+        const Result r = cli({"calc", "--db", dbArgument(), "--invoice", "0", "--department", "1", "--product",
+                              QString::number(p)});
+        EXPECT_EQ(r.code, 0) << p << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.out.startsWith("Артикул\tНазвание\tКол-во")) << p;
+        EXPECT_TRUE(r.out.contains("KV70-R\tРама Кварта 70\t")) << p;
+        EXPECT_TRUE(r.out.contains("Отпускная цена: ")) << p;
+    }
+    engine().open();
+    EXPECT_EQ(engine().scalar("SELECT COUNT(DISTINCT OrdNo) FROM OrdSpec WHERE InvNo=0 AND DepNo=1").toInt(), schemes);
+    const int rows = engine().scalar("SELECT COUNT(*) FROM OrdSpec").toInt();
+    engine().exec("DELETE FROM OrdSpec");
+    engine().close();
+    const Result dry = cli({"calc", "--db", dbArgument(), "--invoice", "0", "--department", "1", "--product", "1",
+                            "--no-save"});
+    EXPECT_EQ(dry.code, 0) << dry.err.toStdString();
+    engine().open();
+    EXPECT_EQ(engine().scalar("SELECT COUNT(*) FROM OrdSpec").toInt(), 0);
+    EXPECT_GT(rows, 0);
+    engine().close();
+    const Result missing = cli({"calc", "--db", dbArgument(), "--invoice", "0", "--department", "1", "--product",
+                                "99"});
+    EXPECT_NE(missing.code, 0);
+    EXPECT_TRUE(missing.err.contains("Изделие не найдено")) << missing.err.toStdString();
+    engine().open();
+}
+
+INSTANTIATE_DB_SUITE(CalcCliTest);
