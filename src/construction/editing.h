@@ -2,7 +2,8 @@
 // undo stack, the user's entries through EditDialogs, and one entry point per command.
 // Every operation checks its selection, pushes its named undo step, changes the
 // model, rebuilds, and withdraws the step (restoring the snapshot) when it does not
-// take place or fails half-way.
+// take place or fails half-way. A restored snapshot replaces the model's records, so
+// callers look elements up again after an operation instead of keeping pointers.
 #pragma once
 
 #include <QString>

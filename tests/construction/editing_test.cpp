@@ -448,3 +448,50 @@ TEST(Scale, ZeroSizeOrEmptyProductDoesNothing)
     EXPECT_EQ(f.ed.Undo.Position, position);
     EXPECT_DOUBLE_EQ(f.izd().ProductWidth, 1000);
 }
+
+TEST(SplitJoin, JoiningTwoArcPiecesKeepsTheLongArc)
+{
+    EditorFixture f;
+    TElement arc;
+    arc.ElementType = etFrame;
+    arc.Artikl = "RAMA";
+    arc.ElNo = 1;
+    arc.P1 = {0, 0};
+    arc.P2 = {100, 0};
+    arc.R = 100;
+    arc.More180 = true;
+    MakeArcCentre(arc);
+    const TRealPoint centre = arc.Centre;
+    TElement& e = f.izd().Elements.pushBack(arc);
+    f.izd().AssignProfileData(e);
+    TElement& second = f.ed.SplitElement(e, {centre.X, centre.Y + 100});
+    ASSERT_FALSE(e.More180);
+    ASSERT_FALSE(second.More180);
+
+    // Two pieces of 150° each join into the 300° arc they came from, not its 60° rest.
+    f.select({&e, &second});
+    ASSERT_TRUE(f.ed.JoinProfiles());
+    ASSERT_EQ(f.ofKind(etFrame).size(), 1u);
+    const TElement& joined = *f.ofKind(etFrame).front();
+    EXPECT_TRUE(joined.More180);
+    EXPECT_NEAR(Distance(joined.P1, joined.P2), 100, 1e-9);
+    EXPECT_GT(joined.Centre.Y, std::min(joined.P1.Y, joined.P2.Y)) << "the centre stays on the long side";
+}
+
+TEST(Move, SelectedCornerJointTakesBothBarEnds)
+{
+    EditorFixture f;
+    f.ed.NewFrame(1000, 1000);
+    TElement* top = f.bar(etFrame, {0, 1000}, {1000, 1000});
+    TElement* right = f.bar(etFrame, {1000, 1000}, {1000, 0});
+    TJoint* corner = f.izd().FindJointOf(*top, *right);
+    ASSERT_NE(corner, nullptr);
+    f.ed.ClearSelection();
+    corner->Selected = true;
+    f.dialogs.moves.push_back({0, 200});
+    ASSERT_TRUE(f.ed.DragSelection(0, 0, 0, -200));
+    EXPECT_TRUE(SamePoint(top->P2, {1000, 1200}));
+    EXPECT_TRUE(SamePoint(right->P1, {1000, 1200}));
+    EXPECT_TRUE(f.izd().ContoursClosed);
+    EXPECT_DOUBLE_EQ(f.izd().ProductHeight, 1200);
+}
