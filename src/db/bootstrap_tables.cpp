@@ -289,7 +289,6 @@ bool TableBuilder::copyRows(const TableDef& table)
     int total = 0;
     try {
         old = engine_.columns(TempTable);
-        total = engine_.rowCount(TempTable);
     } catch (const DbError& e) {
         messages_.error(QStringLiteral("Не могу обновить таблицу ") + name + QStringLiteral("  Сообщение BDE: ") +
                         e.text());
@@ -309,7 +308,7 @@ bool TableBuilder::copyRows(const TableDef& table)
     };
     // All rows at once; the engine does the mapping itself.
     try {
-        engine_.exec(into + QLatin1Char(' ') + select);
+        total = engine_.exec(into + QLatin1Char(' ') + select);
         status(progressText(total));
         return true;
     } catch (const DbError& e) {
@@ -321,6 +320,7 @@ bool TableBuilder::copyRows(const TableDef& table)
         marks << QStringLiteral(":v%1").arg(i);
     const QString insert = into + QStringLiteral(" VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
     try {
+        total = engine_.rowCount(TempTable);
         QSqlQuery rows = engine_.query(select);
         int done = 0;
         while (rows.next()) {
