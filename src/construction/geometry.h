@@ -5,6 +5,7 @@
 #include <QPoint>
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <utility>
@@ -128,31 +129,32 @@ struct TReach {
 inline TReach ReachOf(const TElement& e)
 {
     constexpr double grow = CollinearTolerance + GeomEps;
-    if (e.R != 0 && e.More180)
-        return {e.Centre.X - e.R - grow, e.Centre.Y - e.R - grow, e.Centre.X + e.R + grow, e.Centre.Y + e.R + grow};
-    if (e.R != 0) {
-        // At most a half circle lies within the circle on its chord as diameter, whose
-        // radius is at most half the chord's |dX| + |dY|.
-        const double half = ((e.P2.X > e.P1.X ? e.P2.X - e.P1.X : e.P1.X - e.P2.X)
-                             + (e.P2.Y > e.P1.Y ? e.P2.Y - e.P1.Y : e.P1.Y - e.P2.Y)) / 2 + grow;
-        const double mx = (e.P1.X + e.P2.X) / 2, my = (e.P1.Y + e.P2.Y) / 2;
-        return {mx - half, my - half, mx + half, my + half};
-    }
-    return {(e.P1.X < e.P2.X ? e.P1.X : e.P2.X) - grow, (e.P1.Y < e.P2.Y ? e.P1.Y : e.P2.Y) - grow,
-            (e.P1.X > e.P2.X ? e.P1.X : e.P2.X) + grow, (e.P1.Y > e.P2.Y ? e.P1.Y : e.P2.Y) + grow};
+    const double dx = e.P2.X - e.P1.X, dy = e.P2.Y - e.P1.Y;
+    // At most a half circle lies within its sagitta of the chord, and the sagitta is at
+    // most (chord/2)² / R; a longer arc, or a full circle (one end point), within its
+    // circle. Without branches, so that a loop over B keeps A's box.
+    const bool arc = e.R != 0, whole = arc && (e.More180 || (dx == 0 && dy == 0));
+    const double g = grow + (arc ? (dx * dx + dy * dy) / (4 * e.R) : 0);
+    const double x0 = std::min(e.P1.X, e.P2.X) - g, x1 = std::max(e.P1.X, e.P2.X) + g;
+    const double y0 = std::min(e.P1.Y, e.P2.Y) - g, y1 = std::max(e.P1.Y, e.P2.Y) + g;
+    const double r = e.R + grow;
+    return {whole ? e.Centre.X - r : x0, whole ? e.Centre.Y - r : y0, whole ? e.Centre.X + r : x1,
+            whole ? e.Centre.Y + r : y1};
 }
-inline bool MayMeet(const TElement& a, const TElement& b)
+inline bool Apart(const TReach& ra, const TReach& rb)
 {
-    const TReach ra = ReachOf(a), rb = ReachOf(b);
     // One branch for the four tests: most pairs of a product lie apart.
-    return !((ra.X1 < rb.X0) | (rb.X1 < ra.X0) | (ra.Y1 < rb.Y0) | (rb.Y1 < ra.Y0));
+    return (ra.X1 < rb.X0) | (rb.X1 < ra.X0) | (ra.Y1 < rb.Y0) | (rb.Y1 < ra.Y0);
 }
+inline bool MayMeet(const TElement& a, const TElement& b) { return !Apart(ReachOf(a), ReachOf(b)); }
 
 // How two profile elements meet. Inline so that the pairs of a rebuild that lie apart
 // (most of them) cost only the box test.
 inline TCrossing ElementCrossing(const TElement& a, const TElement& b)
 {
-    if (!IsProfile(a) || !IsProfile(b) || !MayMeet(a, b))
+    // A's box first and unconditionally, so that a loop over B can keep it.
+    const TReach ra = ReachOf(a);
+    if (Apart(ra, ReachOf(b)) || !IsProfile(a) || !IsProfile(b))
         return {};
     return CrossingOfNear(a, b);
 }

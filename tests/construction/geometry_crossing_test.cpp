@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <random>
+#include <vector>
 
 #include "construction/model.h"
 
@@ -162,6 +164,10 @@ TEST(GeometryCrossing, ArcAndLine)
     const double x = std::sqrt(7500.0);
     ExpectCrossing(upper, Straight({-200, 50}, {200, 50}), {{0x33, {x, 50}}, {0x33, {-x, 50}}});
     ExpectCrossing(upper, Straight({-200, -50}, {200, -50}), {}); // only the lower half is met
+    // a round frame of one element starting and ending at its lowest point
+    const TElement round = Arc({0, -100}, {0, -100}, 100, true);
+    ExpectCrossing(round, Straight({-200, 50}, {200, 50}), {{0x33, {x, 50}}, {0x33, {-x, 50}}});
+    ExpectCrossing(Straight({-200, -50}, {200, -50}), round, {{0x33, {x, -50}}, {0x33, {-x, -50}}});
     ExpectCrossing(upper, Straight({-200, 150}, {200, 150}), {});
 }
 
@@ -331,4 +337,40 @@ TEST(GeometryPiece, ArcPieceLength)
     circle.Corner1 = circle.Corner2 = {0, 100};
     circle.Corner3 = circle.Corner4 = {0, 40};
     EXPECT_NEAR(PieceLength(circle), 200 * std::numbers::pi, 1e-9);
+}
+
+TEST(GeometryCrossing, QuickRejectionNeverDropsAMeeting)
+{
+    // Random bars and arcs, many of them touching, nearly collinear or on one circle:
+    // every pair that meets must pass the box test that ElementCrossing starts with.
+    std::mt19937 random(20261221);
+    std::uniform_real_distribution<double> coord(0, 400), radius(60, 600), nudge(-2.5, 2.5);
+    std::vector<TElement> elements;
+    for (int i = 0; i < 150; ++i) {
+        TRealPoint p1{coord(random), coord(random)}, p2{coord(random), coord(random)};
+        if (i % 3 == 1 && !elements.empty()) // start where an earlier element ends, a little off
+            p1 = {elements.back().P2.X + nudge(random), elements.back().P2.Y + nudge(random)};
+        if (i % 5 == 2)
+            p2 = {p1.X + nudge(random), p2.Y}; // nearly vertical
+        if (i % 4 == 3) {
+            TElement arc = Arc(p1, p2, radius(random), random() % 2 == 0, random() % 3 == 0);
+            if (i % 8 == 7)
+                arc = Arc(p1, p1, radius(random), true); // a full circle
+            elements.push_back(arc);
+        } else {
+            elements.push_back(Straight(p1, p2));
+        }
+    }
+    int meetings = 0;
+    for (size_t i = 0; i < elements.size(); ++i)
+        for (size_t j = 0; j < elements.size(); ++j) {
+            if (i == j)
+                continue;
+            const TCrossing near = CrossingOfNear(elements[i], elements[j]);
+            meetings += near.Count;
+            if (near.Count > 0)
+                EXPECT_TRUE(MayMeet(elements[i], elements[j])) << i << " " << j;
+            EXPECT_EQ(ElementCrossing(elements[i], elements[j]).Count, near.Count) << i << " " << j;
+        }
+    EXPECT_GT(meetings, 500); // the sample does exercise meetings
 }
