@@ -4,6 +4,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPolygon>
 #include <algorithm>
 #include <cmath>
@@ -34,12 +35,43 @@ std::vector<const TGlassPoint*> glassRun(const TIzdData& izd, int glassNo)
     return run;
 }
 
-QBrush solidBrush(int color) { return QBrush(ArticleColor(color)); }
+// Hatch lines every this many pixels.
+constexpr int HatchStep = 8;
 
-QBrush selectionBrush(int color)
+// Hatches a device polygon with one-pixel lines of the brush's pattern (cross or
+// forward diagonal). Drawn as clipped areas rather than with a pattern brush, so that
+// a picture stored as SVG keeps its hatches wherever it is drawn back.
+void hatch(QPainter& canvas, const QPolygon& polygon, const QBrush& brush)
 {
-    const int hatch = color == NavyColor ? (color ^ 0xFFFFFF) : NavyColor;
-    return QBrush(ArticleColor(hatch), Qt::FDiagPattern);
+    const QRect box = polygon.boundingRect();
+    if (box.isEmpty())
+        return;
+    QPainterPath lines;
+    if (brush.style() == Qt::CrossPattern) {
+        for (int x = box.left() - box.left() % HatchStep; x <= box.right(); x += HatchStep)
+            lines.addRect(QRectF(x, box.top(), 1, box.height() + 1));
+        for (int y = box.top() - box.top() % HatchStep; y <= box.bottom(); y += HatchStep)
+            lines.addRect(QRectF(box.left(), y, box.width() + 1, 1));
+    } else {
+        // Lines running down to the right: y − x constant.
+        const int from = box.top() - box.right(), to = box.bottom() - box.left();
+        for (int k = from - ((from % HatchStep) + HatchStep) % HatchStep; k <= to; k += HatchStep) {
+            QPolygonF band;
+            band << QPointF(box.left() - 1, box.left() - 1 + k) << QPointF(box.right() + 1, box.right() + 1 + k)
+                 << QPointF(box.right() + 1, box.right() + 2.4 + k) << QPointF(box.left() - 1, box.left() + 0.4 + k);
+            lines.addPolygon(band);
+            lines.closeSubpath();
+        }
+    }
+    lines.setFillRule(Qt::WindingFill);
+    QPainterPath area;
+    area.addPolygon(QPolygonF(polygon));
+    area.closeSubpath();
+    // Crisp one-pixel lines, as a hatch brush draws them.
+    canvas.save();
+    canvas.setRenderHint(QPainter::Antialiasing, false);
+    canvas.fillPath(lines.intersected(area), brush.color());
+    canvas.restore();
 }
 
 } // namespace
@@ -147,14 +179,21 @@ void TProductDrawing::drawElementWith(QPainter& canvas, const TElement& e, bool 
     if (e.ElementType == etMosquitoNet)
         brush = QBrush(selected ? ArticleColor(NavyColor) : ArticleColor(e.Color), Qt::CrossPattern);
     else if (selected)
-        brush = selectionBrush(e.Color);
+        brush = QBrush(ArticleColor(e.Color == NavyColor ? (e.Color ^ 0xFFFFFF) : NavyColor), Qt::FDiagPattern);
     else
-        brush = solidBrush(e.Color);
+        brush = QBrush(ArticleColor(e.Color));
     if (!selected && Motion && rotatedConsNo_ != 0 && Motion->BackSide(rotatedConsNo_))
         brush.setColor(brush.color().darker(130));
-    canvas.setBrush(brush);
+    const QPolygon polygon = project(elementOutline(e));
     canvas.setPen(QPen(Qt::black, 1));
-    canvas.drawPolygon(project(elementOutline(e)));
+    if (brush.style() == Qt::SolidPattern) {
+        canvas.setBrush(brush);
+        canvas.drawPolygon(polygon);
+        return;
+    }
+    hatch(canvas, polygon, brush);
+    canvas.setBrush(Qt::NoBrush);
+    canvas.drawPolygon(polygon);
 }
 
 void TProductDrawing::drawNets(QPainter& canvas, bool labels)
