@@ -2,6 +2,7 @@
 
 #include "construction/contours.h"
 #include "construction/persistence.h"
+#include "construction/product_pictures.h"
 #include "db/engine.h"
 #include "platform/user_error.h"
 
@@ -12,6 +13,11 @@ namespace velaris::calc {
 namespace {
 
 QPointF pt(const TRealPoint& p) { return QPointF(p.X, p.Y); }
+
+QVariant blob(const QByteArray& bytes)
+{
+    return bytes.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(bytes);
+}
 
 } // namespace
 
@@ -119,6 +125,20 @@ QString ModelStore::writeRows(db::Engine& engine, const ProductKey& key, const s
         return QStringLiteral("Ошибка записи в таблице счетов и заказов");
     }
     return {};
+}
+
+void ModelStore::writePictures(db::Engine& engine, const ProductKey& key, bool schemeMode)
+{
+    const TSchemePictures pictures = DrawSchemePictures(izd_, schemeMode);
+    engine.exec(QStringLiteral("UPDATE InvSpec SET Scheme=:Scheme, SchemeSimpl=:SchemeSimpl, ElTyp=:ElTyp, "
+                               "SchCnstr=:SchCnstr WHERE (InvNum=:InvNo) AND (Department=:DepNo) AND (OrdNo=:OrdNo)"),
+                {{QStringLiteral("Scheme"), blob(pictures.Scheme)},
+                 {QStringLiteral("SchemeSimpl"), blob(pictures.SchemeSimpl)},
+                 {QStringLiteral("ElTyp"), blob(pictures.ElTyp)},
+                 {QStringLiteral("SchCnstr"), blob(pictures.SchCnstr)},
+                 {QStringLiteral("InvNo"), key.InvNo},
+                 {QStringLiteral("DepNo"), key.DepNo},
+                 {QStringLiteral("OrdNo"), key.OrdNo}});
 }
 
 } // namespace velaris::calc

@@ -24,6 +24,8 @@ public:
     // Insert choices (created where missing, in the view's order) and sash sizes.
     void takeResults(const CalcProduct& product) override;
     QString writeRows(db::Engine& engine, const ProductKey& key, const std::function<void()>& step) override;
+    // The scheme and its two label overlays, drawn as the editor draws the product.
+    void writePictures(db::Engine& engine, const ProductKey& key, bool schemeMode) override;
 
 private:
     TIzdData& izd_;

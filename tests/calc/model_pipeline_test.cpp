@@ -155,7 +155,8 @@ VELARIS_DB_TEST_P(ModelPipelineTest, DemoWindowDrawnInTheModelCalculatesToTheHan
     EXPECT_EQ(actual.join('\n').toStdString(), expected.join('\n').toStdString());
     EXPECT_NEAR(glassArea, 2 * 0.50547, 1e-9);
     EXPECT_NEAR(c.PriceTotal, 159.40, 1e-9);
-    // The construction went through the persistence in the same transaction.
+    // The construction went through the persistence in the same transaction, with its picture.
+    EXPECT_GT(engine().scalar("SELECT Scheme FROM InvSpec WHERE InvNum=5 AND OrdNo=1").toByteArray().size(), 100);
     EXPECT_EQ(engine().scalar("SELECT COUNT(*) FROM Ords WHERE InvNo=5 AND OrdNo=1").toInt(), 15);
     EXPECT_GT(engine().scalar("SELECT COUNT(*) FROM OrdCons WHERE InvNo=5 AND OrdNo=1 AND Elem2=0").toInt(), 0);
     EXPECT_EQ(engine().scalar("SELECT W FROM OrdCnstr WHERE InvNo=5 AND OrdNo=1 AND ConsNo=2").toInt() +
