@@ -87,6 +87,13 @@ bool CrDatModel::validate(Outcome& failure)
         return false;
     }
     if (server) {
+        // A postgresql:// address is accepted too and kept as host:port/dbname.
+        if (path.trimmed().startsWith(QLatin1String("postgres"))) {
+            const ConnectionTarget t = ConnectionTarget::parse(path.trimmed());
+            path = t.path;
+            if (!t.user.isEmpty())
+                user = t.user;
+        }
         registry_.writeText(Hive::Machine, QLatin1String(reg::DriverName), ServerDriverName);
         registry_.writeText(Hive::User, QLatin1String(reg::UserName), user.trimmed());
         registry_.writeText(Hive::Machine, QLatin1String(reg::MainBasePath), path.trimmed());

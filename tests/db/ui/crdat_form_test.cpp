@@ -221,8 +221,8 @@ TEST_F(CrDatFormTest, CreatesOnTheServerWithATypedPassword)
         TCrDatForm form(model, messages_);
         form.show();
         form.serverButton()->setChecked(true);
-        typeText(form.pathEdit(), target.path);
-        typeText(form.userEdit(), target.user);
+        // The address as velaris-cli takes it; the user comes with it.
+        typeText(form.pathEdit(), QStringLiteral("postgresql://%1@%2").arg(target.user, target.path));
         typeText(form.passwordEdit(), QStringLiteral("anything")); // the test server trusts loopback
         typeText(form.nameEdit(), QStringLiteral("Сидоров"));
         QTest::mouseClick(form.createButton(), Qt::LeftButton);
