@@ -73,6 +73,8 @@ VELARIS_DB_TEST_P(BootstrapTest, CreatesANewDatabase)
     EXPECT_EQ(e.rowCount(QStringLiteral("Unit")), 6);
     EXPECT_EQ(e.rowCount(QStringLiteral("Colors")), 1);
     EXPECT_EQ(storedInt(e, QStringLiteral("НДС")), 20);
+    EXPECT_EQ(storedInt(e, QStringLiteral("Склад: отдел №")), 1);
+    EXPECT_EQ(e.rowCount(QStringLiteral("SysIni")), 12);
     EXPECT_EQ(storedInt(e, key::Version), SchemaVersion);
     EXPECT_TRUE(carriesFullLayout(storedInt(e, key::LayoutStamp)));
     EXPECT_EQ(storedInt(e, key::Department), 3);
