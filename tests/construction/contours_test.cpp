@@ -609,3 +609,13 @@ TEST(Fills, ImpostInsideASashDividesItsOpening)
     EXPECT_NEAR(imp.Corner2.X, 960, 1e-9);
     EXPECT_TRUE(w.izd.ContoursClosed);
 }
+
+TEST(Fills, FillWhoseGlassOutlineIsMissingGoes)
+{
+    Window w;
+    TElement& fill = w.add("GLASS", {0, 0}, {100, 100});
+    fill.GlassNo = 7;
+    EXPECT_FALSE(GlassCorners(w.izd, fill));
+    EXPECT_TRUE(w.fills().empty());
+    EXPECT_FALSE(w.izd.ContoursClosed);
+}
