@@ -22,11 +22,19 @@ TOrderEditor::TOrderEditor(Catalogue* catalogue, EditDialogs& dialogs, Messages&
 void TOrderEditor::PushUndo(const QString& name)
 {
     Undo.PushUndo(Model, name, Revision);
+    undoChanged();
 }
 
 void TOrderEditor::CancelUndo()
 {
     Undo.CancelUndo();
+    undoChanged();
+}
+
+void TOrderEditor::undoChanged()
+{
+    if (UndoChanged)
+        UndoChanged();
 }
 
 bool TOrderEditor::UndoStep()
@@ -35,6 +43,7 @@ bool TOrderEditor::UndoStep()
         return false;
     RebuildModel();
     Modified = Revision != savedRevision_;
+    undoChanged();
     return true;
 }
 
@@ -73,19 +82,18 @@ void TOrderEditor::show(const QString& text)
 bool TOrderEditor::step(const QString& name, const std::function<bool()>& body)
 {
     PushUndo(name);
-    inStep_ = true;
     bool done = false;
     try {
         done = body();
     } catch (...) {
-        inStep_ = false;
         // A half-made change would be left without an undo step: put the snapshot back.
         Undo.RestorePending(Model);
+        undoChanged();
         throw;
     }
-    inStep_ = false;
     if (!done) {
         Undo.RestorePending(Model);
+        undoChanged();
         return false;
     }
     Undo.Pending = false;

@@ -38,6 +38,9 @@ public:
     double Scale = 1;      // drawing scale in pixels per mm, for drags
     int Revision = 0;      // number of the model's state; 0 as loaded
     bool CloseRequested = false; // the new-frame dialog was cancelled: the window closes
+    // Called after every undo push, withdrawal and undo, so that the main window can
+    // refresh its "Отмена действия" button.
+    std::function<void()> UndoChanged;
 
     // --- undo ----------------------------------------------------------------------
     void PushUndo(const QString& name);
@@ -96,10 +99,10 @@ private:
     bool step(const QString& name, const std::function<bool()>& body);
     void changed();
     void askForFrameWhenEmpty();
+    void undoChanged();
     void show(const QString& text);
     int savedRevision_ = 0;
     int lastRevision_ = 0;
-    bool inStep_ = false;
 };
 
 // Whether p lies on the element's construction line between its ends.

@@ -143,3 +143,22 @@ TEST(UndoStack, ErrorInsideTheRebuildPutsTheSnapshotBack)
     f.ed.RebuildModel();
     EXPECT_TRUE(f.izd().ContoursClosed);
 }
+
+TEST(UndoStack, WindowIsToldOfEveryChangeOfTheStack)
+{
+    EditorFixture f;
+    int calls = 0;
+    f.ed.UndoChanged = [&] { ++calls; };
+    f.ed.NewFrame(1000, 1000);
+    EXPECT_EQ(calls, 0);
+    f.ed.ScaleToSize(1200, 1000);
+    EXPECT_EQ(calls, 1);
+    const int afterPush = calls;
+    EXPECT_FALSE(f.ed.Divide(true)); // nothing selected: no step at all
+    EXPECT_EQ(calls, afterPush);
+    f.select({f.ofKind(etFill).front()});
+    f.dialogs.cancelDivide = true;
+    EXPECT_FALSE(f.ed.Divide(true));
+    f.ed.UndoStep();
+    EXPECT_EQ(calls, afterPush + 1);
+}
