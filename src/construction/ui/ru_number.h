@@ -1,0 +1,17 @@
+// Numbers as users type and read them in the dialogs: the Russian decimal comma (a
+// point is accepted too) and the shortest text of a real.
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace velaris::ui {
+
+// The typed number, none when the text is empty or not a number.
+std::optional<double> ParseRuNumber(const QString& text);
+// A whole number typed into a field, none when it is not one.
+std::optional<int> ParseRuInt(const QString& text);
+// The shortest text that reads back as the same value, with a decimal comma.
+QString ShortNumber(double value);
+
+} // namespace velaris::ui

@@ -1,0 +1,263 @@
+// The editor window driven like a user: a new product drawn, divided, given sashes
+// with fittings and calculated; dragging, undo, Del, the close query, one window per
+// product and the invoice lock.
+#include "construction/ui/order_form.h"
+
+#include <gtest/gtest.h>
+
+#include "calc/product_calculation.h"
+#include "construction/persistence.h"
+#include "construction/ui/editor_fixture.h"
+#include "db/engine.h"
+
+using namespace velaris;
+using namespace velaris::test;
+
+namespace {
+
+class OrderFormTest : public EditorTest {
+protected:
+    // The demo window of two sashes, tilt-and-turn on both, drawn in the window.
+    ui::TOrderForm* twoSashWindow()
+    {
+        ui::TOrderForm* f = newProduct();
+        if (f == nullptr)
+            return nullptr;
+        divideAt(f, 650, 700);
+        sashWithFitting(f, 325, 700, QStringLiteral("Поворотно-откидная"));
+        sashWithFitting(f, 975, 700, QStringLiteral("Поворотно-откидная"));
+        return f;
+    }
+
+    // Stores the product as product 1 of invoice 1 through the store dialog.
+    bool calculateAsInvoice1(ui::TOrderForm* f)
+    {
+        script.on(QStringLiteral("Сохранение изделия"), [](QDialog& d) {
+            typeInto(d, "InvEdit", QStringLiteral("1"));
+            typeInto(d, "OrdEdit", QStringLiteral("1"));
+            return clickButton(d, "YesButton");
+        });
+        script.on(QStringLiteral("Расчет изделий"), [](QDialog& d) {
+            clickButton(d, "RunButton");
+            d.accept();
+            return d.result();
+        });
+        f->runCommand(app::EditorCommand::Calculate);
+        return f->OrdNo == 1 && !f->Modified();
+    }
+
+    struct Row {
+        QString Artikl;
+        double Qty, Len, Width, Alp1, Alp2;
+        bool operator==(const Row&) const = default;
+    };
+    friend std::ostream& operator<<(std::ostream& os, const Row& r)
+    {
+        return os << r.Artikl.toStdString() << " " << r.Qty << " " << r.Len << " " << r.Width << " " << r.Alp1 << " "
+                  << r.Alp2;
+    }
+    static bool before(const Row& a, const Row& b)
+    {
+        return std::tie(a.Artikl, a.Qty, a.Len, a.Width, a.Alp1, a.Alp2) <
+               std::tie(b.Artikl, b.Qty, b.Len, b.Width, b.Alp1, b.Alp2);
+    }
+};
+
+TEST_P(OrderFormTest, NewProductDrawnAndCalculatedStoresWhatTheCommandLineCalculates)
+{
+    ui::TOrderForm* f = twoSashWindow();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(script.seen.mid(0, 2), (QStringList{QStringLiteral("Выбор"), QStringLiteral("Параметры новой рамы")}));
+    EXPECT_EQ(f->Model().SysNo, 1);
+    EXPECT_EQ(count(f, etFrame), 4);
+    EXPECT_EQ(count(f, etImpost), 1);
+    EXPECT_EQ(count(f, etSash), 8);
+    int fitted = 0;
+    for (const TConstruction& c : f->Model().Constructions)
+        fitted += c.FurnNo == 2;
+    EXPECT_GE(fitted, 2);
+    EXPECT_TRUE(f->Modified());
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("Новое ОКНО"));
+
+    ASSERT_TRUE(calculateAsInvoice1(f)) << messages.shown.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("Изделие №1 по счету №1 отдел №1"));
+    EXPECT_GT(f->Price, 0);
+
+    std::vector<Row> stored;
+    QSqlQuery q = engine().query(QStringLiteral("SELECT Artikl, Qty, Len, Width, Alp1, Alp2 FROM OrdSpec "
+                                                "WHERE InvNo=1 AND DepNo=1 AND OrdNo=1 AND Dop=0"));
+    while (q.next())
+        stored.push_back({db::Engine::readString(q.value(0)), q.value(1).toDouble(), q.value(2).toDouble(),
+                          q.value(3).toDouble(), q.value(4).toDouble(), q.value(5).toDouble()});
+    ASSERT_FALSE(stored.empty());
+
+    // What velaris-cli calc computes and stores for the stored product.
+    DbCatalogue catalogue(engine());
+    HeadlessDialogs headless;
+    TIzdData izd(&catalogue, &headless);
+    RecordingMessages quiet;
+    LoadProduct(engine(), TProductKey{1, 1, 1}, izd, &quiet, true);
+    calc::CalcReporter reporter;
+    calc::ProductKey key{1, 1, 1};
+    const calc::ProductCalcResult r = calc::CalculateProduct(engine(), izd, key, {true, false, false}, reporter);
+    ASSERT_TRUE(r.ok) << r.failText.toStdString();
+    std::vector<Row> cli;
+    for (const calc::TSpecLine& l : r.lines)
+        cli.push_back({l.Artikl, l.Qty, l.Len, l.Width, l.Alp1, l.Alp2});
+    std::sort(stored.begin(), stored.end(), before);
+    std::sort(cli.begin(), cli.end(), before);
+    EXPECT_EQ(stored, cli);
+    EXPECT_DOUBLE_EQ(f->Price, r.PriceTotal);
+}
+
+TEST_P(OrderFormTest, DraggingAnImpostProposesWholeTensAndMovesItUndoRestores)
+{
+    ui::TOrderForm* f = newProduct();
+    ASSERT_NE(f, nullptr);
+    divideAt(f, 650, 700);
+    TElement* impost = nullptr;
+    for (TElement& e : f->Model().Elements)
+        if (e.ElementType == etImpost)
+            impost = &e;
+    ASSERT_NE(impost, nullptr);
+    ASSERT_DOUBLE_EQ(impost->P1.X, 650);
+    const double scale = f->Drawing().View.Scale;
+    const QPoint from = at(f, 650, 700);
+    const QPoint to = from + QPoint(int(std::lround(37 * scale)), -int(std::lround(4 * scale)));
+
+    QString proposedX, proposedY;
+    script.on(QStringLiteral("Перемещаем элементы и соединения"), [&](QDialog& d) {
+        proposedX = d.findChild<QLineEdit*>(QStringLiteral("XEdit"))->text();
+        proposedY = d.findChild<QLineEdit*>(QStringLiteral("YEdit"))->text();
+        return acceptDialog(d);
+    });
+    drag(f, from, to);
+    EXPECT_EQ(proposedX, QStringLiteral("40"));
+    EXPECT_EQ(proposedY, QStringLiteral("0"));
+    impost = nullptr;
+    for (TElement& e : f->Model().Elements)
+        if (e.ElementType == etImpost)
+            impost = &e;
+    ASSERT_NE(impost, nullptr);
+    EXPECT_DOUBLE_EQ(impost->P1.X, 690);
+    EXPECT_TRUE(f->canUndo());
+
+    f->runCommand(app::EditorCommand::Undo);
+    for (TElement& e : f->Model().Elements)
+        if (e.ElementType == etImpost)
+            EXPECT_DOUBLE_EQ(e.P1.X, 650);
+
+    // A drag of less than five pixels moves nothing and asks nothing.
+    paint(f);
+    const int asked = script.seen.size();
+    drag(f, at(f, 650, 700), at(f, 650, 700) + QPoint(3, 0));
+    EXPECT_EQ(script.seen.size(), asked);
+}
+
+TEST_P(OrderFormTest, ClickSelectsAndDelRemovesTheImpost)
+{
+    ui::TOrderForm* f = newProduct();
+    ASSERT_NE(f, nullptr);
+    divideAt(f, 650, 700);
+    ASSERT_EQ(count(f, etImpost), 1);
+    clickAt(f, 650, 700);
+    ASSERT_EQ(f->Editor().Selection().size(), 1u);
+    EXPECT_EQ(f->Editor().Selection().front()->ElementType, etImpost);
+    // A second click on it unselects it; Shift adds to the selection.
+    clickAt(f, 650, 700);
+    EXPECT_TRUE(f->Editor().Selection().empty());
+    clickAt(f, 650, 700);
+    clickAt(f, 325, 700, Qt::ShiftModifier);
+    EXPECT_EQ(f->Editor().Selection().size(), 2u);
+    clickAt(f, 325, 700, Qt::ShiftModifier);
+    EXPECT_EQ(f->Editor().Selection().size(), 1u);
+
+    QTest::keyClick(f->Canvas(), Qt::Key_Delete);
+    EXPECT_EQ(count(f, etImpost), 0);
+    EXPECT_EQ(count(f, etFill), 1);
+    f->runCommand(app::EditorCommand::Undo);
+    EXPECT_EQ(count(f, etImpost), 1);
+}
+
+TEST_P(OrderFormTest, CloseQueryAfterAChange)
+{
+    ui::TOrderForm* f = newProduct();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(f->Modified());
+    QMdiSubWindow* sub = area.subWindowList().front();
+
+    script.on(QStringLiteral("Подтверждение"), [](QDialog& d) { return clickButton(d, "CancelButton"); });
+    EXPECT_FALSE(sub->close());
+    EXPECT_EQ(area.subWindowList().size(), 1);
+    EXPECT_EQ(count(f, etFrame), 4);
+
+    script.on(QStringLiteral("Подтверждение"), [](QDialog& d) { return clickButton(d, "DiscardButton"); });
+    EXPECT_TRUE(sub->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(area.subWindowList().isEmpty());
+    EXPECT_EQ(script.seen.count(QStringLiteral("Подтверждение")), 2);
+}
+
+TEST_P(OrderFormTest, CancellingTheNewFrameClosesTheWindow)
+{
+    script.on(QStringLiteral("Выбор"), acceptDialog);
+    EXPECT_EQ(ui::TOrderForm::OpenEditor(&area, data, 0, 0, 1, 0, false, QString()), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(area.subWindowList().isEmpty());
+}
+
+TEST_P(OrderFormTest, OneWindowPerProductAndTheLockGoesWithIt)
+{
+    ui::TOrderForm* f = twoSashWindow();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(calculateAsInvoice1(f));
+    area.subWindowList().front()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(area.subWindowList().isEmpty());
+    const QString locks = QStringLiteral("SELECT COUNT(*) FROM TblUss WHERE InvNo=1 AND DepNo=1 AND Typ=1");
+    EXPECT_EQ(engine().scalar(locks).toInt(), 0);
+
+    ui::TOrderForm* first = ui::TOrderForm::OpenEditor(&area, data, 1, 1, 1, 1, false, QString());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->windowTitle(), QStringLiteral("Изделие №1 по счету №1 отдел №1"));
+    EXPECT_FALSE(first->Modified());
+    EXPECT_EQ(count(first, etSash), 8);
+    EXPECT_EQ(engine().scalar(locks).toInt(), 1);
+    ui::TOrderForm* second = ui::TOrderForm::OpenEditor(&area, data, 1, 1, 1, 1, false, QString());
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(area.subWindowList().size(), 1);
+    EXPECT_EQ(area.activeSubWindow()->widget(), first);
+
+    area.subWindowList().front()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(engine().scalar(locks).toInt(), 0);
+}
+
+TEST_P(OrderFormTest, ALockThisWindowDidNotTakeStaysAndALockOfAnotherRefuses)
+{
+    ui::TOrderForm* f = twoSashWindow();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(calculateAsInvoice1(f));
+    area.subWindowList().front()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QString locks = QStringLiteral("SELECT COUNT(*) FROM TblUss WHERE InvNo=1 AND DepNo=1 AND Typ=1");
+
+    // The same employee's lock left by another program: usable, and left in place.
+    engine().exec(QStringLiteral("INSERT INTO TblUss (InvNo, DepNo, Typ, EmployName) VALUES (1, 1, 1, :Name)"),
+                  {{QStringLiteral("Name"), data.employee}});
+    ASSERT_NE(ui::TOrderForm::OpenEditor(&area, data, 1, 1, 1, 1, false, QString()), nullptr);
+    area.subWindowList().front()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(engine().scalar(locks).toInt(), 1);
+
+    // Another employee's lock refuses the window and is not released by it.
+    engine().exec(QStringLiteral("UPDATE TblUss SET EmployName='Петров' WHERE InvNo=1"));
+    EXPECT_EQ(ui::TOrderForm::OpenEditor(&area, data, 1, 1, 1, 1, false, QString()), nullptr);
+    EXPECT_TRUE(area.subWindowList().isEmpty());
+    EXPECT_TRUE(messages.shown.contains(QStringLiteral("Этот счет редактирует Петров!")));
+    EXPECT_EQ(engine().scalar(locks).toInt(), 1);
+}
+
+INSTANTIATE_DB_SUITE(OrderFormTest);
+
+} // namespace
