@@ -33,11 +33,11 @@ public:
     std::span<TJoint* const> joints(const TElement& e) const;
     // Points of e where a walk in direction dir (0 along, 1 against e) stops, in
     // walking order: ends of point joints, T-joints on the walking side, overlap ends.
-    const std::vector<TStop>& stops(const TElement& e, int dir) const;
+    std::span<const TStop> stops(const TElement& e, int dir) const;
 
 private:
     int slot(const TElement& e) const;
-    std::vector<TStop> collectStops(const TElement& e, int dir) const;
+    void collectStops(const TElement& e, int dir, std::vector<TStop>& out) const;
 
     // Elements by address (open addressing, the table a power of two), and each one's
     // joints in one flat array (offsets by slot).
@@ -45,11 +45,10 @@ private:
     std::size_t mask_ = 0;
     std::vector<int> first_;
     std::vector<TJoint*> joints_;
-    // Stops are asked for again and again while openings are traced; the joints do
-    // not move during one pass.
-    mutable std::vector<std::vector<TStop>> stops_[2];
-    mutable std::vector<char> known_[2];
-    std::vector<TStop> none_;
+    // The stops of every element in each direction, measured once (the joints do not
+    // move during one pass), flat with offsets by slot.
+    std::vector<TStop> stops_[2];
+    std::vector<int> stopsFirst_[2];
 };
 
 struct TFillContext {

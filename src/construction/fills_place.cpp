@@ -31,7 +31,7 @@ bool sameWay(const TElement& a, const TElement& b)
 // the sash's opening, not to e's.
 // The spans of e (by distance along it) on the side walked in direction dir that sashes
 // lie along, from the stops of e.
-std::vector<std::pair<double, double>> sashSpans(const TElement& e, int dir, const std::vector<TStop>& stops)
+std::vector<std::pair<double, double>> sashSpans(const TElement& e, int dir, std::span<const TStop> stops)
 {
     std::vector<std::pair<double, double>> spans;
     for (std::size_t i = 0; i < stops.size(); ++i) {
@@ -79,7 +79,7 @@ void walkAlong(TFillContext& ctx, TElement& e, int dir, std::vector<TTraced>& tr
     const TRealPoint start = dir == 0 ? e.P1 : e.P2;
     const TRealPoint far = dir == 0 ? e.P2 : e.P1;
     const double length = LengthOf(e);
-    const std::vector<TStop>& stops = ctx.index.stops(e, dir);
+    const std::span<const TStop> stops = ctx.index.stops(e, dir);
     // Stretch ends with their distance along e.
     std::vector<std::pair<TRealPoint, double>> points;
     points.reserve(stops.size() + 2);

@@ -53,7 +53,7 @@ TElement* partnerOf(const TJoint& j, const TElement& x)
 // direction the walk goes on with.
 std::optional<TStep> nextMeeting(const TFillContext& ctx, TElement& x, TRealPoint q, int d)
 {
-    const std::vector<TStop>& stops = ctx.index.stops(x, d);
+    const std::span<const TStop> stops = ctx.index.stops(x, d);
     const double uq = ParamOn(x, q);
     const TStop* stop = nullptr;
     for (const TStop& s : stops)
@@ -177,9 +177,18 @@ TWalkIndex::TWalkIndex(const TIzdData& izd)
             if (j.ElemB != j.ElemA)
                 joints_[static_cast<std::size_t>(fillAt[static_cast<std::size_t>(slot(*j.ElemB))]++)] = jp;
         }
+    std::vector<const TElement*> bySlot(n, nullptr);
+    for (const auto& [e, i] : slots_)
+        if (e != nullptr)
+            bySlot[static_cast<std::size_t>(i)] = e;
     for (int d = 0; d < 2; ++d) {
-        stops_[d].resize(n);
-        known_[d].assign(n, 0);
+        stops_[d].reserve(2 * joints_.size());
+        stopsFirst_[d].assign(n + 1, 0);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (first_[i + 1] > first_[i])
+                collectStops(*bySlot[i], d, stops_[d]);
+            stopsFirst_[d][i + 1] = static_cast<int>(stops_[d].size());
+        }
     }
 }
 
@@ -203,35 +212,30 @@ std::span<TJoint* const> TWalkIndex::joints(const TElement& e) const
             static_cast<std::size_t>(first_[static_cast<std::size_t>(s) + 1] - first_[static_cast<std::size_t>(s)])};
 }
 
-const std::vector<TStop>& TWalkIndex::stops(const TElement& e, int dir) const
+std::span<const TStop> TWalkIndex::stops(const TElement& e, int dir) const
 {
     const int d = dir == 0 ? 0 : 1;
     const int s = slot(e);
     if (s < 0)
-        return none_;
+        return {};
     const auto i = static_cast<std::size_t>(s);
-    if (!known_[d][i]) {
-        stops_[d][i] = collectStops(e, dir);
-        known_[d][i] = 1;
-    }
-    return stops_[d][i];
+    return {stops_[d].data() + stopsFirst_[d][i], static_cast<std::size_t>(stopsFirst_[d][i + 1] - stopsFirst_[d][i])};
 }
 
-std::vector<TStop> TWalkIndex::collectStops(const TElement& e, int dir) const
+void TWalkIndex::collectStops(const TElement& e, int dir, std::vector<TStop>& all) const
 {
-    std::vector<TStop> out;
-    const std::span<TJoint* const> mine = joints(e);
-    out.reserve(2 * mine.size());
-    for (TJoint* j : mine) {
+    const std::size_t from = all.size();
+    auto add = [&all](TRealPoint p, double param, TJoint* j) { all.push_back({p, param, j}); };
+    for (TJoint* j : joints(e)) {
         if (IsOverlapCode(j->Code)) {
-            out.push_back({j->Point1, ParamOn(e, j->Point1), j});
-            out.push_back({j->Point2, ParamOn(e, j->Point2), j});
+            add(j->Point1, ParamOn(e, j->Point1), j);
+            add(j->Point2, ParamOn(e, j->Point2), j);
             continue;
         }
         // A full circle meets itself where it starts and where it ends.
         if (j->ElemA == j->ElemB) {
-            out.push_back({j->Point1, 0, j});
-            out.push_back({j->Point1, LengthOf(e), j});
+            add(j->Point1, 0, j);
+            add(j->Point1, LengthOf(e), j);
             continue;
         }
         const bool isA = j->ElemA == &e;
@@ -241,17 +245,16 @@ std::vector<TStop> TWalkIndex::collectStops(const TElement& e, int dir) const
         // Something abutting e from the other side does not bound this side's opening.
         if (pos == 3 && otherPos != 3 && left != (dir == 1))
             continue;
-        out.push_back({j->Point1, ParamOn(e, j->Point1), j});
+        add(j->Point1, ParamOn(e, j->Point1), j);
     }
     // Few stops per element: an insertion sort, stable and without a buffer.
-    for (std::size_t i = 1; i < out.size(); ++i)
-        for (std::size_t k = i; k > 0; --k) {
-            const bool before = dir == 0 ? out[k].Param < out[k - 1].Param : out[k].Param > out[k - 1].Param;
+    for (std::size_t i = from + 1; i < all.size(); ++i)
+        for (std::size_t k = i; k > from; --k) {
+            const bool before = dir == 0 ? all[k].Param < all[k - 1].Param : all[k].Param > all[k - 1].Param;
             if (!before)
                 break;
-            std::swap(out[k], out[k - 1]);
+            std::swap(all[k], all[k - 1]);
         }
-    return out;
 }
 
 TFillContext::TFillContext(TIzdData& model) : izd(model), index(model)
