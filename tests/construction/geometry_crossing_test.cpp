@@ -189,6 +189,8 @@ TEST(GeometryCrossing, ArchedImpostTakesTheSameSideAsAStraightOne)
     // an arc leaving along the line bends towards its centre
     const TElement tangent = Arc({0, 600}, {-100, 700}, 100, false); // centre (-100, 600)
     EXPECT_TRUE(SideFlag(tangent, leftJamb, {0, 600}, 1));
+    // an arc ending on an arc carries no side flag
+    EXPECT_FALSE(SideFlag(tangent, Arc({0, 0}, {0, 1200}, 600, false), {0, 600}, 1));
 }
 
 TEST(GeometryCrossing, ArcsOfTwoCircles)

@@ -101,6 +101,9 @@ TEST(GeometryOffset, OffsetPointFailsOnADegenerateLine)
 {
     const TElement point = Straight({5, 5}, {5, 5});
     ExpectUserError([&] { OffsetPoint(point, {0, 0}, 10); }, BadElement);
+    // a point at an arc's centre has no direction to move in
+    const TElement arc = Arc({-100, 0}, {100, 0}, 100, true);
+    ExpectUserError([&] { OffsetPoint(arc, {0, 0}, 10); }, BadElement);
 }
 
 TEST(GeometryOffset, OffsetLineAndShiftWorkLine)
