@@ -7,6 +7,7 @@
 #include "calc/calculation.h"
 #include "calc/demo_catalogue.h"
 #include "db/numbering.h"
+#include "db/settings.h"
 #include "demo_golden.h"
 #include "demo_window.h"
 #include "platform/messages.h"
@@ -327,6 +328,27 @@ VELARIS_DB_TEST_P(CalculationDbTest, AStandardSchemeIsPricedInTheBaseCurrencyWit
     EXPECT_NEAR(engine().scalar("SELECT Price FROM InvSpec WHERE InvNum=0 AND Department=1 AND OrdNo=1").toDouble(),
                 159.40, 1e-9);
     EXPECT_EQ(engine().scalar("SELECT COUNT(*) FROM Invoices").toInt(), invoices);
+}
+
+VELARIS_DB_TEST_P(CalculationDbTest, ShapeCoefficientRaisesSalePricesOnly)
+{
+    prepare();
+    auto priced = [&](int percent, int ordNo) {
+        db::writeSettingInt(engine(), QStringLiteral("Коэфф.непрям.окон(%)"), percent);
+        CalcProduct p = demoWindow();
+        p.joints[0].Angle = 75; // a trapezoid corner: class 1
+        ProductKey key{5, 1, ordNo};
+        auto c = run(p, key);
+        EXPECT_FALSE(c->CalcFailed) << c->FailText.toStdString();
+        EXPECT_DOUBLE_EQ(c->ShapeCoef, 1 + percent / 100.0);
+        return std::pair{c->PriceTotal, c->DealTotal};
+    };
+    const auto [plain, plainDeal] = priced(0, 1);
+    const auto [raised, raisedDeal] = priced(15, 2);
+    EXPECT_DOUBLE_EQ(raisedDeal, plainDeal);
+    EXPECT_NEAR(raised, plain * 1.15, 0.3); // cents rounded per article group
+    EXPECT_DOUBLE_EQ(engine().scalar("SELECT Price FROM OrdSpec WHERE OrdNo=2 AND Artikl='KV70-R'").toDouble(),
+                     4.20 * 1.15);
 }
 
 INSTANTIATE_DB_SUITE(CalculationDbTest);
