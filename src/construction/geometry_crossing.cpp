@@ -1,7 +1,6 @@
 // How two elements meet: position codes, side flags and the crossing of two elements.
 #include "construction/geometry.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace velaris {
