@@ -31,8 +31,13 @@ QCheckBox* threeState(QWidget* parent, const QString& text, const char* name, bo
 {
     auto* b = new QCheckBox(text, parent);
     b->setObjectName(QString::fromLatin1(name));
-    b->setTristate(true);
+    // Grey only shows that the elements differ; once chosen, a value stays chosen.
+    b->setTristate(!common);
     b->setCheckState(!common ? Qt::PartiallyChecked : on ? Qt::Checked : Qt::Unchecked);
+    QObject::connect(b, &QCheckBox::stateChanged, b, [b](int state) {
+        if (state != Qt::PartiallyChecked)
+            b->setTristate(false);
+    });
     return b;
 }
 
