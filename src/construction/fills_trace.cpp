@@ -185,7 +185,9 @@ TWalkIndex::TWalkIndex(const TIzdData& izd)
         stops_[d].reserve(2 * joints_.size());
         stopsFirst_[d].assign(n + 1, 0);
         for (std::size_t i = 0; i < n; ++i) {
-            if (first_[i + 1] > first_[i])
+            // Only imposts and mullions are ever walked against their direction.
+            const int kind = bySlot[i]->ElementType;
+            if (first_[i + 1] > first_[i] && (d == 0 || kind == etImpost || kind == etMullion))
                 collectStops(*bySlot[i], d, stops_[d]);
             stopsFirst_[d][i + 1] = static_cast<int>(stops_[d].size());
         }
