@@ -2,6 +2,8 @@
 // pairwise ElementCrossing step alone on the same products.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+
 #include "construction/geometry.h"
 #include "construction/rebuild.h"
 #include "construction/window_fixtures.h"
@@ -78,8 +80,37 @@ void rebuildLoaded(benchmark::State& state, Build build)
     }
 }
 
+// A user dragging the impost: it moves by 10 mm before every rebuild, so its joints,
+// the sashes on it and their fills are derived again.
+void rebuildAfterDrag(benchmark::State& state)
+{
+    Window w;
+    twoSash(w);
+    Rebuild(w.izd);
+    TElement* imp = nullptr;
+    for (TElement& e : w.izd.Elements)
+        if (e.ElementType == etImpost)
+            imp = &e;
+    double step = 10;
+    for (auto _ : state) {
+        imp->P1.X += step;
+        imp->P2.X += step;
+        for (TElement& e : w.izd.Elements)
+            if (e.ElementType == etSash) {
+                for (TRealPoint* p : {&e.P1, &e.P2})
+                    if (std::abs(p->X - (imp->P1.X - step)) < 1)
+                        p->X += step;
+            }
+        step = -step;
+        Rebuild(w.izd);
+    }
+    state.counters["closed"] = w.izd.ContoursClosed ? 1 : 0;
+    state.counters["fills"] = static_cast<double>(w.fills().size());
+}
+
 } // namespace
 
+BENCHMARK(rebuildAfterDrag);
 BENCHMARK_CAPTURE(crossings, two_sash, twoSash);
 BENCHMARK_CAPTURE(rebuildAgain, two_sash, twoSash);
 BENCHMARK_CAPTURE(rebuildLoaded, two_sash, twoSash);
