@@ -60,11 +60,13 @@ bool TOrderEditor::Divide(bool vertical)
     const int t = divisionKind(sel);
     if (t == 0)
         return false;
-    for (const TElement* e : sel)
-        if (e->ConstNo != sel.front()->ConstNo)
-            return false;
     TElement& e = **std::find_if(sel.begin(), sel.end(), [t](const TElement* x) { return x->ElementType == t; });
     const int consNo = e.ConstNo;
+    // The elements divided must be of one construction; a frame bar selected with a
+    // sash bar only points at the sash.
+    for (const TElement* x : sel)
+        if (x->ElementType == t && x->ConstNo != consNo)
+            return false;
 
     std::optional<TBox> box;
     std::vector<const TElement*> contour;

@@ -59,15 +59,14 @@ public:
             const TRealPoint old = j.Point1;
             j.Point1 = Plus(j.Point1, dx_, dy_);
             // The ends that sat at the joint go with it.
-            for (TElement* x : {j.ElemA, j.ElemB})
-                if (x->Selected) {
+            for (TElement* x : {j.ElemA, j.ElemB}) {
+                if (x->Selected || (!SamePoint(x->P1, old) && !SamePoint(x->P2, old)))
                     continue;
-                } else if (SamePoint(x->P1, old) || SamePoint(x->P2, old)) {
-                    if (!touch(*x))
-                        return false;
-                    (SamePoint(x->P1, old) ? x->P1 : x->P2) = j.Point1;
-                    queue.push_back(x);
-                }
+                if (!touch(*x))
+                    return false;
+                (SamePoint(x->P1, old) ? x->P1 : x->P2) = j.Point1;
+                queue.push_back(x);
+            }
         }
         while (!queue.empty()) {
             TElement* e = queue.front();
@@ -129,7 +128,6 @@ private:
         for (TJoint* j : points) {
             TElement& o = *Partner(*j, e);
             const int pe = NibbleOf(*j, e) & 3, po = NibbleOf(*j, o) & 3;
-            const TRealPoint old = j->Point1;
             if (po == 3 && IsEndPosition(pe)) {
                 // e ends on the side of o: the end stays on o's line.
                 if (o.R != 0)
@@ -176,7 +174,6 @@ private:
                 j->Point1 = here;
                 queue.push_back(&o);
             }
-            (void)old;
         }
         for (TJoint* j : overlaps) {
             TElement& o = *Partner(*j, e);

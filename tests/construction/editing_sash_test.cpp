@@ -342,3 +342,39 @@ TEST(ElementProperties, NegativeRadiusIsRefusedAndAPointBarRemoved)
     EXPECT_TRUE(f.ofKind(etImpost).empty());
     EXPECT_EQ(f.ofKind(etFill).size(), 1u);
 }
+
+TEST(Divide, FrameBarWithASashBarDividesTheSash)
+{
+    EditorFixture f;
+    twoOpeningsWithSash(f);
+    TElement* frameBar = f.bar(etFrame, {0, 0}, {0, 1000});
+    ASSERT_NE(frameBar, nullptr);
+    f.select({frameBar, f.ofKind(etSash).front()});
+    f.dialogs.cancelDivide = true; // look at the offered line only
+    EXPECT_FALSE(f.ed.Divide(false));
+    // The line runs across the sash in the left opening, not across the whole frame.
+    EXPECT_NEAR(f.dialogs.offeredLine.first.X, 0, 1e-6);
+    EXPECT_NEAR(f.dialogs.offeredLine.second.X, 500, 1e-6);
+    EXPECT_NEAR(f.dialogs.offeredLine.first.Y, 500, 1e-6);
+}
+
+TEST(Divide, TwoSashesOfDifferentConstructionsDivideNothing)
+{
+    EditorFixture f;
+    twoOpeningsWithSash(f);
+    f.select({f.fillsLeftToRight()[1]});
+    TFittingsValues v;
+    v.FurnNo = 7;
+    f.dialogs.fittingsAnswers.push_back(v);
+    ASSERT_TRUE(f.ed.ChangeFittings());
+    std::vector<TElement*> sashes = f.ofKind(etSash);
+    auto other = std::find_if(sashes.begin(), sashes.end(),
+                              [&](const TElement* s) { return s->ConstNo != sashes.front()->ConstNo; });
+    ASSERT_NE(other, sashes.end());
+    f.select({sashes.front(), *other});
+    f.dialogs.offeredLine = {{-1, -1}, {-1, -1}};
+    const int elements = f.izd().Elements.count();
+    EXPECT_FALSE(f.ed.Divide(true));
+    EXPECT_EQ(f.dialogs.offeredLine.first.X, -1) << "no line was offered";
+    EXPECT_EQ(f.izd().Elements.count(), elements);
+}
