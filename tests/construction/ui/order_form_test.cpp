@@ -10,6 +10,8 @@
 #include "construction/ui/editor_fixture.h"
 #include "db/engine.h"
 
+#include <QPointer>
+
 using namespace velaris;
 using namespace velaris::test;
 
@@ -256,6 +258,98 @@ TEST_P(OrderFormTest, ALockThisWindowDidNotTakeStaysAndALockOfAnotherRefuses)
     EXPECT_TRUE(area.subWindowList().isEmpty());
     EXPECT_TRUE(messages.shown.contains(QStringLiteral("Этот счет редактирует Петров!")));
     EXPECT_EQ(engine().scalar(locks).toInt(), 1);
+}
+
+TEST_P(OrderFormTest, CancelledFittingsLeaveTheFillWithItsArticleAndGlazingBars)
+{
+    ui::TOrderForm* f = newProduct();
+    ASSERT_NE(f, nullptr);
+    clickAt(f, 650, 700);
+    script.on(QStringLiteral("Свойства раскладки"), [](QDialog& d) {
+        d.findChild<QComboBox*>(QStringLiteral("ArtCombo"))->setCurrentIndex(0);
+        typeInto(d, "WQEdit", QStringLiteral("2"));
+        typeInto(d, "HQEdit", QStringLiteral("3"));
+        return acceptDialog(d);
+    });
+    f->runCommand(app::EditorCommand::GlazingBars);
+    ASSERT_EQ(f->Model().GlazingBars.size(), 1u);
+    const TElement* fill = f->Model().GlazingBars.front().Fill;
+    ASSERT_NE(fill, nullptr);
+    const QString article = fill->Artikl;
+    const bool couldUndo = f->canUndo();
+
+    paint(f);
+    f->Editor().ClearSelection();
+    clickAt(f, 650, 700);
+    f->runCommand(app::EditorCommand::Fittings); // no handler: the dialog is cancelled
+    EXPECT_TRUE(script.seen.contains(QStringLiteral("Фурнитура")));
+    EXPECT_EQ(count(f, etSash), 0);
+    ASSERT_EQ(count(f, etFill), 1);
+    ASSERT_EQ(f->Model().GlazingBars.size(), 1u);
+    const TGlazingBar& bars = f->Model().GlazingBars.front();
+    ASSERT_NE(bars.Fill, nullptr);
+    EXPECT_EQ(bars.Fill->ElementType, etFill);
+    EXPECT_EQ(bars.Fill->Artikl, article);
+    EXPECT_EQ(bars.X2, 2);
+    EXPECT_EQ(bars.Y2, 3);
+    EXPECT_EQ(f->canUndo(), couldUndo);
+    EXPECT_EQ(f->Editor().Undo.NextName(), QStringLiteral("изм.расладки"));
+}
+
+TEST_P(OrderFormTest, WhileACalculationRunsTheWindowNeitherClosesNorChanges)
+{
+    ui::TOrderForm* f = twoSashWindow();
+    ASSERT_NE(f, nullptr);
+    QMdiSubWindow* sub = area.subWindowList().front();
+    QPointer<ui::TOrderForm> alive(f);
+    script.on(QStringLiteral("Сохранение изделия"), acceptDialog);
+    script.on(QStringLiteral("Расчет изделий"), [&](QDialog& d) {
+        // What the user does while the run lets the window repaint.
+        QMetaObject::invokeMethod(f, [f] { f->runCommand(app::EditorCommand::DeleteElement); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(sub, &QWidget::close, Qt::QueuedConnection);
+        f->Model().Elements.front().Selected = true;
+        clickButton(d, "RunButton");
+        EXPECT_TRUE(alive) << "the window closed while its calculation ran";
+        d.accept();
+        return d.result();
+    });
+    const int elements = int(f->Model().Elements.size());
+    f->runCommand(app::EditorCommand::Calculate);
+    ASSERT_TRUE(alive);
+    EXPECT_EQ(int(f->Model().Elements.size()), elements);
+    EXPECT_FALSE(f->Modified());
+    EXPECT_EQ(engine().scalar(QStringLiteral("SELECT COUNT(*) FROM InvSpec WHERE InvNum=1 AND OrdNo=1")).toInt(), 1);
+    // The close asked for during the run comes once it has unwound.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(alive);
+    EXPECT_TRUE(area.subWindowList().isEmpty());
+}
+
+TEST_P(OrderFormTest, AReadOnlyProductIsNotCalculatedAndClosesWithoutAsking)
+{
+    ui::TOrderForm* f = newProduct();
+    ASSERT_NE(f, nullptr);
+    f->ReadOnly = true;
+    f->runCommand(app::EditorCommand::Calculate);
+    EXPECT_FALSE(script.seen.contains(QStringLiteral("Сохранение изделия")));
+    EXPECT_TRUE(area.subWindowList().front()->close());
+    EXPECT_FALSE(script.seen.contains(QStringLiteral("Подтверждение")));
+}
+
+TEST_P(OrderFormTest, RubberBandSelectsWhatLiesInside)
+{
+    ui::TOrderForm* f = newProduct();
+    ASSERT_NE(f, nullptr);
+    divideAt(f, 650, 700);
+    f->Editor().ClearSelection();
+    // From outside the product over its left half: the left frame bar and the left fill.
+    drag(f, at(f, -80, 1480), at(f, 640, -80));
+    std::vector<int> kinds;
+    for (const TElement* e : f->Editor().Selection())
+        kinds.push_back(e->ElementType);
+    std::sort(kinds.begin(), kinds.end());
+    EXPECT_EQ(kinds, (std::vector<int>{etFill, etFrame}));
 }
 
 INSTANTIATE_DB_SUITE(OrderFormTest);
