@@ -2,6 +2,8 @@
 // properties.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "construction/editing_fixture.h"
 
 using namespace velaris;
@@ -377,4 +379,25 @@ TEST(Divide, TwoSashesOfDifferentConstructionsDivideNothing)
     EXPECT_FALSE(f.ed.Divide(true));
     EXPECT_EQ(f.dialogs.offeredLine.first.X, -1) << "no line was offered";
     EXPECT_EQ(f.izd().Elements.count(), elements);
+}
+
+TEST(Divide, FrameSplitAcrossASashSplitsTheSashFirst)
+{
+    EditorFixture f;
+    f.ed.NewFrame(1000, 1000);
+    f.select({f.ofKind(etFill).front()});
+    TFittingsValues v;
+    v.FurnNo = 7;
+    f.dialogs.fittingsAnswers.push_back(v);
+    ASSERT_TRUE(f.ed.ChangeFittings());
+    f.select({f.bar(etFrame, {0, 0}, {0, 1000})});
+    ASSERT_TRUE(f.ed.Divide(true));
+    EXPECT_EQ(f.ofKind(etFrame).size(), 8u);
+    EXPECT_EQ(f.ofKind(etSash).size(), 8u);
+    std::set<int> constructions;
+    for (const TConstruction& c : f.izd().Constructions)
+        constructions.insert(c.ConsNo);
+    EXPECT_EQ(constructions.size(), 4u) << "two frames, two sashes";
+    EXPECT_EQ(f.ofKind(etFill).size(), 2u);
+    EXPECT_TRUE(f.izd().ContoursClosed);
 }
