@@ -20,7 +20,6 @@
 #include "calc/model_view.h"
 #include "calc/product_calculation.h"
 #include "construction/persistence.h"
-#include "construction/product_pictures.h"
 #include "db/engine.h"
 #include "platform/messages.h"
 
@@ -47,29 +46,6 @@ public:
 private:
     QProgressBar& bar_;
     QLabel& status_;
-};
-
-// The model's rows and, with them, the three pictures of the InvSpec row.
-class PicturedStore : public ModelStore {
-public:
-    explicit PicturedStore(TIzdData& izd) : ModelStore(izd), izd_(izd) {}
-    void writePictures(db::Engine& engine, const ProductKey& key, bool schemeMode) override
-    {
-        const TSchemePictures p = DrawSchemePictures(izd_, schemeMode);
-        auto blob = [](const QByteArray& b) { return b.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(b); };
-        engine.exec(QStringLiteral("UPDATE InvSpec SET Scheme=:Scheme, SchemeSimpl=:SchemeSimpl, ElTyp=:ElTyp, "
-                                   "SchCnstr=:SchCnstr WHERE (InvNum=:InvNo)AND(Department=:DepNo)AND(OrdNo=:OrdNo)"),
-                    {{QStringLiteral("Scheme"), blob(p.Scheme)},
-                     {QStringLiteral("SchemeSimpl"), blob(p.SchemeSimpl)},
-                     {QStringLiteral("ElTyp"), blob(p.ElTyp)},
-                     {QStringLiteral("SchCnstr"), blob(p.SchCnstr)},
-                     {QStringLiteral("InvNo"), key.InvNo},
-                     {QStringLiteral("DepNo"), key.DepNo},
-                     {QStringLiteral("OrdNo"), key.OrdNo}});
-    }
-
-private:
-    TIzdData& izd_;
 };
 
 } // namespace
@@ -178,7 +154,7 @@ void TCalcDlg::Run()
         TCalculation calc(&engine_, product, catalogue, reporter, input_.Modes);
         calc.currentDepartment = input_.Department;
         calc.employee = input_.Employee;
-        PicturedStore store(izd_);
+        ModelStore store(izd_);
         CalcFailed = !calc.Run(&store, Key);
         FailText = calc.FailText;
         CurShortName = calc.CurShortName;
