@@ -274,4 +274,18 @@ TEST(EngineOpenTest, LocalDatabaseIsOneWalFileInTheDirectory)
     }
 }
 
+TEST(EngineOpenTest, ServerConnectionFailureCarriesTheEngineTextWithoutThePassword)
+{
+    Engine e(ConnectionTarget::parse(QStringLiteral("postgresql://sales:s3cret@127.0.0.1:1/windata")));
+    try {
+        e.open();
+        FAIL() << "connected to a closed port";
+    } catch (const DbError& err) {
+        EXPECT_EQ(err.kind(), DbError::Kind::Connection);
+        EXPECT_FALSE(err.text().isEmpty());
+        EXPECT_FALSE(err.text().contains(QStringLiteral("s3cret")));
+    }
+    EXPECT_FALSE(e.isOpen());
+}
+
 } // namespace
