@@ -1,0 +1,113 @@
+// The calculation dialog over a product drawn in code: the area and price it shows,
+// the run from its button, the silent run placed off screen, no-save mode and a
+// product that cannot be calculated.
+#include "calc/ui/calc_dlg.h"
+
+#include <QButtonGroup>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <gtest/gtest.h>
+
+#include "calc/demo_catalogue.h"
+#include "construction/catalogue.h"
+#include "construction/editing.h"
+#include "construction/ui/editor_dialogs.h"
+#include "db/engine.h"
+#include "platform/messages.h"
+#include "platform/registry.h"
+#include "support/db_fixture.h"
+
+using namespace velaris;
+using namespace velaris::calc;
+
+namespace {
+
+class CalcDlgTest : public test::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        createSchema();
+        loadDemoCatalogue(engine());
+        catalogue = std::make_unique<DbCatalogue>(engine());
+        dialogs = std::make_unique<ui::TEditorDialogs>(engine(), messages, registry);
+        editor = std::make_unique<TOrderEditor>(catalogue.get(), *dialogs, messages, true);
+        editor->Model.SysNo = 1;
+        ASSERT_TRUE(editor->NewFrame(1300, 1400));
+    }
+    int rows(const char* table)
+    {
+        return engine().scalar(QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(table)).toInt();
+    }
+
+    RecordingMessages messages;
+    Registry registry;
+    std::unique_ptr<DbCatalogue> catalogue;
+    std::unique_ptr<ui::TEditorDialogs> dialogs;
+    std::unique_ptr<TOrderEditor> editor;
+};
+
+VELARIS_DB_TEST_P(CalcDlgTest, RunStoresTheProductAndShowsItsPrice)
+{
+    TCalcInput input;
+    input.Key = {1, 1, 0};
+    TCalcDlg dlg(engine(), editor->Model, input, messages);
+    EXPECT_EQ(dlg.AreaLabel->text(), QStringLiteral("Площадь изделия 1,82 кв.м."));
+    EXPECT_EQ(dlg.PriceBox->text(), QStringLiteral("0,00"));
+    dlg.RunButton->click();
+    ASSERT_FALSE(dlg.CalcFailed) << dlg.FailText.toStdString();
+    EXPECT_EQ(dlg.Key.OrdNo, 1);
+    EXPECT_EQ(dlg.CancelButton->text(), QStringLiteral("&Закрыть"));
+    EXPECT_TRUE(dlg.RunButton->isEnabled());
+    EXPECT_GT(dlg.PriceTotal, 0);
+    EXPECT_GT(rows("OrdSpec"), 0);
+    EXPECT_TRUE(dlg.PriceBox->text().startsWith(QLocale(QLocale::Russian).toString(dlg.PriceTotal, 'f', 2)));
+    dlg.PriceGroup->button(1)->click();
+    EXPECT_EQ(dlg.PriceBox->text(), QLocale(QLocale::Russian).toString(dlg.DealTotal, 'f', 2));
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join(QLatin1Char('|')).toStdString();
+}
+
+VELARIS_DB_TEST_P(CalcDlgTest, SilentNoSaveRunLeavesTheTablesAndStaysOffScreen)
+{
+    TCalcInput input;
+    input.Key = {1, 1, 1};
+    input.Modes.SilentMode = true;
+    input.Modes.NoSaveMode = true;
+    const int before = rows("InvSpec") + rows("OrdSpec") + rows("Ords");
+    TCalcDlg dlg(engine(), editor->Model, input, messages);
+    dlg.RunSilently();
+    EXPECT_FALSE(dlg.CalcFailed) << dlg.FailText.toStdString();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_GT(dlg.x(), QGuiApplication::primaryScreen()->geometry().width());
+    EXPECT_GT(dlg.PriceTotal, 0);
+    EXPECT_EQ(rows("InvSpec") + rows("OrdSpec") + rows("Ords"), before);
+}
+
+VELARIS_DB_TEST_P(CalcDlgTest, AnOpenContourFailsWithItsMessageUnlessSilent)
+{
+    editor->Model.ContoursClosed = false;
+    TCalcInput input;
+    input.Key = {1, 1, 1};
+    TCalcDlg dlg(engine(), editor->Model, input, messages);
+    dlg.Run();
+    EXPECT_TRUE(dlg.CalcFailed);
+    EXPECT_EQ(messages.shown, QStringList{QStringLiteral("Есть незамкнутые контуры")});
+    EXPECT_EQ(rows("OrdSpec"), 0);
+
+    input.Modes.SilentMode = true;
+    TCalcDlg silent(engine(), editor->Model, input, messages);
+    silent.RunSilently();
+    EXPECT_TRUE(silent.CalcFailed);
+    EXPECT_EQ(messages.shown.size(), 1);
+}
+
+INSTANTIATE_DB_SUITE(CalcDlgTest);
+
+} // namespace
