@@ -4,7 +4,6 @@
 
 #include <QFontMetrics>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPolygon>
 #include <algorithm>
 #include <cmath>
@@ -38,39 +37,59 @@ std::vector<const TGlassPoint*> glassRun(const TIzdData& izd, int glassNo)
 // Hatch lines every this many pixels.
 constexpr int HatchStep = 8;
 
+// Where the line {p : along(p) = k} crosses the polygon, as points ordered by `order`;
+// consecutive pairs bound the parts of the line inside the polygon (even-odd).
+template <class Along, class Order>
+std::vector<QPointF> crossings(const QPolygon& polygon, double k, Along along, Order order)
+{
+    std::vector<QPointF> points;
+    const int n = polygon.size();
+    for (int i = 0; i < n; ++i) {
+        const QPointF p = polygon[i], q = polygon[(i + 1) % n];
+        const double a = along(p), b = along(q);
+        if ((a <= k && k < b) || (b <= k && k < a)) {
+            const double t = (k - a) / (b - a);
+            points.push_back(p + (q - p) * t);
+        }
+    }
+    std::sort(points.begin(), points.end(), [&order](QPointF x, QPointF y) { return order(x) < order(y); });
+    return points;
+}
+
+template <class Along, class Order>
+void hatchLines(QPainter& canvas, const QPolygon& polygon, double from, double to, Along along, Order order)
+{
+    for (double k = from; k <= to; k += HatchStep) {
+        const std::vector<QPointF> points = crossings(polygon, k, along, order);
+        for (std::size_t i = 0; i + 1 < points.size(); i += 2)
+            canvas.drawLine(QLineF(points[i], points[i + 1]));
+    }
+}
+
 // Hatches a device polygon with one-pixel lines of the brush's pattern (cross or
-// forward diagonal). Drawn as clipped areas rather than with a pattern brush, so that
-// a picture stored as SVG keeps its hatches wherever it is drawn back.
+// forward diagonal), each line drawn between its crossings with the outline: a stored
+// SVG picture keeps its hatches wherever it is drawn back, and the cost grows only with
+// the number of lines.
 void hatch(QPainter& canvas, const QPolygon& polygon, const QBrush& brush)
 {
     const QRect box = polygon.boundingRect();
     if (box.isEmpty())
         return;
-    QPainterPath lines;
-    if (brush.style() == Qt::CrossPattern) {
-        for (int x = box.left() - box.left() % HatchStep; x <= box.right(); x += HatchStep)
-            lines.addRect(QRectF(x, box.top(), 1, box.height() + 1));
-        for (int y = box.top() - box.top() % HatchStep; y <= box.bottom(); y += HatchStep)
-            lines.addRect(QRectF(box.left(), y, box.width() + 1, 1));
-    } else {
-        // Lines running down to the right: y − x constant.
-        const int from = box.top() - box.right(), to = box.bottom() - box.left();
-        for (int k = from - ((from % HatchStep) + HatchStep) % HatchStep; k <= to; k += HatchStep) {
-            QPolygonF band;
-            band << QPointF(box.left() - 1, box.left() - 1 + k) << QPointF(box.right() + 1, box.right() + 1 + k)
-                 << QPointF(box.right() + 1, box.right() + 2.4 + k) << QPointF(box.left() - 1, box.left() + 0.4 + k);
-            lines.addPolygon(band);
-            lines.closeSubpath();
-        }
-    }
-    lines.setFillRule(Qt::WindingFill);
-    QPainterPath area;
-    area.addPolygon(QPolygonF(polygon));
-    area.closeSubpath();
-    // Crisp one-pixel lines, as a hatch brush draws them.
     canvas.save();
     canvas.setRenderHint(QPainter::Antialiasing, false);
-    canvas.fillPath(lines.intersected(area), brush.color());
+    canvas.setPen(QPen(brush.color(), 0));
+    // Lines on the pixel grid every HatchStep pixels, so neighbouring areas line up.
+    auto first = [](int v) { return v - ((v % HatchStep) + HatchStep) % HatchStep + 0.5; };
+    if (brush.style() == Qt::CrossPattern) {
+        hatchLines(canvas, polygon, first(box.left()), box.right() + 1.0,
+                   [](QPointF p) { return p.x(); }, [](QPointF p) { return p.y(); });
+        hatchLines(canvas, polygon, first(box.top()), box.bottom() + 1.0,
+                   [](QPointF p) { return p.y(); }, [](QPointF p) { return p.x(); });
+    } else {
+        // Running down to the right: y − x constant.
+        hatchLines(canvas, polygon, first(box.top() - box.right()), box.bottom() - box.left() + 1.0,
+                   [](QPointF p) { return p.y() - p.x(); }, [](QPointF p) { return p.x(); });
+    }
     canvas.restore();
 }
 

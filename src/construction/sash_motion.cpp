@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "construction/drawing.h"
+#include "platform/user_error.h"
 
 namespace velaris {
 
@@ -145,7 +146,12 @@ void TSashMotion::drawFrame(TProductDrawing& drawing)
     backSides_.clear();
     bitmap_ = background_.copy();
     QPainter canvas(&bitmap_);
-    drawing.DrawProduct(canvas, bitmap_.width(), bitmap_.height());
+    // An arc that cannot be drawn ends this frame only; the timer must keep running.
+    try {
+        drawing.DrawProduct(canvas, bitmap_.width(), bitmap_.height());
+    } catch (const UserError& e) {
+        qWarning("sash motion: %s", qUtf8Printable(e.text()));
+    }
 }
 
 TSashMotion TSashMotion::AtRest()
@@ -213,9 +219,11 @@ QImage SkyBackground(TProductDrawing& drawing, QSize canvas, int displayDepth)
     TSashMotion rest = TSashMotion::AtRest();
     TSashMotion* motion = drawing.Motion;
     drawing.Motion = &rest;
-    {
+    try {
         QPainter canvasPainter(&background);
         drawing.DrawProduct(canvasPainter, canvas.width(), canvas.height());
+    } catch (const UserError& e) {
+        qWarning("sash motion: %s", qUtf8Printable(e.text()));
     }
     drawing.Motion = motion;
 

@@ -163,17 +163,20 @@ VELARIS_DB_TEST_P(StoredPicturesTest, StoredPicturesDrawBackAndTheToolDrawsThePr
     EXPECT_TRUE(text(elTyp).endsWith(QStringLiteral("A1 - DOOR\nA2 - NET")));
     EXPECT_FALSE(numbers.isEmpty());
 
-    // Drawn back, the scheme shows the door: its oak sash and its blue glass.
+    // Drawn back, the scheme shows the door: its oak sash, its blue glass and the
+    // net's hatch over it.
     const QImage back = rendered(scheme);
-    int oak = 0, glass = 0;
+    int oak = 0, glass = 0, net = 0;
     for (int y = 0; y < back.height(); ++y)
         for (int x = 0; x < back.width(); ++x) {
             const QColor c = back.pixelColor(x, y);
             oak += c == ArticleColor(Oak) ? 1 : 0;
             glass += c == ArticleColor(GlassBlue) ? 1 : 0;
+            net += c == ArticleColor(NetGrey) ? 1 : 0;
         }
     EXPECT_GT(oak, 300);
     EXPECT_GT(glass, 300);
+    EXPECT_GT(net, 300);
     EXPECT_GT(inkOf(rendered(simpl)), 20);
 
     const QString cli = QCoreApplication::applicationDirPath() + "/velaris-cli";
