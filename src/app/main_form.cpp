@@ -13,6 +13,7 @@
 #include "app/toolbar_icons.h"
 #include "app/widget_layout.h"
 #include "app/zoom_rule.h"
+#include "construction/ui/order_form.h"
 #include "db/main_data.h"
 
 #include <QApplication>
@@ -457,8 +458,15 @@ void TMainForm::onInvoices()
 
 void TMainForm::onNewProduct()
 {
-    if (mayUseInvoices())
-        notYet();
+    if (!mayUseInvoices())
+        return;
+    // A product without invoice in this department; the editor asks for its system
+    // and first frame and closes itself when that is cancelled.
+    guarded(data_.messages(), [&] {
+        ui::TOrderForm::OpenEditor(mdi_, data_, 0, 0, data_.department, 0, false, {},
+                                   [this](QWidget* editor) { return addChildWindow(editor); });
+    });
+    updateWindowCommands();
 }
 
 void TMainForm::onReference(const QString& caption)

@@ -7,7 +7,10 @@
 #include "platform/messages.h"
 #include "support/db_fixture.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
+#include <QTimer>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -364,6 +367,39 @@ VELARIS_DB_TEST_P(MainFormEndTest, LogOnReleasesTheLocksOfAnInterruptedRun)
     EXPECT_EQ(engine().scalar(QStringLiteral("SELECT COUNT(*) FROM TblUss")).toInt(), 1);
     EXPECT_EQ(engine().scalar(QStringLiteral("SELECT EmployName FROM TblUss")).toString().trimmed(),
               QStringLiteral("Петров П.П."));
+}
+
+VELARIS_DB_TEST_P(MainFormEndTest, NewProductOpensTheEditorAndACancelledChoiceLeavesNoWindow)
+{
+    createSchema(QStringLiteral("Иванов И.И."));
+    RecordingMessages messages;
+    db::TMainData data(messages);
+    data.connect(openSecondEngine());
+    data.loadRunTimeValues();
+    data.employee = QStringLiteral("Иванов И.И.");
+    ASSERT_TRUE(data.loadRights());
+    TMainForm form(data);
+    form.updateCommands();
+    form.show();
+
+    // The editor first asks for the product's system: the user cancels that dialog.
+    QStringList asked;
+    QTimer cancel;
+    QObject::connect(&cancel, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            asked << dialog->windowTitle();
+            QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
+        }
+    });
+    cancel.start(20);
+    QAction* newProduct = form.findAction(QStringLiteral("Нов.изделие"));
+    ASSERT_TRUE(newProduct->isEnabled());
+    newProduct->trigger();
+    cancel.stop();
+    EXPECT_FALSE(asked.isEmpty()) << "the editor asked nothing";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(form.mdiArea()->subWindowList().isEmpty());
+    EXPECT_TRUE(form.editorToolBar()->isHidden());
 }
 
 INSTANTIATE_DB_SUITE(MainFormEndTest);
