@@ -7,7 +7,7 @@
 //       engine().exec("INSERT INTO ...", {{"InvNo", 1}});
 //       auto other = openSecondEngine(); // an independent connection to the same database
 //   }
-//   INSTANTIATE_DB_SUITE(LocksTest);    // names the runs LocksTest/Db.RefusesSecondLock/Local and /Server
+//   INSTANTIATE_DB_SUITE(LocksTest);    // runs Db/LocksTest.RefusesSecondLock/Local and .../Server
 //
 // Local: WinData.db in a QTemporaryDir (databaseDirectory()). Server: a database
 // velaris_t_<unique> created on the PostgreSQL server named by VELARIS_TEST_PG
