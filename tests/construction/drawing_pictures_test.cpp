@@ -68,9 +68,11 @@ TEST(SchemePictures, DefaultProfilesOnlyLeaveTheLabelPictureEmpty)
     // Fills and the impost are numbered, and every construction number is placed.
     ASSERT_FALSE(p.SchCnstr.isEmpty());
     const QString numbers = text(p.SchCnstr);
-    for (const TElement& e : w.izd.Elements)
-        if (e.ElementType == etFill || e.ElementType == etImpost)
+    for (const TElement& e : w.izd.Elements) {
+        if (e.ElementType == etFill || e.ElementType == etImpost) {
             EXPECT_TRUE(numbers.contains(QStringLiteral(">Э%1<").arg(e.ElNo))) << e.ElNo;
+        }
+    }
     for (int k : {1, 2, 3})
         EXPECT_TRUE(numbers.contains(QStringLiteral(">K%1<").arg(k))) << k;
 }

@@ -223,9 +223,9 @@ TEST(SizeLines, GlassCornersCountWhenNoElementGivesAValue)
     TIzdData izd;
     TElement& fill = element(izd, etFill, {0, 0}, {1000, 1000});
     fill.GlassNo = 2;
-    izd.GlassPoints.pushBack({2, {0, 0}, {40, 40}});
-    izd.GlassPoints.pushBack({2, {500, 1000}, {500, 960}});
-    izd.GlassPoints.pushBack({2, {1000, 0}, {960, 40}});
+    izd.GlassPoints.pushBack({2, {0, 0}, {40, 40}, {}});
+    izd.GlassPoints.pushBack({2, {500, 1000}, {500, 960}, {}});
+    izd.GlassPoints.pushBack({2, {1000, 0}, {960, 40}, {}});
     izd.ProductWidth = 1000;
     izd.ProductHeight = 1000;
     const TSizeValues v = SizeLineValues(izd);
@@ -383,9 +383,11 @@ TEST(GlazingBars, AreDrawnOnlyWithBothRulesAndInsideTheGlass)
     d.DrawProduct(probe, 300, 300);
     const QPoint lo = d.ModelToDevice(fill.Corner1), hi = d.ModelToDevice(fill.Corner3);
     for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (x < lo.x() - 1 || x > hi.x() + 1 || y > lo.y() + 1 || y < hi.y() - 1)
+        for (int x = 0; x < image.width(); ++x) {
+            if (x < lo.x() - 1 || x > hi.x() + 1 || y > lo.y() + 1 || y < hi.y() - 1) {
                 ASSERT_NE(image.pixelColor(x, y), barColour) << x << "," << y;
+            }
+        }
     // The middle crossing of the bars is red.
     EXPECT_EQ(image.pixelColor(d.ModelToDevice({600, 600})), barColour);
 }
