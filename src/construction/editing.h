@@ -33,7 +33,9 @@ public:
     TOrdUndoData Undo;
     EditDialogs& Dialogs;
     Messages& Msg;
-    bool Silent = false;   // batch run: no dialogs at all, no new-frame question
+    // Batch run: no dialog is opened (a division takes its proposed line, a move its
+    // proposed shift, the other dialogs count as cancelled) and no new frame is asked.
+    bool Silent = false;
     bool Modified = false;
     double Scale = 1;      // drawing scale in pixels per mm, for drags
     int Revision = 0;      // number of the model's state; 0 as loaded

@@ -103,7 +103,8 @@ bool TOrderEditor::Divide(bool vertical)
         b = {box->Max.X, y};
     }
     std::tie(a, b) = trimToContour(a, b, contour);
-    const auto entry = Dialogs.divide(a, b);
+    // A windowless editor takes the proposed line as it is.
+    const auto entry = Silent ? std::make_optional(std::make_pair(a, b)) : Dialogs.divide(a, b);
     if (!entry)
         return false;
     a = entry->first;

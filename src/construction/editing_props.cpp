@@ -75,7 +75,7 @@ bool TOrderEditor::ChangeJoint()
         if (rows[i].ConNo == j.ConNo)
             request.Current = static_cast<int>(i);
     }
-    const std::optional<int> chosen = Dialogs.connection(request);
+    const std::optional<int> chosen = Silent ? std::nullopt : Dialogs.connection(request);
     if (!chosen || *chosen < 0 || *chosen >= request.Names.size())
         return false;
     if (request.Current >= 0 && request.Names[*chosen] == request.Names[request.Current])
@@ -132,7 +132,7 @@ bool TOrderEditor::ChangeInsert()
         if (e.ElementType == etSash && o->ElementType == etMullion && IsOverlapCode(j.Code))
             request.KrSht = 1;
     }
-    const std::optional<int> vklNo = Dialogs.insert(request);
+    const std::optional<int> vklNo = Silent ? std::nullopt : Dialogs.insert(request);
     if (!vklNo || *vklNo == -1)
         return false;
     return step(QStringLiteral("изм.вставок"), [&] {
@@ -176,7 +176,8 @@ bool TOrderEditor::ApplyElementProperties()
             v.FillArea += std::fabs(e->Corner3.X - e->Corner1.X) * std::fabs(e->Corner3.Y - e->Corner1.Y) * 1e-6;
         }
     }
-    const std::optional<TElementPropertiesEntry> entry = Dialogs.elementProperties(v);
+    const std::optional<TElementPropertiesEntry> entry =
+        Silent ? std::nullopt : Dialogs.elementProperties(v);
     if (!entry)
         return false;
     return ApplyElementProperties(*entry);
@@ -254,7 +255,7 @@ bool TOrderEditor::EditGlazingBars()
 
     bool invalid = false, incomplete = false;
     const bool done = step(QStringLiteral("изм.расладки"), [&] {
-        const TGlazingBarEntry entry = Dialogs.glazingBars(request);
+        const TGlazingBarEntry entry = Silent ? TGlazingBarEntry{} : Dialogs.glazingBars(request);
         if (entry.action == TGlazingBarEntry::Cancel)
             return false;
         if (entry.action == TGlazingBarEntry::Remove) {

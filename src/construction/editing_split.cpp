@@ -69,7 +69,7 @@ bool TOrderEditor::SplitProfile()
             proposed = {e.Centre.X + s * (proposed.X - e.Centre.X) * e.R / d,
                         e.Centre.Y + s * (proposed.Y - e.Centre.Y) * e.R / d};
     }
-    const std::optional<TRealPoint> p = Dialogs.divideElement(proposed);
+    const std::optional<TRealPoint> p = Silent ? std::make_optional(proposed) : Dialogs.divideElement(proposed);
     if (!p || !PointOnElement(e, *p) || SamePoint(*p, e.P1) || SamePoint(*p, e.P2))
         return false;
     return step(QStringLiteral("деление"), [&] {

@@ -495,3 +495,20 @@ TEST(Move, SelectedCornerJointTakesBothBarEnds)
     EXPECT_TRUE(f.izd().ContoursClosed);
     EXPECT_DOUBLE_EQ(f.izd().ProductHeight, 1200);
 }
+
+TEST(Silent, WindowlessEditorOpensNoDialog)
+{
+    EditorFixture f(true);
+    f.ed.NewFrame(1000, 1000);
+    f.select({f.ofKind(etFill).front()});
+    f.dialogs.cancelDivide = true; // would refuse, were it asked
+    ASSERT_TRUE(f.ed.Divide(true));
+    EXPECT_EQ(f.ofKind(etImpost).size(), 1u) << "the proposed line was taken";
+    f.select({f.bar(etFrame, {0, 0}, {0, 1000}), f.bar(etFrame, {0, 1000}, {1000, 1000})});
+    f.dialogs.connections.push_back(1);
+    EXPECT_FALSE(f.ed.ChangeJoint());
+    EXPECT_TRUE(f.dialogs.connectionRequests.empty());
+    f.select({f.ofKind(etImpost).front()});
+    EXPECT_TRUE(f.ed.DragSelection(0, 0, 100, 0)) << "a drag takes its proposed shift";
+    EXPECT_TRUE(f.dialogs.moveRequests.empty());
+}
