@@ -8,6 +8,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "construction/ui/buttons.h"
+
 namespace velaris::ui {
 
 TConDlg::TConDlg(const TConnectionRequest& r, QWidget* parent) : QDialog(parent)
@@ -28,7 +30,7 @@ TConDlg::TConDlg(const TConnectionRequest& r, QWidget* parent) : QDialog(parent)
     grid->addWidget(new QLabel(r.AngleText), 3, 1);
     grid->addWidget(new QLabel(QStringLiteral("Длина шва")), 4, 0);
     grid->addWidget(new QLabel(QString::number(r.SeamLength)), 4, 1);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto* buttons = okCancel(this);
     grid->addWidget(buttons, 5, 0, 1, 2);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

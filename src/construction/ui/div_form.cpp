@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "construction/ui/buttons.h"
 #include "construction/ui/ru_number.h"
 #include "platform/messages.h"
 
@@ -39,7 +40,7 @@ TDivForm::TDivForm(TRealPoint a, TRealPoint b, Messages& messages, QWidget* pare
     grid->addWidget(X2Edit, 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("Y2")), 1, 2);
     grid->addWidget(Y2Edit, 1, 3);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto* buttons = okCancel(this);
     grid->addWidget(buttons, 2, 0, 1, 4);
     connect(buttons, &QDialogButtonBox::accepted, this, &TDivForm::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &TDivForm::reject);

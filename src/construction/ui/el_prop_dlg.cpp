@@ -11,6 +11,7 @@
 #include <QSignalBlocker>
 #include <cmath>
 
+#include "construction/ui/buttons.h"
 #include "construction/element.h"
 #include "construction/ui/arc_height.h"
 #include "construction/ui/ru_number.h"
@@ -88,7 +89,7 @@ TElPropDlg::TElPropDlg(const TElementProperties& v, TElPropSource source, Messag
     auto* buttons = new QDialogButtonBox(this);
     OkButton = buttons->addButton(QStringLiteral("Да"), QDialogButtonBox::AcceptRole);
     OkButton->setObjectName(QStringLiteral("OkButton"));
-    buttons->addButton(QDialogButtonBox::Cancel);
+    addCancel(buttons);
     buttons->addButton(QStringLiteral("&Помощь"), QDialogButtonBox::HelpRole);
     grid->addWidget(buttons, 8, 0, 1, 4);
     connect(buttons, &QDialogButtonBox::accepted, this, &TElPropDlg::accept);

@@ -14,6 +14,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 
+#include "construction/ui/buttons.h"
 #include "construction/element.h"
 #include "construction/ui/ru_number.h"
 #include "platform/messages.h"
@@ -106,7 +107,7 @@ TFurnPropForm::TFurnPropForm(const TFittingsRequest& request, double weight, int
     QPushButton* ok = buttons->addButton(QStringLiteral("Да"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("OkButton"));
     ok->setDefault(true);
-    buttons->addButton(QDialogButtonBox::Cancel);
+    addCancel(buttons);
     QPushButton* fixed = buttons->addButton(QStringLiteral("Глухой проем"), QDialogButtonBox::ActionRole);
     fixed->setObjectName(QStringLiteral("FixedButton"));
     connect(buttons, &QDialogButtonBox::accepted, this, &TFurnPropForm::accept);

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "construction/ui/buttons.h"
 #include "construction/geometry.h"
 #include "construction/ui/ru_number.h"
 #include "platform/messages.h"
@@ -67,7 +68,7 @@ TMoveDlg::TMoveDlg(const TMoveRequest& r, Messages& messages, QWidget* parent)
     eg->addWidget(new QLabel(QStringLiteral("верхнего")), 1, 2);
     eg->addWidget(Edit4, 1, 3);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    auto* buttons = okCancel();
     connect(buttons, &QDialogButtonBox::accepted, this, &TMoveDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &TMoveDlg::reject);
     auto* layout = new QVBoxLayout(this);

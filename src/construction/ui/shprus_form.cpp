@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "construction/ui/buttons.h"
 #include "construction/model.h"
 #include "construction/ui/ru_number.h"
 #include "platform/messages.h"
@@ -80,7 +81,7 @@ TShprusForm::TShprusForm(std::vector<TBarArticle> articles, Messages& messages, 
     grid->addWidget(align, 4, 0, 1, 3);
     auto* buttons = new QDialogButtonBox;
     buttons->addButton(QStringLiteral("Да"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QDialogButtonBox::Cancel);
+    addCancel(buttons);
     QPushButton* remove = buttons->addButton(QStringLiteral("Удалить"), QDialogButtonBox::DestructiveRole);
     remove->setObjectName(QStringLiteral("RemoveButton"));
     grid->addWidget(buttons, 5, 0, 1, 3);

@@ -1,0 +1,83 @@
+// Pictures of the editor with the demo two-sash window, of the fittings dialog and of
+// the calculation dialog, grabbed from the real widgets. With VELARIS_SCREENSHOT_DIR
+// set they are written there (docs/screenshots of the README).
+#include <QDir>
+#include <QImage>
+#include <QPushButton>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+#include "calc/ui/calc_dlg.h"
+#include "construction/contours.h"
+#include "construction/ui/editor_fixture.h"
+#include "construction/ui/furn_prop_form.h"
+
+using namespace velaris;
+using namespace velaris::test;
+
+namespace {
+
+class ScreenshotsTest : public EditorTest {
+protected:
+    void save(QWidget& w, const char* name)
+    {
+        const QImage image = w.grab().toImage();
+        ASSERT_FALSE(image.isNull());
+        // Something was drawn: more than one colour.
+        const QRgb first = image.pixel(0, 0);
+        bool varied = false;
+        for (int y = 0; y < image.height() && !varied; y += 7)
+            for (int x = 0; x < image.width() && !varied; x += 7)
+                varied = image.pixel(x, y) != first;
+        EXPECT_TRUE(varied) << name;
+        const QString dir = qEnvironmentVariable("VELARIS_SCREENSHOT_DIR");
+        if (!dir.isEmpty()) {
+            QDir().mkpath(dir);
+            EXPECT_TRUE(image.save(dir + QLatin1Char('/') + QString::fromLatin1(name)));
+        }
+    }
+};
+
+TEST_P(ScreenshotsTest, EditorFittingsAndCalculation)
+{
+    if (driver() != db::Driver::Local)
+        GTEST_SKIP() << "the pictures do not depend on the driver";
+    area.resize(900, 720);
+    ui::TOrderForm* f = newProduct();
+    ASSERT_NE(f, nullptr);
+    area.subWindowList().front()->showMaximized();
+    divideAt(f, 650, 700);
+    sashWithFitting(f, 325, 700, QStringLiteral("Поворотная"));
+    sashWithFitting(f, 975, 700, QStringLiteral("Поворотно-откидная"));
+    f->Editor().ClearSelection();
+    paint(f);
+    save(area, "editor.png");
+
+    int consNo = 0;
+    for (const TElement& e : f->Model().Elements)
+        if (e.ElementType == etSash)
+            consNo = std::max(consNo, e.ConstNo);
+    const auto sides = WalkSash(f->Model(), consNo, nullptr);
+    ASSERT_TRUE(sides.has_value());
+    TFittingsRequest request;
+    request.Sides = *sides;
+    for (const TConstruction& c : f->Model().Constructions)
+        if (c.ConsNo == consNo)
+            request.Values = {c.FurnNo, c.ArtRuch, c.ArtPetl, c.HRuch, c.FixRuch, c.HandlePoint, c.Color};
+    ui::DbFurnSource source(engine());
+    ui::TFurnPropForm fittings(request, f->Model().ConstructionWeight(consNo), 1, source, messages);
+    fittings.show();
+    save(fittings, "fittings_dialog.png");
+
+    calc::TCalcInput input;
+    input.Key = {1, 1, 0};
+    calc::TCalcDlg dlg(engine(), f->Model(), input, messages);
+    dlg.show();
+    dlg.RunButton->click();
+    ASSERT_FALSE(dlg.CalcFailed) << dlg.FailText.toStdString();
+    save(dlg, "calc_dialog.png");
+}
+
+INSTANTIATE_DB_SUITE(ScreenshotsTest);
+
+} // namespace
