@@ -114,9 +114,10 @@ void TSashMotion::Advance(const TIzdData& izd)
 
 std::optional<TSashRotation> TSashMotion::RotationOf(const TIzdData& izd, int consNo) const
 {
-    (void)izd;
     for (const Moving& m : moving_) {
-        if (m.Record->ConsNo != consNo || m.Angle <= 0 || !inPhase(*m.Record))
+        // A record the model dropped since the last frame no longer moves.
+        if (m.Angle <= 0 || !izd.Constructions.contains(m.Record) || m.Record->ConsNo != consNo
+            || !inPhase(*m.Record) || m.Record->AxisElem == nullptr)
             continue;
         const TElement& axis = *m.Record->AxisElem;
         return TSashRotation{axis.Corner1, axis.Corner2, m.Angle, 1};

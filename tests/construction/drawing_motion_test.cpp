@@ -113,6 +113,12 @@ TEST(SashMotion, OpensTurningSashesThenTiltsAndStartsOver)
     EXPECT_EQ(motion.AngleOf(*leftTilt), 0);
     EXPECT_EQ(motion.CurrentPhase(), TSashMotion::TurnOpen);
 
+    // A construction the model dropped between two frames stops moving.
+    motion.Advance(w.izd);
+    ASSERT_TRUE(motion.RotationOf(w.izd, 3));
+    w.izd.Constructions.removeIf([](const TConstruction& c) { return c.ConsNo == 3; });
+    EXPECT_FALSE(motion.RotationOf(w.izd, 3));
+
     int repaints = 0;
     drawing.Repaint = [&repaints] { ++repaints; };
     motion.Stop(drawing);
