@@ -1,0 +1,63 @@
+#include "calc/calc_session.h"
+
+#include "calc/pricing.h"
+#include "construction/persistence.h"
+#include "platform/messages.h"
+
+namespace velaris::calc {
+
+CalcSession::CalcSession(db::Engine& engine, TIzdData& izd, ProductKey key, CalcModes modes, double lastPrice,
+                         double lastDeal, bool modified, Messages& messages)
+    : PriceTotal(lastPrice), DealTotal(lastDeal), engine_(engine), izd_(izd), key_(key), modes_(modes),
+      modified_(modified), messages_(messages)
+{
+    view_.areaLabel = areaLabelText(ProductArea(izd_));
+    refreshPrice();
+}
+
+void CalcSession::choosePrice(int kind)
+{
+    view_.priceKind = kind == 1 ? 1 : 0;
+    refreshPrice();
+}
+
+void CalcSession::refreshPrice()
+{
+    view_.priceBox = view_.priceKind == 0 ? priceBoxText(PriceTotal, currency_) : priceBoxText(DealTotal, QStringLiteral("$"));
+}
+
+bool CalcSession::run()
+{
+    state_ = State::Running;
+    view_.runEnabled = false;
+    view_.status.clear();
+    view_.progress = 0;
+    const ProductCalcResult r = CalculateProduct(engine_, izd_, key_, modes_, *this);
+    CalcFailed = !r.ok;
+    FailText = r.failText;
+    // A failed run stores nothing, so the product keeps its last prices.
+    if (r.ok) {
+        PriceTotal = r.PriceTotal;
+        DealTotal = r.DealTotal;
+        currency_ = r.CurShortName;
+    }
+    refreshPrice();
+    view_.areaLabel = areaLabelText(ProductArea(izd_));
+    view_.status.clear();
+    view_.cancelCaption = QStringLiteral("&Закрыть");
+    if (CalcFailed) {
+        if (FailText.isEmpty())
+            FailText = QStringLiteral("Произошел сбой в вычислениях");
+        if (!modes_.SilentMode)
+            messages_.error(FailText);
+    } else if (!modes_.SchemeMode) {
+        modified_ = false;
+    }
+    view_.progress = view_.progressMaximum;
+    // After undefined inserts a new run could change nothing: the button stays off.
+    view_.runEnabled = FailText != QStringLiteral("Есть неопределенные вставки/арматура");
+    state_ = State::Done;
+    return !CalcFailed;
+}
+
+} // namespace velaris::calc
