@@ -15,6 +15,7 @@
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <cmath>
 #include <map>
 
 using namespace velaris;
@@ -349,6 +350,30 @@ VELARIS_DB_TEST_P(CalculationDbTest, ShapeCoefficientRaisesSalePricesOnly)
     EXPECT_NEAR(raised, plain * 1.15, 0.3); // cents rounded per article group
     EXPECT_DOUBLE_EQ(engine().scalar("SELECT Price FROM OrdSpec WHERE OrdNo=2 AND Artikl='KV70-R'").toDouble(),
                      4.20 * 1.15);
+}
+
+VELARIS_DB_TEST_P(CalculationDbTest, PricesAreConvertedIntoTheInvoiceCurrency)
+{
+    prepare();
+    // Roubles: precision 0, 30.5 per dollar.
+    engine().exec("UPDATE Invoices SET Curency=1, Ratio=30.5 WHERE InvNum=5 AND Department=1");
+    CalcProduct p = demoWindow();
+    ProductKey key{5, 1, 0};
+    auto c = run(p, key);
+    ASSERT_FALSE(c->CalcFailed) << c->FailText.toStdString();
+    EXPECT_EQ(c->CurShortName, "руб");
+    // Per article: the unit price in whole roubles, times the amount to 4 decimals, to whole roubles.
+    std::map<QString, double> amounts;
+    for (const Expected& e : golden)
+        amounts[e.artikl] += e.sqr != 0 ? e.qty * e.sqr : (e.len != 0 ? e.qty * e.len : e.qty);
+    double expected = 0;
+    for (const auto& [art, amount] : amounts)
+        expected += std::nearbyint(std::nearbyint(amount * 10000) / 10000 * std::nearbyint(30.5 * prices.at(art)));
+    EXPECT_EQ(c->PriceTotal, expected);
+    EXPECT_EQ(c->PriceTotal, std::round(c->PriceTotal));
+    EXPECT_EQ(engine().scalar("SELECT Price FROM InvSpec WHERE InvNum=5 AND OrdNo=1").toDouble(), expected);
+    // The specification keeps dollar prices; only the product price is converted.
+    EXPECT_DOUBLE_EQ(engine().scalar("SELECT Price FROM OrdSpec WHERE OrdNo=1 AND Artikl='H-01'").toDouble(), 3.20);
 }
 
 INSTANTIATE_DB_SUITE(CalculationDbTest);
