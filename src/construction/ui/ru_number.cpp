@@ -46,7 +46,8 @@ QString ShortNumber(double value)
 {
     QLocale ru(QLocale::Russian);
     ru.setNumberOptions(QLocale::OmitGroupSeparator);
-    return ru.toString(value, 'g', QLocale::FloatingPointShortest);
+    // Fifteen significant digits, so that 650.00000000000011 left by arithmetic reads 650.
+    return ru.toString(value, 'g', 15);
 }
 
 } // namespace velaris::ui

@@ -11,7 +11,7 @@ namespace velaris::ui {
 std::optional<double> ParseRuNumber(const QString& text);
 // A whole number typed into a field, none when it is not one.
 std::optional<int> ParseRuInt(const QString& text);
-// The shortest text that reads back as the same value, with a decimal comma.
+// The shortest text of the value to fifteen significant digits, with a decimal comma.
 QString ShortNumber(double value);
 
 } // namespace velaris::ui
