@@ -5,12 +5,17 @@
 // statements of one run.
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <memory>
 
 #include "calc/calculation.h"
+#include "calc/product_calculation.h"
+#include "construction/catalogue.h"
+#include "construction/demo_products.h"
+#include "construction/model_dialogs.h"
+#include "construction/persistence.h"
 #include "calc/demo_catalogue.h"
 #include "calc/spec_save.h"
 #include "calc/demo_window.h"
@@ -122,6 +127,7 @@ Database& database(bool server)
     db::Bootstrap(*d.engine, quiet).run(o);
     loadDemoCatalogue(*d.engine);
     db::newInvoice(*d.engine, quiet, 1, "Бенчмарк", 0, 5);
+    storeDemoProducts(*d.engine, 1);
     d.ok = true;
     return d;
 }
@@ -196,16 +202,84 @@ void BareWrite(benchmark::State& state, bool server)
     state.counters["rows"] = double(lines.size() + p.elements.size() + p.joints.size());
 }
 
+// The same through the editor's model: the demo two-sash scheme loaded, calculated and
+// stored with its construction rows and pictures, against writing the same rows bare.
+void ModelCalculateAndSave(benchmark::State& state, bool server)
+{
+    Database& d = database(server);
+    if (!d.ok) {
+        state.SkipWithError("no PostgreSQL server (VELARIS_TEST_PG)");
+        return;
+    }
+    DbCatalogue cat(*d.engine);
+    HeadlessDialogs dialogs(1);
+    RecordingMessages quiet;
+    int trips = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TIzdData izd(&cat, &dialogs);
+        LoadProduct(*d.engine, TProductKey{0, 1, 2}, izd, &quiet, true);
+        state.ResumeTiming();
+        CalcReporter reporter;
+        ProductKey key{5, 1, 3};
+        const ProductCalcResult r = CalculateProduct(*d.engine, izd, key, CalcModes{true, false, false}, reporter);
+        if (!r.ok)
+            state.SkipWithError(r.failText.toStdString().c_str());
+        trips = r.roundTrips;
+    }
+    state.counters["trips"] = trips;
+}
+
+void ModelBareWrite(benchmark::State& state, bool server)
+{
+    Database& d = database(server);
+    if (!d.ok) {
+        state.SkipWithError("no PostgreSQL server (VELARIS_TEST_PG)");
+        return;
+    }
+    DbCatalogue cat(*d.engine);
+    HeadlessDialogs dialogs(1);
+    RecordingMessages quiet;
+    TIzdData izd(&cat, &dialogs);
+    LoadProduct(*d.engine, TProductKey{0, 1, 2}, izd, &quiet, true);
+    CalcReporter reporter;
+    ProductKey dry{5, 1, 4};
+    const ProductCalcResult r = CalculateProduct(*d.engine, izd, dry, CalcModes{true, false, true}, reporter);
+    const TProductKey key{5, 1, 4};
+    for (auto _ : state) {
+        db::Transaction tx(*d.engine);
+        DeleteProductRows(*d.engine, key);
+        WriteProductRows(*d.engine, key, izd);
+        for (const TSpecLine& l : r.lines) {
+            d.engine->exec("INSERT INTO OrdSpec (InvNo, DepNo, OrdNo, ElemNo, ConsNo, Artikl, Qty, Len, Width, Radius, "
+                           "GlassNo, Alp1, Alp2, Dop, Price, Sqr, TotQty) VALUES (5, 1, 4, :ElemNo, :ConsNo, :Artikl, "
+                           ":Qty, :Len, :Width, :Radius, :GlassNo, :Alp1, :Alp2, 0, 1, :Sqr, :TotQty)",
+                           {{"ElemNo", l.ElemNo}, {"ConsNo", l.ConsNo}, {"Artikl", l.Artikl}, {"Qty", l.Qty},
+                            {"Len", l.Len}, {"Width", l.Width}, {"Radius", l.Radius}, {"GlassNo", l.GlassNo},
+                            {"Alp1", l.Alp1}, {"Alp2", l.Alp2}, {"Sqr", l.Sqr}, {"TotQty", l.totQty()}});
+        }
+        tx.commit();
+    }
+    state.counters["lines"] = double(r.lines.size());
+}
+
 BENCHMARK_CAPTURE(CalculateAndSave, sqlite, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BareWrite, sqlite, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(CalculateAndSave, postgres, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BareWrite, postgres, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ModelCalculateAndSave, sqlite, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ModelBareWrite, sqlite, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ModelCalculateAndSave, postgres, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ModelBareWrite, postgres, true)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The stored pictures are drawn with fonts, which need a GUI application (no display).
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
