@@ -121,7 +121,8 @@ public:
     // Repaints the canvas after a view change (the editor's paint box).
     std::function<void()> Repaint;
 
-    // Draws the whole product into a canvas of W × H pixels.
+    // Draws the whole product into a canvas of W × H pixels. An arc that cannot be
+    // drawn throws UserError "Не могу нарисовать дугу"; the painter is left as it was.
     void DrawProduct(QPainter& canvas, int W, int H);
     void DrawProduct(QPaintDevice& device, int W, int H);
 
