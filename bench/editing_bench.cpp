@@ -1,8 +1,7 @@
 // Time of one editing operation with its undo snapshot and rebuild, against the
-// rebuild alone of the same product: dividing an opening of a two-sash window and of a
-// 4 × 5 grid of sashes (about 120 elements), and moving an impost of a two-opening
-// window and of a 7 × 8 grid of fixed openings (about 115 elements; an impost that
-// carries sashes cannot move without them).
+// rebuild alone of the same product: dividing an opening and moving an impost (with
+// the sash bars lying on it) in a two-sash window and in a 4 × 5 grid of sashes (about
+// 120 elements).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -45,13 +44,7 @@ void twoSash(Window& w)
     w.sash(0, 0, 700, 1400, 2);
     w.sash(700, 0, 700, 1400, 3);
 }
-void twoOpenings(Window& w)
-{
-    w.frame(0, 0, 1400, 1400);
-    w.add("IMP", {700, 0}, {700, 1400});
-}
 void gridOfSashes(Window& w) { grid(w, 3000, 2400, 4, 5, true); }
-void gridOfFixed(Window& w) { grid(w, 3500, 2400, 7, 8, false); }
 
 using Build = void (*)(Window&);
 
@@ -160,14 +153,11 @@ void moveImpost(benchmark::State& state, Build build)
 BENCHMARK_CAPTURE(rebuildAlone, two_sash, twoSash)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(divideOpening, two_sash, twoSash)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(snapshotAlone, two_sash, twoSash)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(moveImpost, two_sash, twoSash)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(rebuildAfterDivision, two_sash, twoSash)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(rebuildAlone, grid_4x5_sashes, gridOfSashes)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(divideOpening, grid_4x5_sashes, gridOfSashes)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(snapshotAlone, grid_4x5_sashes, gridOfSashes)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(moveImpost, grid_4x5_sashes, gridOfSashes)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(rebuildAfterDivision, grid_4x5_sashes, gridOfSashes)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(rebuildAlone, two_openings, twoOpenings)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(moveImpost, two_openings, twoOpenings)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(rebuildAlone, grid_7x8_fixed, gridOfFixed)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(moveImpost, grid_7x8_fixed, gridOfFixed)->Unit(benchmark::kMicrosecond);
-
 BENCHMARK_MAIN();

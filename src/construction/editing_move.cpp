@@ -3,6 +3,7 @@
 #include <cmath>
 #include <deque>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "construction/editing.h"
 #include "construction/editing_geometry.h"
@@ -45,6 +46,7 @@ public:
             e.P2 = Plus(e.P2, dx_, dy_);
             if (e.R != 0)
                 e.Centre = Plus(e.Centre, dx_, dy_);
+            shifted_.insert(&e);
             queue.push_back(&e);
         }
         for (TJoint& j : izd_.Joints) {
@@ -166,7 +168,9 @@ private:
             } else if (IsEndPosition(pe) && IsEndPosition(po)) {
                 const TRealPoint here = pe == 1 ? e.P1 : e.P2;
                 TRealPoint& there = po == 1 ? o.P1 : o.P2;
-                if (SamePoint(here, there))
+                // Two bars that both end on the side of a third (imposts from either
+                // side of a transom) only meet there: e slides on, o stays.
+                if (SamePoint(here, there) || endsOnASide(e, pe, *j))
                     continue;
                 if (!touch(*j) || !touch(o))
                     return false;
@@ -177,6 +181,8 @@ private:
         }
         for (TJoint* j : overlaps) {
             TElement& o = *Partner(*j, e);
+            if (shifted_.count(&e) != 0 && shifted_.count(&o) == 0 && !follow(o, *j, queue))
+                return false;
             const TCrossing c = ElementCrossing(*j->ElemA, *j->ElemB);
             bool overlap = false;
             for (int i = 0; i < c.Count && !overlap; ++i) {
@@ -192,6 +198,49 @@ private:
             if (!overlap && (moved(e) || moved(o)))
                 return false;
         }
+        return true;
+    }
+
+    // Whether e's end `pos` also sits on the side of an element other than the partner
+    // of `joint`.
+    bool endsOnASide(const TElement& e, int pos, const TJoint& joint) const
+    {
+        for (const TJoint& k : izd_.Joints) {
+            if (&k == &joint || IsOverlapCode(k.Code) || (k.ElemA != &e && k.ElemB != &e))
+                continue;
+            const TElement* other = Partner(k, e);
+            if (other == nullptr || !IsProfile(*other))
+                continue;
+            if ((NibbleOf(k, e) & 3) == pos && (NibbleOf(k, *other) & 3) == 3)
+                return true;
+        }
+        return false;
+    }
+
+    // A bar lying along a shifted element with its ends at the ends of their overlap
+    // (a sash bar on an impost, the bar of a coupled frame) goes with it; a bar with one
+    // end there takes that end along.
+    bool follow(TElement& o, const TJoint& j, std::deque<TElement*>& queue)
+    {
+        auto it = joints_.find(const_cast<TJoint*>(&j));
+        const TRealPoint q1 = it != joints_.end() ? it->second.Point1 : j.Point1;
+        const TRealPoint q2 = it != joints_.end() ? it->second.Point2 : j.Point2;
+        const bool p1 = SamePoint(o.P1, q1) || SamePoint(o.P1, q2);
+        const bool p2 = SamePoint(o.P2, q1) || SamePoint(o.P2, q2);
+        if (!p1 && !p2)
+            return true;
+        if (!touch(o))
+            return false;
+        if (p1)
+            o.P1 = Plus(o.P1, dx_, dy_);
+        if (p2)
+            o.P2 = Plus(o.P2, dx_, dy_);
+        if (p1 && p2) {
+            if (o.R != 0)
+                o.Centre = Plus(o.Centre, dx_, dy_);
+            shifted_.insert(&o);
+        }
+        queue.push_back(&o);
         return true;
     }
 
@@ -216,6 +265,7 @@ private:
     double dx_, dy_;
     std::unordered_map<TElement*, TElementPlace> elements_;
     std::unordered_map<TJoint*, TJointPlace> joints_;
+    std::unordered_set<const TElement*> shifted_; // moved by the whole (dx, dy)
 };
 
 } // namespace

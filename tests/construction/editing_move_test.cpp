@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "construction/editing_fixture.h"
+#include "construction/rebuild.h"
 
 using namespace velaris;
 using namespace velaris::testing;
@@ -200,4 +201,70 @@ TEST(AlignImposts, ParallelImpostsMoveOntoTheReferenceEdge)
     const int position = f.ed.Undo.Position;
     EXPECT_FALSE(f.ed.Equalise(false));
     EXPECT_EQ(f.ed.Undo.Position, position);
+}
+
+TEST(Move, SashesOnAMovedImpostGoWithIt)
+{
+    EditorFixture f;
+    framedWithImposts(f, 1000, {500});
+    for (std::size_t i = 0; i < 2; ++i) {
+        f.select({f.fillsLeftToRight()[i]});
+        TFittingsValues v;
+        v.FurnNo = 7;
+        f.dialogs.fittingsAnswers.push_back(v);
+        ASSERT_TRUE(f.ed.ChangeFittings());
+    }
+    ASSERT_EQ(f.ofKind(etSash).size(), 8u);
+    f.select({f.ofKind(etImpost).front()});
+    f.dialogs.moves.push_back({-100, 0});
+    ASSERT_TRUE(f.ed.DragSelection(0, 0, -100, 0));
+    EXPECT_NE(f.bar(etImpost, {400, 0}, {400, 1000}), nullptr);
+    EXPECT_EQ(f.ofKind(etSash).size(), 8u);
+    int onImpost = 0;
+    for (const TElement* s : f.ofKind(etSash))
+        onImpost += SameValue(s->P1.X, 400) && SameValue(s->P2.X, 400) ? 1 : 0;
+    EXPECT_EQ(onImpost, 2) << "the sash bars on both sides of the impost";
+    EXPECT_NE(f.bar(etSash, {0, 1000}, {400, 1000}), nullptr) << "the left sash's top bar got shorter";
+    EXPECT_EQ(f.ofKind(etFill).size(), 2u);
+    EXPECT_TRUE(f.izd().ContoursClosed);
+}
+
+TEST(Equalise, SashOpeningsAreEqualisedByTheImpostBetweenThem)
+{
+    EditorFixture f;
+    framedWithImposts(f, 1300, {500});
+    for (std::size_t i = 0; i < 2; ++i) {
+        f.select({f.fillsLeftToRight()[i]});
+        TFittingsValues v;
+        v.FurnNo = 7;
+        f.dialogs.fittingsAnswers.push_back(v);
+        ASSERT_TRUE(f.ed.ChangeFittings());
+    }
+    const auto fills = f.fillsLeftToRight();
+    f.select({fills[0], fills[1]});
+    ASSERT_TRUE(f.ed.Equalise(false));
+    EXPECT_NE(f.bar(etImpost, {650, 0}, {650, 1000}), nullptr);
+    EXPECT_TRUE(f.izd().ContoursClosed);
+    EXPECT_EQ(f.ofKind(etSash).size(), 8u);
+}
+
+TEST(Move, ImpostSegmentInAGridOfSashesLeavesItsNeighbours)
+{
+    EditorFixture f;
+    fixtures::Window w;
+    fixtures::grid(w, 3000, 2400, 4, 5, true);
+    Rebuild(w.izd);
+    f.ed.Model = w.izd;
+    f.ed.Model.catalogue = &f.cat;
+    f.ed.Model.dialogs = &f.dialogs;
+    f.ed.RebuildModel();
+    const int sashes = static_cast<int>(f.ofKind(etSash).size());
+    f.select({f.bar(etImpost, {1500, 960}, {1500, 1440})});
+    ASSERT_TRUE(f.ed.MoveSelection(10, 0));
+    f.ed.RebuildModel();
+    EXPECT_NE(f.bar(etImpost, {1510, 960}, {1510, 1440}), nullptr);
+    EXPECT_NE(f.bar(etImpost, {1500, 1440}, {1500, 1920}), nullptr) << "the segment above stays upright";
+    EXPECT_NE(f.bar(etImpost, {1500, 480}, {1500, 960}), nullptr);
+    EXPECT_EQ(static_cast<int>(f.ofKind(etSash).size()), sashes);
+    EXPECT_TRUE(f.izd().ContoursClosed);
 }
