@@ -275,6 +275,7 @@ bool TOrderForm::Calculate()
         return ok;
     }
 
+    setSashMotion(false);
     calc::TCalcInput input;
     input.Key = {InvNo, DepNo, OrdNo};
     input.Modes.SilentMode = Silent;
@@ -331,6 +332,7 @@ bool TOrderForm::SaveAsStandardScheme()
 {
     if (calculating_)
         return false;
+    setSashMotion(false);
     calc::TCalcInput input;
     input.Key = {InvNo, DepNo > 0 ? DepNo : data_.department, OrdNo};
     input.Modes.SchemeMode = true;
@@ -403,6 +405,8 @@ void TOrderForm::command(const std::function<void()>& body)
 {
     if (calculating_ || busy_)
         return;
+    // The motion holds the constructions it turns; an edit may replace them.
+    setSashMotion(false);
     try {
         body();
     } catch (const UserError& e) {

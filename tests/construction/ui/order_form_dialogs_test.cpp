@@ -1,0 +1,124 @@
+// The editor window's commands that ask in a dialog: the connection of a joint, the
+// insert of a profile, the split of a profile and the removal of glazing bars.
+#include <QComboBox>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+#include "construction/ui/editor_fixture.h"
+#include "db/engine.h"
+
+using namespace velaris;
+using namespace velaris::test;
+
+namespace {
+
+using OrderFormDialogsTest = EditorTest;
+
+TEST_P(OrderFormDialogsTest, TheConnectionOfASelectedJointIsChosenFromItsList)
+{
+    engine().exec(QStringLiteral("INSERT INTO Connect (ConNo, Artikl1, Artikl2, MinAlpha, MaxAlpha, OutSide, Size1, "
+                                 "Edino, Name, Hiden, Biss, Prior) VALUES (11, 'KV70-R', 'KV70-R', 0, 360, 0, 0, 0, "
+                                 "'Угол на уголках', 0, 0, 1)"));
+    ui::TOrderForm* f = newProduct();
+    ASSERT_NE(f, nullptr);
+    clickAt(f, 10, 1390); // near the upper left corner
+    TJoint* corner = nullptr;
+    for (TJoint& j : f->Model().Joints)
+        if (j.Selected)
+            corner = &j;
+    ASSERT_NE(corner, nullptr);
+    ASSERT_EQ(corner->ConNo, 1);
+
+    QStringList names;
+    script.on(QStringLiteral("Соединение"), [&names](QDialog& d) {
+        auto* box = d.findChild<QComboBox*>(QStringLiteral("ConBox"));
+        for (int i = 0; i < box->count(); ++i)
+            names << box->itemText(i);
+        box->setCurrentIndex(box->findText(QStringLiteral("Угол на уголках")));
+        return acceptDialog(d);
+    });
+    f->runCommand(app::EditorCommand::JointProperties);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Угол рамы"), QStringLiteral("Угол на уголках")}));
+    int chosen = 0;
+    for (const TJoint& j : f->Model().Joints)
+        chosen += j.ConNo == 11;
+    EXPECT_EQ(chosen, 1);
+    EXPECT_EQ(f->Editor().Undo.NextName(), QStringLiteral("изм. соединений"));
+}
+
+TEST_P(OrderFormDialogsTest, AnInsertChosenByHandIsFixed)
+{
+    ui::TOrderForm* f = newProduct();
+    ASSERT_NE(f, nullptr);
+    clickAt(f, 30, 700); // the left frame bar
+    ASSERT_EQ(f->Editor().Selection().size(), 1u);
+    TElement* bar = f->Editor().Selection().front();
+    ASSERT_EQ(bar->ElementType, etFrame);
+    QStringList rows;
+    script.on(QStringLiteral("Арматура, вставки"), [&rows](QDialog& d) {
+        auto* grid = d.findChild<QTableWidget*>(QStringLiteral("Grid"));
+        for (int r = 0; r < grid->rowCount(); ++r)
+            rows << grid->item(r, 0)->text();
+        grid->selectRow(0);
+        return acceptDialog(d);
+    });
+    f->runCommand(app::EditorCommand::Reinforcement);
+    EXPECT_EQ(rows, QStringList{QStringLiteral("Рама арм.")});
+    const TElemInsert* insert = nullptr;
+    for (const TElemInsert& i : f->Model().Inserts)
+        if (i.Elem == bar)
+            insert = &i;
+    ASSERT_NE(insert, nullptr);
+    EXPECT_EQ(insert->VklNo, 1);
+    EXPECT_TRUE(insert->Fixed);
+    EXPECT_TRUE(f->Modified());
+}
+
+TEST_P(OrderFormDialogsTest, AProfileIsSplitAtTheTypedPoint)
+{
+    ui::TOrderForm* f = newProduct();
+    ASSERT_NE(f, nullptr);
+    clickAt(f, 650, 1380); // the top frame bar
+    ASSERT_EQ(f->Editor().Selection().size(), 1u);
+    script.on(QStringLiteral("Деление элемента"), [](QDialog& d) {
+        typeInto(d, "XEdit", QStringLiteral("400"));
+        typeInto(d, "YEdit", QStringLiteral("1400"));
+        return clickButton(d, "SplitButton");
+    });
+    f->runCommand(app::EditorCommand::SplitProfile);
+    EXPECT_EQ(count(f, etFrame), 5);
+    bool endsAt400 = false;
+    for (const TElement& e : f->Model().Elements)
+        endsAt400 = endsAt400 || (e.ElementType == etFrame && (e.P1.X == 400 || e.P2.X == 400) && e.P1.Y == 1400);
+    EXPECT_TRUE(endsAt400);
+}
+
+TEST_P(OrderFormDialogsTest, GlazingBarsAreRemovedFromTheSelectedFill)
+{
+    ui::TOrderForm* f = newProduct();
+    ASSERT_NE(f, nullptr);
+    clickAt(f, 650, 700);
+    script.on(QStringLiteral("Свойства раскладки"), [](QDialog& d) {
+        d.findChild<QComboBox*>(QStringLiteral("ArtCombo"))->setCurrentIndex(0);
+        typeInto(d, "WstEdit", QStringLiteral("300"));
+        typeInto(d, "HQEdit", QStringLiteral("2"));
+        return acceptDialog(d);
+    });
+    f->runCommand(app::EditorCommand::GlazingBars);
+    ASSERT_EQ(f->Model().GlazingBars.size(), 1u);
+    EXPECT_EQ(f->Model().GlazingBars.front().Artikl, QStringLiteral("RS-18"));
+    EXPECT_EQ(f->Model().GlazingBars.front().X1, 300);
+    EXPECT_EQ(f->Model().GlazingBars.front().Y2, 2);
+
+    f->Editor().ClearSelection();
+    clickAt(f, 650, 700);
+    script.on(QStringLiteral("Свойства раскладки"), [](QDialog& d) { return clickButton(d, "RemoveButton"); });
+    f->runCommand(app::EditorCommand::GlazingBars);
+    EXPECT_TRUE(f->Model().GlazingBars.empty());
+    f->runCommand(app::EditorCommand::Undo);
+    EXPECT_EQ(f->Model().GlazingBars.size(), 1u);
+}
+
+INSTANTIATE_DB_SUITE(OrderFormDialogsTest);
+
+} // namespace
