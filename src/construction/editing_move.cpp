@@ -2,6 +2,7 @@
 // mouse drag that proposes the move.
 #include <cmath>
 #include <deque>
+#include <functional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -28,7 +29,16 @@ struct TJointPlace {
 
 class TMove {
 public:
-    TMove(TIzdData& izd, double dx, double dy) : izd_(izd), dx_(dx), dy_(dy) {}
+    TMove(TIzdData& izd, double dx, double dy) : izd_(izd), dx_(dx), dy_(dy)
+    {
+        // Profile joints by element: the move adds no joint, and each settled element
+        // looks only at its own.
+        for (TJoint& j : izd_.Joints)
+            if (j.ElemA != nullptr && j.ElemB != nullptr && IsProfile(*j.ElemA) && IsProfile(*j.ElemB)) {
+                jointsOf_[j.ElemA].push_back(&j);
+                jointsOf_[j.ElemB].push_back(&j);
+            }
+    }
 
     bool run()
     {
@@ -120,13 +130,8 @@ private:
     bool settle(TElement& e, std::deque<TElement*>& queue)
     {
         std::vector<TJoint*> points, overlaps;
-        for (TJoint& j : izd_.Joints) {
-            if (j.ElemA != &e && j.ElemB != &e)
-                continue;
-            if (!IsProfile(*j.ElemA) || !IsProfile(*j.ElemB))
-                continue; // fill and net joints are traced again by the rebuild
-            (IsOverlapCode(j.Code) ? overlaps : points).push_back(&j);
-        }
+        for (TJoint* j : joints(e))
+            (IsOverlapCode(j->Code) ? overlaps : points).push_back(j);
         for (TJoint* j : points) {
             TElement& o = *Partner(*j, e);
             const int pe = NibbleOf(*j, e) & 3, po = NibbleOf(*j, o) & 3;
@@ -205,8 +210,9 @@ private:
     // of `joint`.
     bool endsOnASide(const TElement& e, int pos, const TJoint& joint) const
     {
-        for (const TJoint& k : izd_.Joints) {
-            if (&k == &joint || IsOverlapCode(k.Code) || (k.ElemA != &e && k.ElemB != &e))
+        for (const TJoint* kp : joints(e)) {
+            const TJoint& k = *kp;
+            if (&k == &joint || IsOverlapCode(k.Code))
                 continue;
             const TElement* other = Partner(k, e);
             if (other == nullptr || !IsProfile(*other))
@@ -244,20 +250,32 @@ private:
         return true;
     }
 
-    // No two profiles may cross each other between their ends.
+    const std::vector<TJoint*>& joints(const TElement& e) const
+    {
+        auto it = jointsOf_.find(&e);
+        return it == jointsOf_.end() ? none_ : it->second;
+    }
+
+    // No two profiles may cross each other between their ends. Pairs of untouched
+    // elements have not changed, so only the touched ones are crossed with the rest.
     bool valid() const
     {
         std::vector<const TElement*> profiles;
         for (const TElement& e : izd_.Elements)
-            if (IsProfile(e) && TakesPartInJoints(e.ElementType))
+            if (TakesPartInJoints(e.ElementType))
                 profiles.push_back(&e);
-        for (std::size_t i = 0; i < profiles.size(); ++i)
-            for (std::size_t k = i + 1; k < profiles.size(); ++k) {
-                const TCrossing c = ElementCrossing(*profiles[i], *profiles[k]);
+        for (const auto& [moved, place] : elements_) {
+            if (!TakesPartInJoints(moved->ElementType))
+                continue;
+            for (const TElement* other : profiles) {
+                if (other == moved || (elements_.count(const_cast<TElement*>(other)) != 0 && std::less<>()(other, moved)))
+                    continue;
+                const TCrossing c = ElementCrossing(*moved, *other);
                 for (int m = 0; m < c.Count; ++m)
                     if ((c.Meetings[static_cast<std::size_t>(m)].Code & 0x33) == 0x33)
                         return false;
             }
+        }
         return true;
     }
 
@@ -266,6 +284,8 @@ private:
     std::unordered_map<TElement*, TElementPlace> elements_;
     std::unordered_map<TJoint*, TJointPlace> joints_;
     std::unordered_set<const TElement*> shifted_; // moved by the whole (dx, dy)
+    std::unordered_map<const TElement*, std::vector<TJoint*>> jointsOf_;
+    std::vector<TJoint*> none_;
 };
 
 } // namespace
