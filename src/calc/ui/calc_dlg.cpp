@@ -18,6 +18,7 @@
 
 #include "calc/calc_catalogue.h"
 #include "calc/model_view.h"
+#include "calc/pricing.h"
 #include "calc/product_calculation.h"
 #include "construction/persistence.h"
 #include "db/engine.h"
@@ -70,8 +71,7 @@ TCalcDlg::TCalcDlg(db::Engine& engine, TIzdData& izd, const TCalcInput& input, M
     PriceBox->setReadOnly(true);
     priceLayout->addWidget(PriceBox);
     Area = ProductArea(izd_);
-    AreaLabel = new QLabel(QStringLiteral("Площадь изделия ") + QLocale(QLocale::Russian).toString(Area, 'f', 2) +
-                           QStringLiteral(" кв.м."));
+    AreaLabel = new QLabel(areaLabelText(Area));
     AreaLabel->setObjectName(QStringLiteral("AreaLabel"));
     Progress = new QProgressBar;
     Progress->setValue(0);
@@ -103,11 +103,9 @@ TCalcDlg::TCalcDlg(db::Engine& engine, TIzdData& izd, const TCalcInput& input, M
 
 void TCalcDlg::showPrice()
 {
+    // Purchase prices are kept in the catalogue's base currency.
     const bool sale = PriceGroup->checkedId() != 1;
-    QString text = QLocale(QLocale::Russian).toString(sale ? PriceTotal : DealTotal, 'f', 2);
-    if (sale && !CurShortName.isEmpty())
-        text += QLatin1Char(' ') + CurShortName;
-    PriceBox->setText(text);
+    PriceBox->setText(sale ? priceBoxText(PriceTotal, CurShortName) : priceBoxText(DealTotal, QStringLiteral("$")));
 }
 
 void TCalcDlg::showEvent(QShowEvent* event)

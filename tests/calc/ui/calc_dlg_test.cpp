@@ -59,7 +59,7 @@ VELARIS_DB_TEST_P(CalcDlgTest, RunStoresTheProductAndShowsItsPrice)
     input.Key = {1, 1, 0};
     TCalcDlg dlg(engine(), editor->Model, input, messages);
     EXPECT_EQ(dlg.AreaLabel->text(), QStringLiteral("Площадь изделия 1,82 кв.м."));
-    EXPECT_EQ(dlg.PriceBox->text(), QStringLiteral("0,00"));
+    EXPECT_TRUE(dlg.PriceBox->text().isEmpty()) << "no price before the first run";
     dlg.RunButton->click();
     ASSERT_FALSE(dlg.CalcFailed) << dlg.FailText.toStdString();
     EXPECT_EQ(dlg.Key.OrdNo, 1);
@@ -69,7 +69,7 @@ VELARIS_DB_TEST_P(CalcDlgTest, RunStoresTheProductAndShowsItsPrice)
     EXPECT_GT(rows("OrdSpec"), 0);
     EXPECT_TRUE(dlg.PriceBox->text().startsWith(QLocale(QLocale::Russian).toString(dlg.PriceTotal, 'f', 2)));
     dlg.PriceGroup->button(1)->click();
-    EXPECT_EQ(dlg.PriceBox->text(), QLocale(QLocale::Russian).toString(dlg.DealTotal, 'f', 2));
+    EXPECT_EQ(dlg.PriceBox->text(), QLocale(QLocale::Russian).toString(dlg.DealTotal, 'f', 2) + QStringLiteral(" $"));
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join(QLatin1Char('|')).toStdString();
 }
 
