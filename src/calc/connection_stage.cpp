@@ -230,25 +230,30 @@ void adjacency(CalcRun& run, StageFlags& flags, int e, int side)
         }
         const double sz = distance(*q1, *q2);
         const int szR = int(Round(sz)), rad = int(Round(el.WorkR));
-        // The side of each neighbour the article runs on: towards the middle of the overlap.
+        // Offsets are measured from the profile face on the article's side: the far edge
+        // on the right (side 1), the working line (outer edge) on the left (side 2). A
+        // neighbour's side is the one facing the middle of the overlap.
         const QPointF middle = (j.Point1 + j.Point2) / 2;
-        const double sign = side == 1 ? 1 : -1;
+        auto faceShift = [](const CalcElement& x, bool right, double size) {
+            return right ? x.Width + size : -size;
+        };
         for (const ConspecRow& r : rows) {
             if (r.MinSize > szR || r.MaxSize < szR || r.MinRadius > rad || r.MaxRadius < rad || r.Qty == 0)
                 continue;
-            // The article's radius: its line is Size1 to the article's side of the
-            // working arc, inwards (towards the centre) on the right of a clockwise arc.
+            const double ownShift = faceShift(el, side == 1, r.Size1);
+            // An arched article's radius: inwards (towards the centre) on the right of a
+            // clockwise arc.
             double radius = el.WorkR;
             if (el.isArc())
-                radius += (el.ArcClockw ? -sign : sign) * r.Size1;
+                radius += el.ArcClockw ? -ownShift : ownShift;
             double len = 0;
             if (r.Ratio != 0) {
-                auto end = [&](const Line& nl, int b, const QPointF& near) -> std::optional<QPointF> {
+                auto end = [&](const Line& nl, int n, int b, const QPointF& near) -> std::optional<QPointF> {
                     const double d = neighbourSize(run.catalogue, product.joints[b].ConNo, j.ConNo, r);
-                    const double towards = rightDistance(nl, middle) >= 0 ? 1 : -1;
-                    return meet(sign * r.Size1, nl.shiftedRight(towards * d), near);
+                    const bool right = rightDistance(nl, middle) >= 0;
+                    return meet(ownShift, nl.shiftedRight(faceShift(product.elements[n], right, d)), near);
                 };
-                const auto p1 = end(l1, b1, *q1), p2 = end(l2, b2, *q2);
+                const auto p1 = end(l1, n1, b1, *q1), p2 = end(l2, n2, b2, *q2);
                 if (!p1 || !p2) {
                     run.fail(QStringLiteral("Ошибка в прилегающих соединениях"));
                     return;

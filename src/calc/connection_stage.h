@@ -1,6 +1,8 @@
 // Connections and profile cut lengths: the end pieces of every profile with their
 // cut lengths and angles, the articles of each joint, and the articles laid along
-// a side of an element where another one lies against it.
+// a side of an element where another one lies against it. Offsets of those articles
+// (Conspec Size1) count from the profile face on the article's side: the far edge on
+// the opening side, the outer edge on the other, for the element and its neighbours.
 #pragma once
 
 #include "calc/calc_run.h"

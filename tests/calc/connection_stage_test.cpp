@@ -184,7 +184,7 @@ TEST(ConnectionStage, BeadAlongAnArchRunsOnTheInnerRadius)
 {
     Fixture f;
     f.cat.putArticle({"BEAD", "Штапик", 6, 1, 2, 20, 0, 0});
-    ConspecRow bead = f.piece(22, 77, 0, 0.001, "BEAD");
+    ConspecRow bead = f.piece(22, 7, 0, 0.001, "BEAD"); // 7 mm beyond the 70 mm profile face
     f.cat.putConspec(bead);
     CalcProduct p;
     p.constructions.push_back({});
@@ -203,6 +203,7 @@ TEST(ConnectionStage, BeadAlongAnArchRunsOnTheInnerRadius)
     arc.R = arc.WorkR = 500;
     arc.WorkCentre = {500, 500};
     arc.ArcClockw = true;
+    arc.Width = 70;
     p.elements.push_back(arc);
     const int right = addBar(p, 3, 1, "FR-70", 2, {1000, 500}, {1000, 0}, 70);
     const int bottom = addBar(p, 4, 1, "FR-70", 2, {1000, 0}, {0, 0}, 70);

@@ -196,4 +196,33 @@ VELARIS_DB_TEST_P(ModelPipelineTest, CatalogueRoundTripsDoNotGrowWithEqualJoints
     EXPECT_EQ(trips(6), one);
 }
 
+VELARIS_DB_TEST_P(ModelPipelineTest, BeadsOfFixedGlassRunBetweenFrameAndImpostFaces)
+{
+    createSchema();
+    calc::loadDemoCatalogue(engine());
+    DbCatalogue cat(engine());
+    HeadlessDialogs dialogs(1);
+    TIzdData izd(&cat, &dialogs);
+    izd.SysNo = 1;
+    izd.Constructions.pushBack().ConsNo = 1;
+    const TRealPoint pts[] = {{0, 0}, {0, 1400}, {1400, 1400}, {1400, 0}};
+    for (int i = 0; i < 4; ++i)
+        add(izd, "KV70-R", pts[i], pts[(i + 1) % 4], 1);
+    add(izd, "KV70-I", {700, 0}, {700, 1400}, 1);
+    Rebuild(izd, TRebuildOptions{true});
+    calc::CalcProduct view = calc::viewOf(izd);
+    calc::CalcCatalogue calcCat(engine());
+    calc::CalcReporter reporter;
+    calc::TCalculation c(&engine(), view, calcCat, reporter, calc::CalcModes{true, false, true});
+    calc::ProductKey key{5, 1, 1};
+    ASSERT_TRUE(c.Run(nullptr, key)) << c.FailText.toStdString();
+    std::map<double, double> beads;
+    for (const auto& l : c.SpecLines)
+        if (l.Artikl == "KV70-B24")
+            beads[l.Len] += l.Qty;
+    // Up: 1400 − 2 · 64 between the frame's sight lines, beside the frame and the impost
+    // in both panes. Across: frame sight line 64 to impost face 659, and 741 to 1336.
+    EXPECT_EQ(beads, (std::map<double, double>{{0.595, 4}, {1.272, 4}}));
+}
+
 INSTANTIATE_DB_SUITE(ModelPipelineTest);
