@@ -32,7 +32,7 @@ bool CalcSession::run()
     view_.runEnabled = false;
     view_.status.clear();
     view_.progress = 0;
-    const ProductCalcResult r = CalculateProduct(engine_, izd_, key_, modes_, *this);
+    const ProductCalcResult r = CalculateProduct(engine_, izd_, key_, modes_, *this, owner_);
     CalcFailed = !r.ok;
     FailText = r.failText;
     // A failed run stores nothing, so the product keeps its last prices.

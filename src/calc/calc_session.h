@@ -42,6 +42,8 @@ public:
     // in the scheme and silent modes (closesAfterRun()).
     bool run();
     bool closesAfterRun() const { return modes_.SchemeMode || modes_.SilentMode; }
+    // Where a product without a department goes (the data module's department and employee).
+    void setOwner(const CalcOwner& owner) { owner_ = owner; }
     // The radio group "Цена".
     void choosePrice(int kind);
 
@@ -68,6 +70,7 @@ private:
     Messages& messages_;
     State state_ = State::Idle;
     QString currency_;
+    CalcOwner owner_;
     CalcDialogView view_;
 };
 

@@ -19,7 +19,7 @@ QString calculationBlocker(const TIzdData& izd)
 }
 
 ProductCalcResult CalculateProduct(db::Engine& engine, TIzdData& izd, ProductKey& key, CalcModes modes,
-                                   CalcReporter& reporter)
+                                   CalcReporter& reporter, const CalcOwner& owner)
 {
     ProductCalcResult r;
     r.failText = calculationBlocker(izd);
@@ -31,6 +31,8 @@ ProductCalcResult CalculateProduct(db::Engine& engine, TIzdData& izd, ProductKey
     CalcProduct product = viewOf(izd, modes.SilentMode ? &quiet : nullptr);
     CalcCatalogue catalogue(engine);
     TCalculation calc(&engine, product, catalogue, reporter, modes);
+    calc.currentDepartment = owner.department;
+    calc.employee = owner.employee;
     ModelStore store(izd);
     r.ok = calc.Run(&store, key);
     r.failText = calc.FailText;

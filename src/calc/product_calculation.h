@@ -25,8 +25,15 @@ struct ProductCalcResult {
 // The first reason the product cannot be calculated, or an empty text.
 QString calculationBlocker(const TIzdData& izd);
 
+// Who calculates: a product without a department is stored in a new invoice of
+// this department, made by this employee.
+struct CalcOwner {
+    int department = 1;
+    QString employee;
+};
+
 // `izd` must be loaded and rebuilt; the key may receive a product number.
 ProductCalcResult CalculateProduct(db::Engine& engine, TIzdData& izd, ProductKey& key, CalcModes modes,
-                                   CalcReporter& reporter);
+                                   CalcReporter& reporter, const CalcOwner& owner = {});
 
 } // namespace velaris::calc
