@@ -128,8 +128,11 @@ TOrderForm* TOrderForm::OpenEditor(QMdiArea* area, db::TMainData& data, int invN
     if (area != nullptr && !silent) {
         sub = addChild ? addChild(w) : area->addSubWindow(w);
         sub->setAttribute(Qt::WA_DeleteOnClose);
-        if (const auto layout = data.restoreLayout(LayoutName, {}))
+        if (const auto layout = data.restoreLayout(LayoutName, {})) {
             sub->setGeometry(layout->left, layout->top, layout->width, layout->height);
+            if (layout->maximized)
+                sub->setWindowState(Qt::WindowMaximized);
+        }
         QObject::connect(area, &QMdiArea::subWindowActivated, w,
                          [w, sub](QMdiSubWindow* active) { w->activated(active == sub); });
         w->show();
@@ -207,16 +210,13 @@ bool TOrderForm::LoadProduct(double width, double height)
     busy_ = false;
     editor_.MarkSaved();
     drawing_.View.FitNeeded = true;
-    if (!hasElements() && !Silent) {
-        const int sysNo = dialogs_.chooseProfileSystem();
-        if (sysNo != 0)
-            editor_.Model.SysNo = sysNo;
-        if (!hasElements()) {
-            editor_.NewFrame();
-            return !editor_.CloseRequested;
-        }
-    }
-    return true;
+    // A stored product without elements is drawn anew, as a new one is.
+    if (hasElements() || Silent || chooseSystemForNew())
+        return true;
+    if (editor_.CloseRequested)
+        return false;
+    editor_.NewFrame();
+    return !editor_.CloseRequested;
 }
 
 void TOrderForm::SetCaption()
@@ -643,8 +643,10 @@ void TOrderForm::startDrag()
     TBox b = box.value_or(TBox::at(at));
     b.Min = {std::floor(b.Min.X), std::floor(b.Min.Y)};
     b.Max = {std::ceil(b.Max.X), std::ceil(b.Max.Y)};
+    // A small selection still gets a rectangle one can see: 20 mm up and right of its
+    // upper-left corner.
     if (b.Max.X - b.Min.X < 20 || b.Max.Y - b.Min.Y < 20)
-        b = {{b.Min.X, b.Max.Y - 20}, {b.Min.X + 20, b.Max.Y}};
+        b = {{b.Min.X, b.Max.Y}, {b.Min.X + 20, b.Max.Y + 20}};
     DragRect = QRect(drawing_.ModelToDevice(b.Min), drawing_.ModelToDevice(b.Max)).normalized();
     DragStart = DownPoint;
 }

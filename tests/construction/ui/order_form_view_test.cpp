@@ -175,6 +175,36 @@ TEST_P(OrderFormViewTest, AStandardSchemeIsWrittenBackUnderItsNumber)
               int(s->Model().Elements.size() + s->Model().GlazingBars.size()));
 }
 
+TEST_P(OrderFormViewTest, ANewProductStartsFromAStandardSchemeAtItsOwnSize)
+{
+    ui::TOrderForm* f = newProduct();
+    ASSERT_NE(f, nullptr);
+    divideAt(f, 650, 700);
+    script.on(QStringLiteral("Расчет изделий"), [](QDialog& d) { return clickButton(d, "RunButton"); });
+    f->runCommand(app::EditorCommand::AddTypicalScheme);
+    f->Editor().Modified = false;
+    area.subWindowList().front()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    script.on(QStringLiteral("Выбор"), [](QDialog& d) {
+        auto& dlg = static_cast<ui::TProfSysDlg&>(d);
+        dlg.Pages->setCurrentIndex(1);
+        dlg.Schemes->setCurrentRow(dlg.Schemes->count() - 1);
+        typeInto(d, "WEdit", QStringLiteral("1000"));
+        typeInto(d, "HEdit", QStringLiteral("1200"));
+        return acceptDialog(d);
+    });
+    ui::TOrderForm* s = ui::TOrderForm::OpenEditor(&area, data, 0, 0, 1, 0, false, QString());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(script.seen.count(QStringLiteral("Параметры новой рамы")), 1) << "the scheme needs no new frame";
+    EXPECT_EQ(s->Model().SysNo, 1);
+    EXPECT_EQ(count(s, etImpost), 1);
+    EXPECT_DOUBLE_EQ(s->Model().ProductWidth, 1000);
+    EXPECT_DOUBLE_EQ(s->Model().ProductHeight, 1200);
+    EXPECT_TRUE(s->Modified());
+    EXPECT_EQ(s->OrdNo, 0) << "a product made from a scheme is a new product";
+}
+
 TEST_P(OrderFormViewTest, SystemChooserRemembersTheSystemAndRefusesGroups)
 {
     engine().exec(QStringLiteral("INSERT INTO SysProf (No1, SysNo, Artikl, Prof, Dflt, FurnNo) VALUES (50, 0, 'Группа', 0, 0, 0)"));
