@@ -98,6 +98,28 @@ void BM_ElementCrossing(benchmark::State& state)
     state.counters["near_pairs"] = near;
 }
 
+// The same crossings with each element's reach box computed once per pass (as a rebuild
+// can do): a far pair then costs one box comparison.
+void BM_ElementCrossingCachedBoxes(benchmark::State& state)
+{
+    const auto elements = Product(int(state.range(0)), int(state.range(1)));
+    const size_t n = elements.size();
+    std::vector<TReach> reach(n);
+    int found = 0;
+    for (auto _ : state) {
+        for (size_t i = 0; i < n; ++i)
+            reach[i] = ReachOf(elements[i]);
+        found = 0;
+        for (size_t i = 0; i < n; ++i)
+            for (size_t j = i + 1; j < n; ++j)
+                if (!Apart(reach[i], reach[j]) && IsProfile(elements[i]) && IsProfile(elements[j]))
+                    found += CrossingOfNear(elements[i], elements[j]).Count;
+        benchmark::DoNotOptimize(found);
+    }
+    PerPair(state, double(n * (n - 1) / 2));
+    state.counters["meetings"] = found;
+}
+
 void BM_BareSegments(benchmark::State& state)
 {
     const auto elements = Product(int(state.range(0)), int(state.range(1)));
@@ -118,6 +140,7 @@ void BM_BareSegments(benchmark::State& state)
 
 // 5×5 windows = 200 elements; 1×1 = one window of 8, where every pair lies close.
 BENCHMARK(BM_ElementCrossing)->Args({5, 5})->Args({1, 1});
+BENCHMARK(BM_ElementCrossingCachedBoxes)->Args({5, 5})->Args({1, 1});
 BENCHMARK(BM_BareSegments)->Args({5, 5})->Args({1, 1});
 
 BENCHMARK_MAIN();
