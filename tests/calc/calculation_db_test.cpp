@@ -265,20 +265,23 @@ VELARIS_DB_TEST_P(CalculationDbTest, LinesDifferingOnlyInAreaAreStoredAsOneRow)
     EXPECT_DOUBLE_EQ(res.PriceTotal, 18.5);
 }
 
-VELARIS_DB_TEST_P(CalculationDbTest, RoundTripsDoNotGrowWithEqualJoints)
+VELARIS_DB_TEST_P(CalculationDbTest, EveryCatalogueRowIsReadOncePerRun)
 {
     prepare();
     CalcProduct p = demoWindow();
     ProductKey key{5, 1, 0};
-    auto once = run(p, key, true);
+    ASSERT_FALSE(run(p, key, true)->CalcFailed);
     const int trips = catalogue->roundTrips();
-    // Every catalogue row of the run was read once: a second run on the same cache reads nothing.
+    // One statement per distinct key: Vkladka of 4 articles, VklSpec of 4 types, Conspec
+    // of 6 connections (however many joints share one), FurnType, Furndet and FurnSpc
+    // with its FurnStmt of 2 sets. Articles come joined to those rows.
+    EXPECT_EQ(trips, 4 + 4 + 6 + 2 + 2 + 2 * 2);
+    // A second run on the same cache reads nothing more.
     CalcProduct again = demoWindow();
     TCalculation second(&engine(), again, *catalogue, reporter, CalcModes{true, false, true});
     ProductKey k2 = key;
-    second.Run(nullptr, k2);
+    EXPECT_TRUE(second.Run(nullptr, k2));
     EXPECT_EQ(catalogue->roundTrips(), trips);
-    EXPECT_LT(trips, 40);
 }
 
 VELARIS_DB_TEST_P(CalculationDbTest, SchemeModeStoresTheConstructionAsTheNextSchemeWithoutASpecification)
