@@ -149,7 +149,9 @@ inline bool Apart(const TReach& ra, const TReach& rb)
 inline bool MayMeet(const TElement& a, const TElement& b) { return !Apart(ReachOf(a), ReachOf(b)); }
 
 // How two profile elements meet. Inline so that the pairs of a rebuild that lie apart
-// (most of them) cost only the box test.
+// (most of them) cost only the box test. A pass over all pairs can go further: keep each
+// element's ReachOf and call CrossingOfNear for the profile pairs that are not Apart;
+// the result is the same.
 inline TCrossing ElementCrossing(const TElement& a, const TElement& b)
 {
     // A's box first and unconditionally, so that a loop over B can keep it.
