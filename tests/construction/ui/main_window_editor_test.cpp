@@ -1,0 +1,68 @@
+// The editor inside the main window: "Нов.изделие" opens it, the editor toolbar and
+// the "&Редактор" menu act on it and show its undo state and zoom.
+#include <QAction>
+#include <QComboBox>
+#include <QMdiArea>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+#include "app/main_form.h"
+#include "construction/ui/editor_fixture.h"
+
+using namespace velaris;
+using namespace velaris::test;
+
+namespace {
+
+using MainWindowEditorTest = EditorTest;
+
+TEST_P(MainWindowEditorTest, ToolbarAndMenuActOnTheActiveEditor)
+{
+    ASSERT_TRUE(data.loadRights());
+    app::TMainForm form(data);
+    form.updateCommands();
+    form.resize(1100, 850);
+    form.show();
+    script.on(QStringLiteral("Выбор"), acceptDialog);
+    script.on(QStringLiteral("Параметры новой рамы"), [](QDialog& d) {
+        typeInto(d, "WEdit", QStringLiteral("1300"));
+        typeInto(d, "HEdit", QStringLiteral("1400"));
+        return clickButton(d, "OkButton");
+    });
+    form.findAction(QStringLiteral("Нов.изделие"))->trigger();
+    ASSERT_EQ(form.mdiArea()->subWindowList().size(), 1);
+    auto* f = qobject_cast<ui::TOrderForm*>(form.mdiArea()->subWindowList().front()->widget());
+    ASSERT_NE(f, nullptr);
+    form.mdiArea()->setActiveSubWindow(form.mdiArea()->subWindowList().front());
+    form.updateWindowCommands();
+    EXPECT_FALSE(form.editorToolBar()->isHidden());
+    EXPECT_EQ(form.zoomBox()->currentText(), QStringLiteral("100%"));
+    QAction* undo = form.findAction(QStringLiteral("Отмена действия"));
+    ASSERT_NE(undo, nullptr);
+    EXPECT_FALSE(undo->isEnabled()) << "the new frame itself is no undo step";
+
+    paint(f);
+    clickAt(f, 650, 700);
+    script.on(QStringLiteral("Делим контур"), acceptDialog);
+    form.findAction(QStringLiteral("Разделить по вертикали"))->trigger();
+    EXPECT_EQ(count(f, etImpost), 1);
+    EXPECT_TRUE(undo->isEnabled());
+
+    form.findAction(QStringLiteral("Отмена"))->trigger();
+    EXPECT_EQ(count(f, etImpost), 0);
+    EXPECT_FALSE(undo->isEnabled());
+
+    form.zoomBox()->setEditText(QStringLiteral("200"));
+    form.applyZoomText();
+    EXPECT_EQ(f->zoom(), 200);
+
+    f->Editor().Modified = false;
+    form.mdiArea()->subWindowList().front()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    form.updateWindowCommands();
+    EXPECT_TRUE(form.editorToolBar()->isHidden());
+}
+
+INSTANTIATE_DB_SUITE(MainWindowEditorTest);
+
+} // namespace
