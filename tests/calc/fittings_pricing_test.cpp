@@ -13,6 +13,22 @@ using namespace velaris::calc::test;
 
 namespace {
 
+FurnSpcRow spc(int specNo, int chldNo, const char* artikl, double qty, int fixRuch, int minRuch, int maxRuch,
+                int color)
+{
+    FurnSpcRow r;
+    r.SpecNo = specNo;
+    r.ChldNo = chldNo;
+    r.FurnNo = 1;
+    r.Artikl = QString::fromLatin1(artikl);
+    r.Qty = qty;
+    r.FixRuch = fixRuch;
+    r.MinRuch = minRuch;
+    r.MaxRuch = maxRuch;
+    r.Color = color;
+    return r;
+}
+
 std::vector<SashSide> rect(double w, double h) { return {{w, 0, 90}, {h, 0, 90}, {w, 0, 90}, {h, 0, 90}}; }
 
 struct Fittings {
@@ -30,16 +46,16 @@ struct Fittings {
         for (int side = 1; side <= 4; ++side)
             cat.putFurndet({1, side, 300, 2400, 90, 90, 0, 0, 0});
         // Gear by sash height (side 2): up to 1200 short, above long.
-        cat.putFurnSpc({1, 0, 1, "GEAR-S", 1, 1, 0, 0, -1});
+        cat.putFurnSpc(spc(1, 0, "GEAR-S", 1, 1, 0, 0, -1));
         cat.putFurnStmt({1, 2, 300, 1200, 0, 360, 0, 0});
-        cat.putFurnSpc({2, 0, 1, "GEAR-L", 1, 1, 0, 0, -1});
-        cat.putFurnSpc({2, 1, 1, "SCREW", 4, 1, 0, 0, -1}); // comes with the long gear
+        cat.putFurnSpc(spc(2, 0, "GEAR-L", 1, 1, 0, 0, -1));
+        cat.putFurnSpc(spc(2, 1, "SCREW", 4, 1, 0, 0, -1)); // comes with the long gear
         cat.putFurnStmt({2, 2, 1201, 2400, 0, 360, 0, 0});
-        cat.putFurnSpc({3, 0, 1, "HANDLE", 1, 1, 0, 0, -1});
-        cat.putFurnSpc({4, 0, 1, "HINGE", 2, 1, 0, 0, -1});
-        cat.putFurnSpc({5, 0, 1, "CAP-W", 2, 1, 0, 0, 16777215}); // white sashes only
+        cat.putFurnSpc(spc(3, 0, "HANDLE", 1, 1, 0, 0, -1));
+        cat.putFurnSpc(spc(4, 0, "HINGE", 2, 1, 0, 0, -1));
+        cat.putFurnSpc(spc(5, 0, "CAP-W", 2, 1, 0, 0, 16777215)); // white sashes only
         // Rows for a handle placed by hand between 300 and 600 mm.
-        cat.putFurnSpc({6, 0, 1, "SCREW", 1, 0, 300, 600, -1});
+        cat.putFurnSpc(spc(6, 0, "SCREW", 1, 0, 300, 600, -1));
     }
     CalcConstruction sash(std::vector<SashSide> sides)
     {
