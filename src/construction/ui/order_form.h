@@ -38,7 +38,8 @@ public:
     // Opens the editor of a product in the area (a new product: InvNo 0, OrdNo 0). A
     // product already open brings its window to the front and returns it; a refused
     // invoice lock or a cancelled new product returns nullptr. `addChild` puts the
-    // window into the area (the main window's own way), else the area's.
+    // window into the area (the main window's own way), else the area's. A silent
+    // editor (batch runs) stays out of the area and hidden; the caller deletes it.
     static TOrderForm* OpenEditor(QMdiArea* area, db::TMainData& data, int InvNo, int InvN, int DepNo, int OrdNo,
                                   bool Silent, const QString& ContNo, const AddChild& addChild = {});
     // An editor with an empty model, not loaded and not shown (document sketches).

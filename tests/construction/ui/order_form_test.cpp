@@ -352,6 +352,44 @@ TEST_P(OrderFormTest, RubberBandSelectsWhatLiesInside)
     EXPECT_EQ(kinds, (std::vector<int>{etFill, etFrame}));
 }
 
+TEST_P(OrderFormTest, ASilentEditorPricesAStoredProductWithoutDialogsOrStoring)
+{
+    ui::TOrderForm* f = twoSashWindow();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(calculateAsInvoice1(f));
+    const double stored = f->Price;
+    area.subWindowList().front()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    engine().exec(QStringLiteral("DELETE FROM OrdSpec"));
+    const int asked = script.seen.size();
+
+    std::unique_ptr<ui::TOrderForm> silent(ui::TOrderForm::OpenEditor(&area, data, 1, 1, 1, 1, true, QString()));
+    ASSERT_NE(silent, nullptr);
+    EXPECT_TRUE(area.subWindowList().isEmpty());
+    EXPECT_EQ(count(silent.get(), etSash), 8);
+    EXPECT_TRUE(silent->Calculate());
+    EXPECT_FALSE(silent->CalcFailed);
+    // The price a no-save run computes for the same product.
+    DbCatalogue catalogue(engine());
+    HeadlessDialogs headless;
+    TIzdData izd(&catalogue, &headless);
+    RecordingMessages quiet;
+    LoadProduct(engine(), TProductKey{1, 1, 1}, izd, &quiet, true);
+    calc::CalcReporter reporter;
+    calc::ProductKey key{1, 1, 1};
+    const calc::ProductCalcResult r = calc::CalculateProduct(engine(), izd, key, {true, false, true}, reporter);
+    EXPECT_DOUBLE_EQ(silent->Price, r.PriceTotal);
+    EXPECT_NEAR(silent->Price, stored, 0.01 * stored);
+    EXPECT_EQ(script.seen.size(), asked);
+    EXPECT_EQ(engine().scalar(QStringLiteral("SELECT COUNT(*) FROM OrdSpec")).toInt(), 0);
+
+    silent->Model().ContoursClosed = false;
+    const int shown = messages.shown.size();
+    EXPECT_FALSE(silent->Calculate());
+    EXPECT_TRUE(silent->CalcFailed);
+    EXPECT_EQ(messages.shown.size(), shown);
+}
+
 INSTANTIATE_DB_SUITE(OrderFormTest);
 
 } // namespace
