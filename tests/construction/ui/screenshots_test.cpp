@@ -7,6 +7,7 @@
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
+#include "app/main_form.h"
 #include "calc/ui/calc_dlg.h"
 #include "construction/contours.h"
 #include "construction/ui/editor_fixture.h"
@@ -42,16 +43,32 @@ TEST_P(ScreenshotsTest, EditorFittingsAndCalculation)
 {
     if (driver() != db::Driver::Local)
         GTEST_SKIP() << "the pictures do not depend on the driver";
-    area.resize(900, 720);
-    ui::TOrderForm* f = newProduct();
+    ASSERT_TRUE(data.loadRights());
+    app::TMainForm form(data);
+    form.updateCommands();
+    form.resize(1000, 760);
+    form.show();
+    script.on(QStringLiteral("Выбор"), acceptDialog);
+    script.on(QStringLiteral("Параметры новой рамы"), [](QDialog& d) {
+        typeInto(d, "WEdit", QStringLiteral("1300"));
+        typeInto(d, "HEdit", QStringLiteral("1400"));
+        return clickButton(d, "OkButton");
+    });
+    form.findAction(QStringLiteral("Нов.изделие"))->trigger();
+    ASSERT_EQ(form.mdiArea()->subWindowList().size(), 1);
+    QMdiSubWindow* sub = form.mdiArea()->subWindowList().front();
+    auto* f = qobject_cast<ui::TOrderForm*>(sub->widget());
     ASSERT_NE(f, nullptr);
-    area.subWindowList().front()->showMaximized();
+    sub->showMaximized();
+    form.updateWindowCommands();
+    paint(f);
     divideAt(f, 650, 700);
-    sashWithFitting(f, 325, 700, QStringLiteral("Поворотная"));
+    sashWithFitting(f, 325, 700, QStringLiteral("Поворотно-откидная"));
     sashWithFitting(f, 975, 700, QStringLiteral("Поворотно-откидная"));
     f->Editor().ClearSelection();
+    form.updateWindowCommands();
     paint(f);
-    save(area, "editor.png");
+    save(form, "editor.png");
 
     int consNo = 0;
     for (const TElement& e : f->Model().Elements)
@@ -76,6 +93,9 @@ TEST_P(ScreenshotsTest, EditorFittingsAndCalculation)
     dlg.RunButton->click();
     ASSERT_FALSE(dlg.CalcFailed) << dlg.FailText.toStdString();
     save(dlg, "calc_dialog.png");
+    f->Editor().Modified = false;
+    sub->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 INSTANTIATE_DB_SUITE(ScreenshotsTest);
