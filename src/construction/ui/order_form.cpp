@@ -696,7 +696,6 @@ void TOrderForm::finishRubberBand()
 
 void TOrderForm::mouseRelease(QMouseEvent* e)
 {
-    const bool wasTracking = tracking_;
     tracking_ = false;
     if (DragMode != 0) {
         const int mode = DragMode;
@@ -715,8 +714,10 @@ void TOrderForm::mouseRelease(QMouseEvent* e)
         repaint();
         return;
     }
-    if (e->button() != Qt::LeftButton && !wasTracking)
+    if (e->button() != Qt::LeftButton || clickTaken_) {
+        clickTaken_ = false;
         return;
+    }
     click();
 }
 
@@ -747,6 +748,9 @@ void TOrderForm::click()
 
 void TOrderForm::mouseDoubleClick(QMouseEvent*)
 {
+    // The release that ends a double click is no click of its own.
+    clickTaken_ = true;
+    tracking_ = false;
     if (!hasElements() || DragMode != 0 || calculating_)
         return;
     const bool anySelected = !editor_.Selection().empty();

@@ -143,6 +143,7 @@ private:
     bool closePending_ = false;
     bool lockHeld_ = false;
     bool tracking_ = false;
+    bool clickTaken_ = false; // by a double click
 };
 
 } // namespace velaris::ui

@@ -110,8 +110,9 @@ TEST_P(OrderFormViewTest, DoubleClickOpensTheElementPropertiesOfTheSelection)
     });
     const QPoint p = at(f, 650, 700);
     send(f->Canvas(), QEvent::MouseButtonDblClick, p, Qt::LeftButton, Qt::LeftButton);
+    send(f->Canvas(), QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(shownX, QStringLiteral("650"));
-    EXPECT_TRUE(f->Editor().Selection().empty());
+    EXPECT_TRUE(f->Editor().Selection().empty()) << "the release of the double click selects nothing";
     for (const TElement& e : f->Model().Elements)
         if (e.ElementType == etImpost)
             EXPECT_DOUBLE_EQ(e.P1.X, 600.5);
