@@ -133,7 +133,12 @@ TEST_P(OrderFormTest, DraggingAnImpostProposesWholeTensAndMovesItUndoRestores)
         proposedY = d.findChild<QLineEdit*>(QStringLiteral("YEdit"))->text();
         return acceptDialog(d);
     });
-    drag(f, from, to);
+    send(f->Canvas(), QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    send(f->Canvas(), QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(f->DragMode, 2);
+    EXPECT_EQ(f->StatusText(), QStringLiteral("dx=40 dy=0"));
+    send(f->Canvas(), QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(f->DragMode, 0);
     EXPECT_EQ(proposedX, QStringLiteral("40"));
     EXPECT_EQ(proposedY, QStringLiteral("0"));
     impost = nullptr;
