@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/app_info.h"
+#include "app/demo_data.h"
 #include "app/main_form.h"
 #include "app/message_boxes.h"
 #include "app/splash_form.h"
@@ -41,6 +42,9 @@ int runDesktop(const QStringList& args)
         form.close();
         return code;
     }
+
+    // Only an interactive start offers the demo data: a batch run never asks.
+    offerDemoData(data.engine(), data.department > 0 ? data.department : 1, boxes);
 
     if (data.employee.isEmpty())
         data.employee = data.readRegistry(Hive::User, QString::fromLatin1(reg::Employer));

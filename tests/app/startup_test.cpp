@@ -7,6 +7,7 @@
 #include "app/startup.h"
 
 #include "db/backup.h"
+#include "db/engine.h"
 #include "db/ui/crdat_form.h"
 
 #include <QAbstractButton>
@@ -104,10 +105,17 @@ TEST(Startup, NewMachineCreatesTheDatabaseLogsOnAndBacksUp)
         EXPECT_TRUE(user.sawMainWindow);
         EXPECT_FALSE(user.mainWindow.isNull());
         EXPECT_FALSE(user.boxes.contains(QStringLiteral("Пароль неверен!")));
+        // A brand-new firm is offered the demo catalogue; the user said yes.
+        EXPECT_EQ(user.boxes.filter(QStringLiteral("демонстрационный каталог")).size(), 1) << user.boxes.join('\n').toStdString();
         if (const QString dir = qEnvironmentVariable("VELARIS_SCREENSHOT_DIR"); !dir.isEmpty())
             user.mainWindow.save(QDir(dir).filePath(QStringLiteral("main_window.png")));
     }
     EXPECT_TRUE(QFileInfo(db::localDatabaseFile(databaseDir)).isFile());
+    {
+        db::Engine engine(db::ConnectionTarget::parse(databaseDir));
+        engine.open();
+        EXPECT_EQ(engine.scalar(QStringLiteral("SELECT COUNT(*) FROM InvSpec WHERE InvNum=0")).toInt(), 6);
+    }
 
     // The second start finds the database and runs the backup switch alone.
     User user;

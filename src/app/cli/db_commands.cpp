@@ -1,6 +1,8 @@
 // velaris-cli init, check and version: the database dialog's "Создать"/"Перестроить" and
 // "&Проверка базы данных" without a window, answering Yes to every question.
 #include "app/cli/cli.h"
+#include "app/cli/demo_output.h"
+#include "app/demo_data.h"
 
 #include <QDir>
 
@@ -68,7 +70,10 @@ int runInit(const CliArgs& args)
         throw UserError(QStringLiteral("Центральный отдел имеет номер 1, а удаленный должен иметь другой номер!"));
     auto engine = openDatabase(args);
     StderrMessages messages(true);
-    return finish(db::Bootstrap(*engine, messages).run(o));
+    const int code = finish(db::Bootstrap(*engine, messages).run(o));
+    if (code == 0 && args.has(QStringLiteral("demo")))
+        printDemoLoad(app::loadDemoData(*engine, o.department));
+    return code;
 }
 
 int runCheck(const CliArgs& args)
@@ -90,10 +95,11 @@ int runVersion(const CliArgs& args)
 }
 
 const CliRegistrar init({QStringLiteral("init"),
-                         QStringLiteral("init --db DIR|URL [--department N] [--central] --employee ИМЯ [--role РОЛЬ]"),
+                         QStringLiteral("init --db DIR|URL [--department N] [--central] --employee ИМЯ [--role РОЛЬ] [--demo]"),
                          QStringLiteral("создает или перестраивает базу данных (как «Создать»/«Перестроить»), "
-                                        "отвечая «Да» на все вопросы"),
-                         {QStringLiteral("central")},
+                                        "отвечая «Да» на все вопросы; --demo загружает демонстрационный каталог "
+                                        "и типовые схемы"),
+                         {QStringLiteral("central"), QStringLiteral("demo")},
                          runInit});
 
 const CliRegistrar check({QStringLiteral("check"), QStringLiteral("check --db DIR|URL [--employee ИМЯ] [--role РОЛЬ]"),

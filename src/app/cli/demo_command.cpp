@@ -2,8 +2,8 @@
 // standard schemes, so that a new firm starts with something to look at.
 #include "app/cli/cli.h"
 
-#include "calc/demo_catalogue.h"
-#include "construction/demo_products.h"
+#include "app/cli/demo_output.h"
+#include "app/demo_data.h"
 #include "db/bootstrap.h"
 #include "db/engine.h"
 #include "platform/user_error.h"
@@ -25,14 +25,8 @@ int runDemo(const CliArgs& args)
         throw UserError(QStringLiteral("База данных не создана: сначала выполните velaris-cli init"));
     const int department = args.intValue(QStringLiteral("department"), stored.department > 0 ? stored.department : 1);
 
-    // The catalogue goes in once: its rows have fixed keys.
-    const bool loaded = engine.scalar(QStringLiteral("SELECT COUNT(*) FROM TypeProf WHERE Artikl=:Artikl"),
-                                      {{QStringLiteral("Artikl"), QStringLiteral("KV70-R")}})
-                            .toInt()
-        > 0;
-    if (!loaded)
-        out(QStringLiteral("Строк демонстрационного каталога: %1").arg(calc::loadDemoCatalogue(engine)));
-    out(QStringLiteral("Типовых схем записано: %1").arg(storeDemoProducts(engine, department)));
+    const app::DemoLoad load = app::loadDemoData(engine, department);
+    printDemoLoad(load);
     return 0;
 }
 
