@@ -75,10 +75,12 @@ bool Reversed(TRealPoint a, TRealPoint b);
 
 // p moved perpendicular to e's working line by d; throws UserError for a degenerate line.
 TRealPoint OffsetPoint(const TElement& e, TRealPoint p, double d);
-// The ends of t's working line moved by d, the side taken from ref; throws UserError when
-// an arc is paired with a straight element or an arc of another circle.
+// The ends of t's working line put d to the right of t's own direction, measured from
+// ref's working line (t runs along ref, either way; t may be ref itself); an arc keeps
+// ref's centre and is measured from ref's working radius. Throws UserError when an arc is
+// paired with a straight element or an arc of another circle.
 std::pair<TRealPoint, TRealPoint> OffsetLine(const TElement& t, const TElement& ref, double d);
-// Moves t's working line (Corner1, Corner2, WorkR) by d.
+// Moves t's working line (Corner1, Corner2, WorkR) as OffsetLine gives it.
 void ShiftWorkLine(TElement& t, const TElement& ref, double d);
 
 // --- intersections ---------------------------------------------------------------------

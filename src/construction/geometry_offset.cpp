@@ -15,12 +15,21 @@ const char* const BadElement = "Элемент задан неправильно
 const char* const ArcsDoNotMatch =
     "Профили с разным радиусом или разными точками центра не могут быть соединены";
 
-bool RunsLeftHorizontally(const TElement& e)
+// Whether t runs against ref: the side "right of t" is then ref's left.
+bool RunsAgainst(const TElement& t, const TElement& ref)
 {
-    return SameValue(e.Corner1.Y, e.Corner2.Y) && e.Corner1.X > e.Corner2.X;
+    const double tx = t.Corner2.X - t.Corner1.X, ty = t.Corner2.Y - t.Corner1.Y;
+    const double rx = ref.Corner2.X - ref.Corner1.X, ry = ref.Corner2.Y - ref.Corner1.Y;
+    return tx * rx + ty * ry < 0;
 }
 
-double ShiftedRadius(const TElement& t, double d) { return t.ArcClockw ? t.WorkR - d : t.R + d; }
+// Radius of the line d to the right of t, measured from ref's working line: inwards for
+// a clockwise t, outwards otherwise. From ref's working radius, so that a line placed
+// against a shifted arc (a sash head on an arched impost) keeps that shift.
+double ShiftedRadius(const TElement& t, const TElement& ref, double d)
+{
+    return t.ArcClockw ? ref.WorkR - d : ref.WorkR + d;
+}
 
 } // namespace
 
@@ -61,14 +70,18 @@ std::pair<TRealPoint, TRealPoint> OffsetLine(const TElement& t, const TElement& 
         if (t.R == 0 || ref.R == 0 || t.R != ref.R || !SamePoint(t.WorkCentre, ref.WorkCentre))
             throw UserError(QString::fromUtf8(ArcsDoNotMatch));
         const TRealPoint c = t.WorkCentre;
-        const double from = Distance(t.Corner1, c);
-        if (from == 0)
-            throw UserError(QString::fromUtf8(BadElement));
-        const double k = ShiftedRadius(t, d) / from;
-        auto scaled = [&](TRealPoint q) { return TRealPoint{c.X + (q.X - c.X) * k, c.Y + (q.Y - c.Y) * k}; };
-        return {scaled(t.Corner1), scaled(t.Corner2)};
+        const double r = ShiftedRadius(t, ref, d);
+        // Each end along its own ray from the centre, so that both land on the new circle.
+        auto onRadius = [&](TRealPoint q) {
+            const double from = Distance(q, c);
+            if (from == 0)
+                throw UserError(QString::fromUtf8(BadElement));
+            return TRealPoint{c.X + (q.X - c.X) * r / from, c.Y + (q.Y - c.Y) * r / from};
+        };
+        return {onRadius(t.Corner1), onRadius(t.Corner2)};
     }
-    if (RunsLeftHorizontally(t) != RunsLeftHorizontally(ref))
+    // d is to the right of t's own direction, whichever way ref runs along it.
+    if (RunsAgainst(t, ref))
         d = -d;
     return {OffsetPoint(ref, t.Corner1, d), OffsetPoint(ref, t.Corner2, d)};
 }
@@ -76,10 +89,10 @@ std::pair<TRealPoint, TRealPoint> OffsetLine(const TElement& t, const TElement& 
 void ShiftWorkLine(TElement& t, const TElement& ref, double d)
 {
     const auto [c1, c2] = OffsetLine(t, ref, d);
+    if (t.R != 0)
+        t.WorkR = ShiftedRadius(t, ref, d);
     t.Corner1 = c1;
     t.Corner2 = c2;
-    if (t.R != 0)
-        t.WorkR = ShiftedRadius(t, d);
 }
 
 } // namespace velaris

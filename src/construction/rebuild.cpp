@@ -39,7 +39,7 @@ void workingLines(TIzdData& izd)
             e.WorkCentre = e.Centre;
         }
         if (e.SizeB != 0)
-            PlaceWorkLine(e, e, -e.SizeB);
+            ShiftWorkLine(e, e, -e.SizeB);
     }
 }
 

@@ -70,10 +70,6 @@ void CreateJoints(TIzdData& izd, std::vector<TJointCrossing>& crossings, const T
 void ChooseConnection(TIzdData& izd, TJoint& j);
 // One trimming pass over the joints of the pass's kinds.
 void TrimAtJoints(TIzdData& izd, const TJointPass& pass);
-// Puts t's working line d to the right of t's own direction, measured from ref's
-// working line (t and ref may be the same element); an arc keeps ref's centre. Throws
-// UserError for an arc paired with a straight element or with another circle.
-void PlaceWorkLine(TElement& t, const TElement& ref, double d);
 // Outline corners at one joint: the working lines at its ends.
 void TrimJoint(TJoint& j);
 // Far-edge corners at one point joint.

@@ -2,12 +2,10 @@
 // far-edge corners, and the ends left without a joint.
 #include "construction/rebuild.h"
 
-#include <cmath>
 #include <algorithm>
 #include <vector>
 
 #include "construction/geometry.h"
-#include "platform/user_error.h"
 
 namespace velaris {
 
@@ -46,40 +44,6 @@ void setFarEnd(TElement& e, int pos, const std::optional<TRealPoint>& p)
 
 } // namespace
 
-void PlaceWorkLine(TElement& t, const TElement& ref, double d)
-{
-    if (t.R != 0 || ref.R != 0) {
-        if (t.R == 0 || ref.R == 0 || t.R != ref.R || !SamePoint(t.WorkCentre, ref.WorkCentre))
-            throw UserError(QStringLiteral("Профили с разным радиусом или разными точками центра не могут быть соединены"));
-        // Measured from ref's working line, so that an arc that was shifted before
-        // (its working radius is no longer R) keeps that shift.
-        const double r = t.ArcClockw ? ref.WorkR - d : ref.WorkR + d;
-        auto onRadius = [&](TRealPoint p) {
-            const double k = r / Distance(t.WorkCentre, p);
-            return TRealPoint{t.WorkCentre.X + (p.X - t.WorkCentre.X) * k, t.WorkCentre.Y + (p.Y - t.WorkCentre.Y) * k};
-        };
-        t.Corner1 = onRadius(t.Corner1);
-        t.Corner2 = onRadius(t.Corner2);
-        t.WorkR = r;
-        return;
-    }
-    const double rx = ref.Corner2.X - ref.Corner1.X, ry = ref.Corner2.Y - ref.Corner1.Y;
-    const double rl2 = rx * rx + ry * ry;
-    const double tx = t.Corner2.X - t.Corner1.X, ty = t.Corner2.Y - t.Corner1.Y;
-    const double tl = std::sqrt(tx * tx + ty * ty);
-    if (rl2 == 0 || tl == 0)
-        throw UserError(QStringLiteral("Элемент задан неправильно"));
-    // Right of t's own direction, whichever way ref runs.
-    const double nx = ty / tl, ny = -tx / tl;
-    auto place = [&](TRealPoint p) {
-        const double k = ((p.X - ref.Corner1.X) * rx + (p.Y - ref.Corner1.Y) * ry) / rl2;
-        return TRealPoint{ref.Corner1.X + k * rx + nx * d, ref.Corner1.Y + k * ry + ny * d};
-    };
-    const TRealPoint c1 = place(t.Corner1), c2 = place(t.Corner2);
-    t.Corner1 = c1;
-    t.Corner2 = c2;
-}
-
 void TrimAtJoints(TIzdData& izd, const TJointPass& pass)
 {
     for (TJoint& j : izd.Joints) {
@@ -105,8 +69,8 @@ void TrimJoint(TJoint& j)
         const double d = (c & 0x80) ? j.Size1 - b.SizeB : b.SizeB + j.Size1;
         const double q = d - a.SizeB;
         if (a.ElementType == etFrame)
-            PlaceWorkLine(b, a, q / 2);
-        PlaceWorkLine(a, b, q);
+            ShiftWorkLine(b, a, q / 2);
+        ShiftWorkLine(a, b, q);
         return;
     }
     const int posA = LowPos(c), posB = HighPos(c);

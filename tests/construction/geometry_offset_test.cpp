@@ -131,6 +131,60 @@ TEST(GeometryOffset, OffsetLineAndShiftWorkLine)
     ExpectPoint(ccw.Corner1, {110, 0});
 }
 
+// A line placed along a reference is moved to the right of its own direction, measured
+// from the reference's working line, whichever way the reference runs. Impost working line
+// (its left face) at x = 610, running up; the sash side is placed 30 to its own left.
+TEST(GeometryOffset, ShiftWorkLineAlongAnotherElement)
+{
+    TElement impost = Straight({650, 0}, {650, 1000});
+    ShiftWorkLine(impost, impost, -40);
+    ExpectPoint(impost.Corner1, {610, 0});
+    struct Case {
+        const char* what;
+        TRealPoint p1, p2;
+        double d, expectX;
+    } cases[] = {
+        {"sash right of the impost, running with it", {650, 100}, {650, 900}, 50, 660},
+        // Right of a line running down is -X: 30 to its left is east of the impost's line,
+        // at 640 (not 580, which is the impost's own left).
+        {"sash left of the impost, running against it", {650, 900}, {650, 100}, -30, 640},
+    };
+    for (const Case& c : cases) {
+        TElement sash = Straight(c.p1, c.p2);
+        ShiftWorkLine(sash, impost, c.d);
+        EXPECT_NEAR(sash.Corner1.X, c.expectX, 1e-9) << c.what;
+        EXPECT_NEAR(sash.Corner2.X, c.expectX, 1e-9) << c.what;
+        EXPECT_NEAR(sash.Corner1.Y, c.p1.Y, 1e-9) << c.what;
+        EXPECT_NEAR(sash.Corner2.Y, c.p2.Y, 1e-9) << c.what;
+    }
+}
+
+// A semicircular sash head on a semicircular impost of radius 500 about (500, 500): the
+// impost runs clockwise over the top, its working line 40 out (radius 540); the sash runs
+// counter-clockwise against it, placed 30 to its own right (inwards) from that line: at
+// radius 510, not 470 (which is measured from the construction radius, inside the impost).
+TEST(GeometryOffset, ShiftWorkLineAlongAShiftedArc)
+{
+    TElement impost = Arc({0, 500}, {1000, 500}, 500, true);
+    ShiftWorkLine(impost, impost, -40);
+    EXPECT_NEAR(impost.WorkR, 540, 1e-9);
+    ExpectPoint(impost.Corner1, {-40, 500});
+    ExpectPoint(impost.Corner2, {1040, 500});
+
+    TElement sash = Arc({1000, 500}, {0, 500}, 500, false);
+    ExpectPoint(sash.Centre, {500, 500});
+    ShiftWorkLine(sash, impost, -30);
+    EXPECT_NEAR(sash.WorkR, 510, 1e-9);
+    ExpectPoint(sash.Corner1, {1010, 500});
+    ExpectPoint(sash.Corner2, {-10, 500});
+
+    // A clockwise line on it is measured from the same working radius.
+    TElement inner = Arc({0, 500}, {1000, 500}, 500, true);
+    ShiftWorkLine(inner, impost, 30);
+    EXPECT_NEAR(inner.WorkR, 510, 1e-9);
+    ExpectPoint(inner.Corner1, {-10, 500});
+}
+
 TEST(GeometryOffset, OffsetLineRefusesArcsOfAnotherCircle)
 {
     const TElement arc = Arc({-100, 0}, {100, 0}, 100, true);

@@ -284,7 +284,7 @@ TEST(TrimJoint, CounterClockwiseArcKeepsTheShiftOfTheWorkingLine)
     }
     expectPoint(imp.Centre, 500, 500, "impost centre");
     expectPoint(sash.Centre, 500, 500, "sash centre");
-    PlaceWorkLine(imp, imp, -imp.SizeB);
+    ShiftWorkLine(imp, imp, -imp.SizeB);
     EXPECT_NEAR(imp.WorkR, 540, 1e-9);
     expectPoint(imp.Corner1, -40, 500, "impost outer edge start");
 
