@@ -140,7 +140,14 @@ TOrderForm* TOrderForm::OpenEditor(QMdiArea* area, db::TMainData& data, int invN
         area->setActiveSubWindow(sub);
     }
     w->SetCaption();
-    if (!w->LoadProduct()) {
+    bool loaded = false;
+    try {
+        loaded = w->LoadProduct();
+    } catch (const UserError& e) {
+        // A system without a frame article, for one: the window cannot start.
+        data.messages().error(e.text());
+    }
+    if (!loaded) {
         w->editor_.Modified = false;
         if (sub != nullptr) {
             sub->close();
