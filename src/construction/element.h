@@ -32,19 +32,21 @@ constexpr int UnknownArticleColor = 16777215;
 constexpr int ArticleLength = 20;
 
 struct TElement {
+    // What the crossing of two elements reads comes first, within one cache line: the
+    // rebuild tests every pair of elements.
+    TRealPoint P1, P2;       // construction line; for a fill the light opening box
+    TRealPoint Centre;       // arc centre
+    double R = 0;            // 0 = straight
+    int ElementType = etNone;
+    bool ArcClockw = true;
+    bool More180 = false;
     int ElNo = 0;
     int ConstNo = 0; // 0 = not assigned yet, -1 while a new fill is being attached
     TRealPoint Corner1, Corner2, Corner3, Corner4; // 1->2 outer edge; 3 at P2 end, 4 at P1 end
-    TRealPoint P1, P2;       // construction line; for a fill the light opening box
     TRealPoint WorkCentre;   // centre used by offsets
-    bool ArcClockw = true;
-    bool More180 = false;
-    TRealPoint Centre;       // arc centre
     int Color = UnknownArticleColor;
     QString Artikl;
-    double R = 0;            // 0 = straight
     double WorkR = 0;        // radius of the working line
-    int ElementType = etNone;
     double Width = 0;
     double SizeB = 0;        // construction line to outer edge, to the left of the direction
     double SizeF = 0;        // fittings line of a sash

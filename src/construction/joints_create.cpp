@@ -123,15 +123,23 @@ std::vector<TJointCrossing> FindCrossings(TIzdData& izd)
     std::vector<TJointCrossing> out;
     out.reserve(izd.Joints.size() + 16);
     const int n = izd.Elements.count();
+    // Each element's reach box once per pass: most pairs then cost one box comparison.
+    std::vector<TReach> reach;
+    reach.reserve(static_cast<std::size_t>(n));
+    for (const TElement& e : izd.Elements)
+        reach.push_back(ReachOf(e));
     for (int i = 0; i < n; ++i) {
         TElement& a = izd.Elements[static_cast<std::size_t>(i)];
         if (!IsProfile(a))
             continue;
+        const TReach ra = reach[static_cast<std::size_t>(i)];
         for (int k = i + 1; k < n; ++k) {
+            if (Apart(ra, reach[static_cast<std::size_t>(k)]))
+                continue;
             TElement& b = izd.Elements[static_cast<std::size_t>(k)];
             if (!IsProfile(b) || !someoneTakes(a.ElementType, b.ElementType))
                 continue;
-            const TCrossing c = ElementCrossing(a, b);
+            const TCrossing c = CrossingOfNear(a, b);
             for (int m = 0; m < c.Count; ++m) {
                 const TMeeting& mt = c.Meetings[static_cast<std::size_t>(m)];
                 if (a.ConstNo != b.ConstNo && !keptAcrossConstructions(a, b, mt.Code))
