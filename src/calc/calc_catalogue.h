@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+#include "construction/element.h"
+
 namespace velaris::db {
 class Engine;
 }
@@ -34,6 +36,9 @@ struct ArticleFlags {
     int Unit = 0;
     int ElementType = 0;
     double Width = 0;
+
+    // Fills and nets are priced by area.
+    bool isAreaArticle() const { return ElementType == etFill || ElementType == etMosquitoNet; }
 };
 
 struct ConspecRow {

@@ -25,6 +25,17 @@ double dirAngle(const QPointF& a, const QPointF& b)
     return v;
 }
 
+std::vector<const CalcGlassPoint*> glassRun(const CalcProduct& product, int glassNo)
+{
+    std::vector<const CalcGlassPoint*> run;
+    for (const CalcGlassPoint& g : product.glassPoints)
+        if (g.GlassNo == glassNo)
+            run.push_back(&g);
+    return run;
+}
+
+QPointF cornerOf(const CalcGlassPoint& g) { return g.CornPoint.isNull() ? g.P : g.CornPoint; }
+
 double elemAngle(const CalcElement& e) { return e.isArc() ? 0 : dirAngle(e.P1, e.P2); }
 
 namespace {

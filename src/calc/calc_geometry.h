@@ -5,6 +5,7 @@
 #include <QPointF>
 #include <QString>
 #include <optional>
+#include <vector>
 
 #include "calc/calc_product.h"
 
@@ -37,6 +38,11 @@ std::optional<QPointF> intersect(const Line& a, const Line& b);
 std::optional<QPointF> intersectCircle(const QPointF& centre, double r, const Line& l, const QPointF& near);
 // Signed distance of p from the line, positive to the right of its direction.
 double rightDistance(const Line& l, const QPointF& p);
+
+// The outline points of one glass, in list order.
+std::vector<const CalcGlassPoint*> glassRun(const CalcProduct& product, int glassNo);
+// The corner a glass point stands for: its own point where no corner is set.
+QPointF cornerOf(const CalcGlassPoint& g);
 
 // FormatMm: one decimal, decimal comma, no trailing ",0".
 QString formatMm(double x);

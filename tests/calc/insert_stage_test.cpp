@@ -208,30 +208,114 @@ TEST(InsertChoice, MissingTypeIsReportedWithLengthAndAngle)
     EXPECT_EQ(p.insertOf(0)->VklNo, -1);
 }
 
-TEST(GlazingBars, FieldsAcrossTheFillGiveInnerBarsOnly)
+// The glazing-bar article RS-18 (18 mm wide, cut from bars) with a 4 mm fit deduction.
+CalcCatalogue glazingBarCatalogue()
 {
     CalcCatalogue cat;
     cat.putArticle({"RS-18", "Раскладка", 14, 1, 2, 18, 0, 0});
     cat.putVkladka({14, "RS-18", 1, 0, 0, 6000, 100, 1000, 1, 1, 0, 360, 0});
-    cat.putVklSpec(lengthRow(14, "RS-18", 0, 0.001));
+    cat.putVklSpec(lengthRow(14, "RS-18", 4, 0.001));
+    return cat;
+}
+
+// Construction 1 holding one glass fill, element number 3, with the given outline.
+CalcProduct oneFill(const std::vector<QPointF>& glass)
+{
     CalcProduct p;
     p.constructions.push_back({});
     p.constructions[0].ConsNo = 1;
-    addGlass(p, 1, {{0, 0}, {0, 600}, {1000, 600}, {1000, 0}});
-    const int f = addFill(p, 3, "GLASS", 1, {0, 0}, {1000, 600});
+    addGlass(p, 1, glass);
+    QPointF hi;
+    for (const QPointF& q : glass)
+        hi = QPointF(std::max(hi.x(), q.x()), std::max(hi.y(), q.y()));
+    addFill(p, 3, "GLASS", 1, {0, 0}, hi);
+    return p;
+}
+
+// Pieces by length (m) → count; every piece a detailed line of the fill with no width or angles.
+std::map<double, double> barPieces(CalcProduct& p, CalcCatalogue& cat, int fill, double fieldsAcross,
+                                   double fieldsUp)
+{
     CalcGlazingBar bar;
     bar.Artikl = "RS-18";
-    bar.Fill = f;
-    bar.X2 = 3; // three fields across: two upright bars
-    bar.Y2 = 2; // two fields up: one cross bar
+    bar.Fill = fill;
+    bar.X2 = fieldsAcross;
+    bar.Y2 = fieldsUp;
     p.glazingBars.push_back(bar);
     CalcReporter r;
     CalcRun run(p, cat, r);
     CalcGlazingBars(run);
     std::map<double, double> pieces;
     for (const auto& l : run.spec.lines()) {
+        EXPECT_EQ(l.Artikl, "RS-18");
         EXPECT_EQ(l.ElemNo, 3);
+        EXPECT_EQ(l.ConsNo, 1);
+        EXPECT_EQ(l.Width, 0);
+        EXPECT_EQ(l.Alp1, 0);
+        EXPECT_EQ(l.Alp2, 0);
         pieces[l.Len] += l.Qty;
     }
-    EXPECT_EQ(pieces, (std::map<double, double>{{0.6, 2}, {1.0, 1}}));
+    return pieces;
+}
+
+TEST(GlazingBars, BarsAreCutAtTheirCrossingsAndStopAtTheCrossingBarsFace)
+{
+    // Glass 1000 × 600, three fields across and two up: pitch 1000 / 3 across, 600 / 2 up,
+    // margins 0, so two upright bars at x = 333.33 and 666.67 and one cross bar at y = 300
+    // (the lines at x = 0 and y = 600 lie on the far edges and carry no bar).
+    // Uprights: cut by the cross bar, each half runs from the glass edge to the cross bar's
+    //   face, 300 − 18 / 2 = 291, less the 4 mm deduction (2 per end): 287 → 0.287 m, 4 pieces.
+    // Cross bar: cut by both uprights into three pieces:
+    //   outer ones 333.33 − 9 = 324.33 − 4 = 320.33 → 0.3203 m, 2 pieces;
+    //   middle one 333.33 − 18 = 315.33 − 4 = 311.33 → 0.3113 m, 1 piece.
+    // Together 4 × 287 + 2 × 320.33 + 311.33 = 2100 mm = 2 × 600 + 1000 − 2 × 18 − 7 × 4.
+    CalcCatalogue cat = glazingBarCatalogue();
+    CalcProduct p = oneFill({{0, 0}, {0, 600}, {1000, 600}, {1000, 0}});
+    const int f = 0;
+    EXPECT_EQ(barPieces(p, cat, f, 3, 2), (std::map<double, double>{{0.287, 4}, {0.3113, 1}, {0.3203, 2}}));
+}
+
+TEST(GlazingBars, UprightsUnderASlantedTopReachTheLongPointOfTheirStrip)
+{
+    // Glass 1000 wide, 600 high on the left and 800 on the right: top rises 0.2 per mm.
+    // Two fields up across the full height 800: the cross bar at y = 400; three across:
+    // uprights at x = 333.33 and 666.67.
+    // Lower halves: 400 − 9 = 391 − 4 = 387 → 0.387 m, 2 pieces.
+    // Upper halves: the top meets the upright's axis at 600 + 0.2 x, and the 18 mm strip's
+    //   far edge 9 × 0.2 = 1.8 higher (the long point of the slanted cut):
+    //   x = 333.33: 666.67 + 1.8 − 409 = 259.47 − 4 = 255.47 → 0.2555 m;
+    //   x = 666.67: 733.33 + 1.8 − 409 = 326.13 − 4 = 322.13 → 0.3221 m.
+    // Cross bar: between upright sides, as on a rectangle: 0.3203 m × 2 and 0.3113 m.
+    CalcCatalogue cat = glazingBarCatalogue();
+    CalcProduct p = oneFill({{0, 0}, {0, 600}, {1000, 800}, {1000, 0}});
+    const int f = 0;
+    EXPECT_EQ(barPieces(p, cat, f, 3, 2),
+              (std::map<double, double>{{0.2555, 1}, {0.3113, 1}, {0.3203, 2}, {0.3221, 1}, {0.387, 2}}));
+}
+
+TEST(InsertGrid, LinesAreCutAtTheSecondDirectionWithoutCrossPieces)
+{
+    // A 20 mm strip every 300 mm (upright lines, margin 0) and a second direction every
+    // 200 mm with Off1 1: no cross pieces, so the uprights are cut at y = 200 and 400
+    // without any width taken out. Fill 1000 × 600: lines 300, 600 and 900 from the
+    // right edge (x = 700, 400, 100), each in three pieces of 200 → 0.2 m: 9 pieces.
+    CalcCatalogue cat;
+    cat.putArticle({"STRIP", "Полоса", 6, 1, 2, 20, 0, 0});
+    VklSpecRow row = lengthRow(20, "STRIP", 0, 0.001);
+    row.Stp = 300;
+    row.Alp = 90;
+    row.Stp1 = 200;
+    row.Alp1 = 0;
+    row.Off1 = 1;
+    cat.putVklSpec(row);
+    CalcProduct p = oneFill({{0, 0}, {0, 600}, {1000, 600}, {1000, 0}});
+    const int f = 0;
+    p.inserts.push_back({f, 20, false});
+    CalcReporter r;
+    CalcRun run(p, cat, r);
+    CalcInserts(run);
+    ASSERT_EQ(run.spec.lines().size(), 1u);
+    EXPECT_EQ(run.spec.lines().front().Artikl, "STRIP");
+    EXPECT_EQ(run.spec.lines().front().Len, 0.2);
+    EXPECT_EQ(run.spec.lines().front().Qty, 9);
 }
