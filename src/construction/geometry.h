@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 #include <utility>
 
@@ -90,11 +91,39 @@ struct TPointPair {
     std::array<TRealPoint, 2> Points;
 };
 
-// Whether both ends of b lie within the collinearity tolerance of line a.
-bool NearlyCollinear(TRealPoint a1, TRealPoint a2, TRealPoint b1, TRealPoint b2);
+// Whether both ends of b lie within the collinearity tolerance of line a, measured in Y
+// for a line a that is not vertical, in X for a vertical one (where "the Y of line a"
+// does not exist). The cross product of a's direction with the way to a point is its Y
+// distance times |dX| (its X distance times |dY|): no division needed.
+inline bool NearlyCollinear(TRealPoint a1, TRealPoint a2, TRealPoint b1, TRealPoint b2)
+{
+    const double ax = a2.X - a1.X, ay = a2.Y - a1.Y;
+    const double limit = CollinearTolerance * std::fabs(SameValue(a1.X, a2.X) ? ay : ax);
+    auto off = [&](TRealPoint q) { return std::fabs((q.X - a1.X) * ay - (q.Y - a1.Y) * ax); };
+    return off(b1) <= limit && off(b2) <= limit;
+}
+
 // Line a1→a2 moved by da meets line b1→b2 moved by db; empty when parallel or collinear.
-std::optional<TRealPoint> IntersectLines(TRealPoint a1, TRealPoint a2, double da,
-                                         TRealPoint b1, TRealPoint b2, double db);
+// Inline, so that the points come straight from the elements: passed by value into a
+// call they were spilled and reloaded as one vector, which stalled every rebuild.
+inline std::optional<TRealPoint> IntersectLines(TRealPoint a1, TRealPoint a2, double da,
+                                                TRealPoint b1, TRealPoint b2, double db)
+{
+    const double ax = a2.X - a1.X, ay = a2.Y - a1.Y;
+    const double bx = b2.X - b1.X, by = b2.Y - b1.Y;
+    const double det = ax * by - bx * ay;
+    if (std::fabs(det) <= 0.05) // raw cross product: parallel
+        return std::nullopt;
+    if ((SameValue(a1.X, a2.X) && SameValue(b1.X, b2.X)) || NearlyCollinear(a1, a2, b1, b2))
+        return std::nullopt;
+    // Each moved line: its right normal · (x − start) = offset · length.
+    const double ca = ay * a1.X - ax * a1.Y + (da == 0 ? 0 : da * std::sqrt(ax * ax + ay * ay));
+    const double cb = by * b1.X - bx * b1.Y + (db == 0 ? 0 : db * std::sqrt(bx * bx + by * by));
+    // ay·x − ax·y = ca, by·x − bx·y = cb
+    const double inv = 1 / det;
+    return TRealPoint{(cb * ax - ca * bx) * inv, (ay * cb - by * ca) * inv};
+}
+
 TPointPair IntersectCircles(TRealPoint c1, double r1, TRealPoint c2, double r2);
 // The line a1→a2 moved by d meets the circle; the first point lies ahead along a1→a2.
 TPointPair IntersectLineCircle(TRealPoint c, double r, TRealPoint a1, TRealPoint a2, double d);
