@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <vector>
 
 #include "construction/geometry.h"
 #include "construction/rebuild.h"
@@ -53,6 +54,27 @@ void crossings(benchmark::State& state, Build build)
         benchmark::DoNotOptimize(found);
     }
     state.counters["elements"] = n;
+}
+
+// The same step as the rebuild runs it: each element's reach box once per pass.
+void crossingsCachedBoxes(benchmark::State& state, Build build)
+{
+    Window w;
+    build(w);
+    Rebuild(w.izd);
+    const auto& el = w.izd.Elements;
+    const std::size_t n = el.size();
+    std::vector<TReach> reach(n);
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < n; ++i)
+            reach[i] = ReachOf(el[i]);
+        int found = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t k = i + 1; k < n; ++k)
+                if (!Apart(reach[i], reach[k]) && IsProfile(el[i]) && IsProfile(el[k]))
+                    found += CrossingOfNear(el[i], el[k]).Count;
+        benchmark::DoNotOptimize(found);
+    }
 }
 
 void rebuildAgain(benchmark::State& state, Build build)
@@ -112,9 +134,11 @@ void rebuildAfterDrag(benchmark::State& state)
 
 BENCHMARK(rebuildAfterDrag);
 BENCHMARK_CAPTURE(crossings, two_sash, twoSash);
+BENCHMARK_CAPTURE(crossingsCachedBoxes, two_sash, twoSash);
 BENCHMARK_CAPTURE(rebuildAgain, two_sash, twoSash);
 BENCHMARK_CAPTURE(rebuildLoaded, two_sash, twoSash);
 BENCHMARK_CAPTURE(crossings, grid_3x4, gridOfSashes);
+BENCHMARK_CAPTURE(crossingsCachedBoxes, grid_3x4, gridOfSashes);
 BENCHMARK_CAPTURE(rebuildAgain, grid_3x4, gridOfSashes);
 BENCHMARK_CAPTURE(rebuildLoaded, grid_3x4, gridOfSashes);
 
