@@ -79,7 +79,14 @@ bool lowerThan(const TElement& e, const TElement& best)
     const TRealPoint le = low(e), lb = low(best);
     if (LessBy(le.Y, lb.Y))
         return true;
-    return SameValue(le.Y, lb.Y) && le.X < lb.X;
+    if (!SameValue(le.Y, lb.Y))
+        return false;
+    // Two bars meeting at the lowest corner (the bottom and the left of a rectangle) tie:
+    // the one leaving the corner starts, so side numbers never depend on the order the
+    // bars were made in.
+    if (SamePoint(le, lb))
+        return SamePoint(e.P1, le) && !SamePoint(best.P1, lb);
+    return le.X < lb.X;
 }
 
 std::optional<std::vector<TSashSide>> broken(TIzdData& izd, Messages* messages)
