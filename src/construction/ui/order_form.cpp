@@ -602,7 +602,8 @@ void TOrderForm::mousePress(QMouseEvent* e)
     DownPoint = e->position().toPoint();
     LastPoint = DownPoint;
     ShiftHeld = e->modifiers().testFlag(Qt::ShiftModifier);
-    tracking_ = hasElements() && e->button() == Qt::LeftButton && !calculating_;
+    // Nothing is dragged while the sashes move or a calculation runs.
+    tracking_ = hasElements() && e->button() == Qt::LeftButton && !calculating_ && !motion_.Active();
 }
 
 void TOrderForm::startDrag()
