@@ -277,6 +277,27 @@ TJoint* TIzdData::FindJointOf(const TElement& a, const TElement& b) const
     return nullptr;
 }
 
+namespace {
+
+// The joint at e's P2 that the outline of start's construction follows.
+const TJoint* outlineJointAtP2(const TIzdData& izd, const TElement& e, const TElement& start)
+{
+    // An impost or a bar ending exactly at a corner is joined there too: the outline
+    // goes on along the element of its own kind and construction that starts there.
+    const TJoint* first = izd.FindJoint(e, 2, nullptr);
+    for (const TJoint* j = first; j != nullptr; j = izd.FindJoint(e, 2, j)) {
+        const bool isA = j->ElemA == &e;
+        const TElement* other = isA ? j->ElemB : j->ElemA;
+        const int otherPos = isA ? (j->Code >> 4) & 3 : j->Code & 3;
+        if (other != nullptr && other != &e && other->ConstNo == start.ConstNo
+            && other->ElementType == start.ElementType && otherPos == 1)
+            return j;
+    }
+    return first;
+}
+
+} // namespace
+
 double TIzdData::ConstructionArea(int consNo)
 {
     const TElement* start = nullptr;
@@ -297,7 +318,7 @@ double TIzdData::ConstructionArea(int consNo)
             sum += trapezoid(cur->Corner1, cur->Corner2);
         else
             sum += arcAreaTerm(cur->WorkCentre, cur->WorkR, cur->Corner1, cur->Corner2, cur->ArcClockw);
-        const TJoint* j = FindJoint(*cur, 2, nullptr);
+        const TJoint* j = outlineJointAtP2(*this, *cur, *start);
         if (j == nullptr || j->ElemA == nullptr || j->ElemB == nullptr)
             break;
         cur = j->ElemA == cur ? j->ElemB : j->ElemA;

@@ -115,7 +115,7 @@ void Rebuild(TIzdData& izd, const TRebuildOptions& options)
 
     for (TJoint& j : izd.Joints)
         if (!IsOverlapCode(j.Code) && IsProfile(*j.ElemA) && IsProfile(*j.ElemB))
-            FarCorners(j);
+            FarCorners(j, EndsKept(izd, j));
 
     constructionValues(izd);
     OpenEnds(izd);

@@ -70,10 +70,17 @@ void CreateJoints(TIzdData& izd, std::vector<TJointCrossing>& crossings, const T
 void ChooseConnection(TIzdData& izd, TJoint& j);
 // One trimming pass over the joints of the pass's kinds.
 void TrimAtJoints(TIzdData& izd, const TJointPass& pass);
+// Ends of a joint's two elements that the joint leaves as they are: an end held by a
+// corner with an element of its own kind, met there by an element of another kind.
+struct TEndsKept {
+    bool A = false;
+    bool B = false;
+};
+TEndsKept EndsKept(const TIzdData& izd, const TJoint& j);
 // Outline corners at one joint: the working lines at its ends.
-void TrimJoint(TJoint& j);
+void TrimJoint(TJoint& j, TEndsKept keep = {});
 // Far-edge corners at one point joint.
-void FarCorners(TJoint& j);
+void FarCorners(TJoint& j, TEndsKept keep = {});
 // Far corners of profile ends without a joint; clears the contours-closed flag.
 void OpenEnds(TIzdData& izd);
 

@@ -42,7 +42,30 @@ void setFarEnd(TElement& e, int pos, const std::optional<TRealPoint>& p)
         e.Corner3 = *p;
 }
 
+// Whether x's end at pos, met at joint j by an element of another kind, is held by a
+// corner with an element of x's own kind (an impost ending exactly at a frame corner):
+// the corner shapes that end, the other joint only its partner's.
+bool endHeldByCorner(const TIzdData& izd, const TJoint& j, const TElement& x, int pos)
+{
+    const TElement* partner = j.ElemA == &x ? j.ElemB : j.ElemA;
+    if ((pos != 1 && pos != 2) || partner == nullptr || partner->ElementType == x.ElementType)
+        return false;
+    for (const TJoint* k = izd.FindJoint(x, pos, nullptr); k != nullptr; k = izd.FindJoint(x, pos, k)) {
+        const TElement* other = k->ElemA == &x ? k->ElemB : k->ElemA;
+        if (k != &j && other != nullptr && other != &x && other->ElementType == x.ElementType)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+TEndsKept EndsKept(const TIzdData& izd, const TJoint& j)
+{
+    if (IsOverlapCode(j.Code) || j.ElemA == nullptr || j.ElemB == nullptr)
+        return {};
+    return {endHeldByCorner(izd, j, *j.ElemA, LowPos(j.Code)), endHeldByCorner(izd, j, *j.ElemB, HighPos(j.Code))};
+}
 
 void TrimAtJoints(TIzdData& izd, const TJointPass& pass)
 {
@@ -55,12 +78,12 @@ void TrimAtJoints(TIzdData& izd, const TJointPass& pass)
             continue;
         if (j.Changed)
             ChooseConnection(izd, j);
-        TrimJoint(j);
+        TrimJoint(j, EndsKept(izd, j));
         j.Seen = true;
     }
 }
 
-void TrimJoint(TJoint& j)
+void TrimJoint(TJoint& j, TEndsKept keep)
 {
     TElement& a = *j.ElemA;
     TElement& b = *j.ElemB;
@@ -74,7 +97,7 @@ void TrimJoint(TJoint& j)
         return;
     }
     const int posA = LowPos(c), posB = HighPos(c);
-    if (posA == 1 || posA == 2) {
+    if ((posA == 1 || posA == 2) && !keep.A) {
         double qA = 0;
         if (!(j.Biss && posB != 3)) {
             qA = (c & 0x80) ? b.SizeB - j.Size1 : b.SizeB + j.Size1;
@@ -83,7 +106,7 @@ void TrimJoint(TJoint& j)
         }
         setEnd(a, posA, MeetPoint(a, b, c, 0, qA));
     }
-    if (posB == 1 || posB == 2) {
+    if ((posB == 1 || posB == 2) && !keep.B) {
         double qB = 0;
         if (!(j.Biss && posA != 3)) {
             qB = (c & 0x08) ? a.SizeB - j.Size1 : a.SizeB + j.Size1;
@@ -94,27 +117,32 @@ void TrimJoint(TJoint& j)
     }
 }
 
-void FarCorners(TJoint& j)
+void FarCorners(TJoint& j, TEndsKept keep)
 {
     TElement& a = *j.ElemA;
     TElement& b = *j.ElemB;
     const int c = j.Code;
     if ((c & 0x33) == 0x22) {
-        a.Corner3 = b.Corner2;
-        b.Corner3 = a.Corner2;
+        if (!keep.A)
+            a.Corner3 = b.Corner2;
+        if (!keep.B)
+            b.Corner3 = a.Corner2;
         return;
     }
     if ((c & 0x33) == 0x11) {
-        a.Corner4 = b.Corner1;
-        b.Corner4 = a.Corner1;
+        if (!keep.A)
+            a.Corner4 = b.Corner1;
+        if (!keep.B)
+            b.Corner4 = a.Corner1;
         return;
     }
     const int posA = LowPos(c), posB = HighPos(c);
     const double dA = posA == 3 ? ((c & 0x08) ? a.SizeB - j.Size1 : a.SizeB + j.Size1) : a.Width;
     const double dB = posB == 3 ? ((c & 0x80) ? b.SizeB - j.Size1 : b.SizeB + j.Size1) : b.Width;
     const std::optional<TRealPoint> p = MeetPoint(a, b, c, dA, dB);
-    setFarEnd(a, posA, p);
-    if (posB == 1 || posB == 2)
+    if (!keep.A)
+        setFarEnd(a, posA, p);
+    if ((posB == 1 || posB == 2) && !keep.B)
         setFarEnd(b, posB, dA != dB ? MeetPoint(b, a, SwapCodeNibbles(c), dB, dA) : p);
 }
 

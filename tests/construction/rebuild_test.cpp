@@ -356,3 +356,42 @@ TEST(Rebuild, SystemWithoutFillArticleStillDerivesTheProfilesThenReports)
     for (const TJoint& j : w.izd.Joints)
         EXPECT_NE(j.ElemA, nullptr);
 }
+
+// A diagonal impost from corner to corner: at each of those corners two joints hold the
+// frame side's P2 end, the corner joint and the impost's. The outline goes on along the
+// frame whatever the order of the joints, so the area is the whole frame's and every
+// contour is closed.
+TEST(Rebuild, DiagonalImpostFromCornerToCornerKeepsTheFrameOutline)
+{
+    Window plain;
+    plain.frame(0, 0, 1000, 1000);
+    Rebuild(plain.izd);
+    auto sides = [](Window& w) {
+        std::vector<const TElement*> out;
+        for (const TElement& e : w.izd.Elements)
+            if (e.ElementType == etFrame)
+                out.push_back(&e);
+        return out;
+    };
+    for (bool impostFirst : {false, true}) {
+        Window w;
+        if (impostFirst)
+            w.add("IMP", {0, 0}, {1000, 1000});
+        w.frame(0, 0, 1000, 1000);
+        if (!impostFirst)
+            w.add("IMP", {0, 0}, {1000, 1000});
+        Rebuild(w.izd);
+        const char* what = impostFirst ? "impost listed first" : "impost listed last";
+        EXPECT_TRUE(w.izd.ContoursClosed) << what;
+        EXPECT_NEAR(w.construction(1).Area, 1.0, 1e-9) << what;
+        EXPECT_EQ(w.fills().size(), 2u) << what;
+        // The frame's corners are those of the frame alone: the impost trims only itself.
+        const auto with = sides(w), without = sides(plain);
+        ASSERT_EQ(with.size(), without.size());
+        for (std::size_t i = 0; i < with.size(); ++i)
+            for (auto corner : {&TElement::Corner1, &TElement::Corner2, &TElement::Corner3, &TElement::Corner4}) {
+                EXPECT_NEAR((with[i]->*corner).X, (without[i]->*corner).X, 1e-9) << what << " side " << i;
+                EXPECT_NEAR((with[i]->*corner).Y, (without[i]->*corner).Y, 1e-9) << what << " side " << i;
+            }
+    }
+}
