@@ -1,10 +1,17 @@
-// Time of one editing operation with its undo snapshot and rebuild, against the
-// rebuild alone of the same product: dividing an opening and moving an impost (with
-// the sash bars lying on it) in a two-sash window and in a 4 × 5 grid of sashes (about
-// 120 elements).
+// Time of one editing operation (dividing an opening; moving an impost with the sash
+// bars lying on it) including its undo snapshot and rebuild, in a two-sash window and
+// in a 4 × 5 grid of sashes (about 120 elements), against two rebuilds of the same
+// product: of the unchanged product (rebuildUnchanged: the goal's denominator), and
+// of the product as the operation hands it to its rebuild (rebuildAfterDivision,
+// rebuildAfterMove: new joints to connect, fills to place again), which shows the
+// operation's own overhead. Each timed region is measured on the thread's CPU clock
+// around exactly the work named, so resetting the product between iterations is not
+// counted and costs no pause of the timer. The undo stack is kept across iterations,
+// as in an editor after its first ten steps.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
 
 #include "construction/editing.h"
 #include "construction/rebuild.h"
@@ -81,11 +88,42 @@ struct Bench {
     }
 };
 
-void rebuildAlone(benchmark::State& state, Build build)
+// CPU time of this thread in seconds.
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Runs `timed` once per iteration after the untimed `prepare`, reporting the time of
+// `timed` alone.
+template <class Prepare, class Timed>
+void measure(benchmark::State& state, Prepare prepare, Timed timed)
+{
+    for (auto _ : state) {
+        prepare();
+        const double t0 = threadSeconds();
+        timed();
+        state.SetIterationTime(threadSeconds() - t0);
+    }
+}
+
+// Records the division line the operation proposes, and takes it.
+class RecordingDialogs : public AcceptingDialogs {
+public:
+    std::optional<std::pair<TRealPoint, TRealPoint>> divide(TRealPoint a, TRealPoint b) override
+    {
+        line = {a, b};
+        return line;
+    }
+    std::pair<TRealPoint, TRealPoint> line;
+};
+
+void rebuildUnchanged(benchmark::State& state, Build build)
 {
     Bench b(build);
-    for (auto _ : state)
-        b.ed.RebuildModel();
+    measure(state, [] {}, [&] { b.ed.RebuildModel(); });
     state.counters["elements"] = b.ed.Model.Elements.count();
 }
 
@@ -93,71 +131,99 @@ void divideOpening(benchmark::State& state, Build build)
 {
     Bench b(build);
     const TIzdData start = b.ed.Model;
-    for (auto _ : state) {
-        state.PauseTiming();
-        b.ed.Model = start;
-        b.ed.Undo = TOrdUndoData();
-        b.ed.ClearSelection();
-        b.fill()->Selected = true;
-        state.ResumeTiming();
-        if (!b.ed.Divide(true))
-            state.SkipWithError("the division was refused");
-    }
+    measure(
+        state,
+        [&] {
+            b.ed.Model = start;
+            b.ed.ClearSelection();
+            b.fill()->Selected = true;
+        },
+        [&] {
+            if (!b.ed.Divide(true))
+                state.SkipWithError("the division was refused");
+        });
     state.counters["elements"] = start.Elements.count();
 }
 
-// The undo snapshot alone: a deep copy of the product.
-void snapshotAlone(benchmark::State& state, Build build)
-{
-    Bench b(build);
-    for (auto _ : state) {
-        b.ed.PushUndo(QStringLiteral("деление"));
-        b.ed.CancelUndo();
-    }
-}
-
-// The rebuild of the divided product, its new joints still to be connected, as the
-// operation runs it.
+// The rebuild that the division runs: the product with the new impost across the
+// opening, as the operation builds it, before anything is derived for it.
 void rebuildAfterDivision(benchmark::State& state, Build build)
 {
     Bench b(build);
-    b.fill()->Selected = true;
-    b.ed.Divide(true);
-    const TIzdData divided = b.ed.Model;
-    for (auto _ : state) {
-        state.PauseTiming();
-        b.ed.Model = divided;
-        for (TJoint& j : b.ed.Model.Joints)
-            j.Changed = true;
-        state.ResumeTiming();
-        b.ed.RebuildModel();
+    RecordingDialogs recording;
+    TOrderEditor probe{&b.w.cat, recording, b.messages, false};
+    probe.Model = b.ed.Model;
+    TElement* fill = nullptr;
+    for (TElement& e : probe.Model.Elements)
+        if (e.ElementType == etFill && fill == nullptr)
+            fill = &e;
+    fill->Selected = true;
+    const int consNo = fill->ConstNo;
+    if (!probe.Divide(true)) {
+        state.SkipWithError("the division was refused");
+        return;
     }
+    TIzdData changed = b.ed.Model;
+    TElement& imp = changed.NewElement(etImpost);
+    imp.P1 = recording.line.first;
+    imp.P2 = recording.line.second;
+    imp.ConstNo = consNo;
+    changed.AssignProfileData(imp);
+    measure(state, [&] { b.ed.Model = changed; }, [&] { b.ed.RebuildModel(); });
+}
+
+// The undo snapshot alone: a deep copy of the product onto the stack.
+void snapshotAlone(benchmark::State& state, Build build)
+{
+    Bench b(build);
+    measure(state, [&] { b.ed.CancelUndo(); }, [&] { b.ed.PushUndo(QStringLiteral("деление")); });
 }
 
 void moveImpost(benchmark::State& state, Build build)
 {
     Bench b(build);
     double dx = 10;
-    for (auto _ : state) {
-        b.ed.ClearSelection();
-        b.middleImpost()->Selected = true;
-        if (!b.ed.DragSelection(0, 0, dx, 0))
-            state.SkipWithError("the move was refused");
-        dx = -dx;
-    }
+    measure(
+        state,
+        [&] {
+            b.ed.ClearSelection();
+            b.middleImpost()->Selected = true;
+        },
+        [&] {
+            if (!b.ed.DragSelection(0, 0, dx, 0))
+                state.SkipWithError("the move was refused");
+            dx = -dx;
+        });
     state.counters["elements"] = b.ed.Model.Elements.count();
+}
+
+// The rebuild that the move runs: the product with the impost and what hangs on it
+// moved by the operation's own building block, its joints marked for new connections.
+void rebuildAfterMove(benchmark::State& state, Build build)
+{
+    Bench b(build);
+    b.ed.ClearSelection();
+    b.middleImpost()->Selected = true;
+    if (!b.ed.MoveSelection(10, 0)) {
+        state.SkipWithError("the move was refused");
+        return;
+    }
+    const TIzdData changed = b.ed.Model;
+    measure(state, [&] { b.ed.Model = changed; }, [&] { b.ed.RebuildModel(); });
 }
 
 } // namespace
 
-BENCHMARK_CAPTURE(rebuildAlone, two_sash, twoSash)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(divideOpening, two_sash, twoSash)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(snapshotAlone, two_sash, twoSash)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(moveImpost, two_sash, twoSash)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(rebuildAfterDivision, two_sash, twoSash)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(rebuildAlone, grid_4x5_sashes, gridOfSashes)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(divideOpening, grid_4x5_sashes, gridOfSashes)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(snapshotAlone, grid_4x5_sashes, gridOfSashes)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(moveImpost, grid_4x5_sashes, gridOfSashes)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(rebuildAfterDivision, grid_4x5_sashes, gridOfSashes)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(rebuildUnchanged, two_sash, twoSash)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(divideOpening, two_sash, twoSash)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(rebuildAfterDivision, two_sash, twoSash)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(moveImpost, two_sash, twoSash)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(rebuildAfterMove, two_sash, twoSash)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(snapshotAlone, two_sash, twoSash)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(rebuildUnchanged, grid_4x5_sashes, gridOfSashes)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(divideOpening, grid_4x5_sashes, gridOfSashes)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(rebuildAfterDivision, grid_4x5_sashes, gridOfSashes)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(moveImpost, grid_4x5_sashes, gridOfSashes)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(rebuildAfterMove, grid_4x5_sashes, gridOfSashes)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(snapshotAlone, grid_4x5_sashes, gridOfSashes)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -1,8 +1,10 @@
 // Moving the selected elements and joints with everything that hangs on them, and the
 // mouse drag that proposes the move.
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <functional>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -32,12 +34,23 @@ public:
     TMove(TIzdData& izd, double dx, double dy) : izd_(izd), dx_(dx), dy_(dy)
     {
         // Profile joints by element: the move adds no joint, and each settled element
-        // looks only at its own.
+        // looks only at its own. One table sorted by element (list order kept within an
+        // element) instead of a list per element: built on every move, it must be cheap.
+        std::vector<std::pair<const TElement*, TJoint*>> byElement;
+        byElement.reserve(2 * izd_.Joints.size());
         for (TJoint& j : izd_.Joints)
             if (j.ElemA != nullptr && j.ElemB != nullptr && IsProfile(*j.ElemA) && IsProfile(*j.ElemB)) {
-                jointsOf_[j.ElemA].push_back(&j);
-                jointsOf_[j.ElemB].push_back(&j);
+                byElement.emplace_back(j.ElemA, &j);
+                byElement.emplace_back(j.ElemB, &j);
             }
+        std::stable_sort(byElement.begin(), byElement.end(),
+                         [](const auto& a, const auto& b) { return std::less<>()(a.first, b.first); });
+        jointOwners_.reserve(byElement.size());
+        jointsByElement_.reserve(byElement.size());
+        for (const auto& [e, j] : byElement) {
+            jointOwners_.push_back(e);
+            jointsByElement_.push_back(j);
+        }
     }
 
     bool run()
@@ -250,10 +263,10 @@ private:
         return true;
     }
 
-    const std::vector<TJoint*>& joints(const TElement& e) const
+    std::span<TJoint* const> joints(const TElement& e) const
     {
-        auto it = jointsOf_.find(&e);
-        return it == jointsOf_.end() ? none_ : it->second;
+        const auto [lo, hi] = std::equal_range(jointOwners_.begin(), jointOwners_.end(), &e, std::less<>());
+        return {jointsByElement_.data() + (lo - jointOwners_.begin()), static_cast<std::size_t>(hi - lo)};
     }
 
     // No two profiles may cross each other between their ends. Pairs of untouched
@@ -284,8 +297,8 @@ private:
     std::unordered_map<TElement*, TElementPlace> elements_;
     std::unordered_map<TJoint*, TJointPlace> joints_;
     std::unordered_set<const TElement*> shifted_; // moved by the whole (dx, dy)
-    std::unordered_map<const TElement*, std::vector<TJoint*>> jointsOf_;
-    std::vector<TJoint*> none_;
+    std::vector<const TElement*> jointOwners_; // sorted; jointsByElement_[i] is a joint of jointOwners_[i]
+    std::vector<TJoint*> jointsByElement_;
 };
 
 } // namespace

@@ -64,14 +64,39 @@ TIzdData& TIzdData::operator=(const TIzdData& other)
     return *this;
 }
 
+namespace {
+
+// Copies the records of `from` into `to` in list order, assigning into the records `to`
+// already has: an undo snapshot or a restored model is mostly the same size as before,
+// so a copy then allocates nothing.
+template <class T>
+void copyRecords(RecordList<T>& to, const RecordList<T>& from)
+{
+    const std::size_t n = from.size();
+    if (to.size() > n) {
+        std::vector<const T*> surplus;
+        for (std::size_t i = n; i < to.size(); ++i)
+            surplus.push_back(&to[i]);
+        std::sort(surplus.begin(), surplus.end());
+        to.removeIf([&surplus](const T& r) { return std::binary_search(surplus.begin(), surplus.end(), &r); });
+    }
+    const std::size_t kept = to.size();
+    for (std::size_t i = 0; i < kept; ++i)
+        to[i] = from[i];
+    for (std::size_t i = kept; i < n; ++i)
+        to.pushBack(from[i]);
+}
+
+} // namespace
+
 void TIzdData::copyFrom(const TIzdData& other)
 {
-    Elements = other.Elements;
-    Joints = other.Joints;
-    GlassPoints = other.GlassPoints;
-    Inserts = other.Inserts;
-    Constructions = other.Constructions;
-    GlazingBars = other.GlazingBars;
+    copyRecords(Elements, other.Elements);
+    copyRecords(Joints, other.Joints);
+    copyRecords(GlassPoints, other.GlassPoints);
+    copyRecords(Inserts, other.Inserts);
+    copyRecords(Constructions, other.Constructions);
+    copyRecords(GlazingBars, other.GlazingBars);
     SysNo = other.SysNo;
     MinX = other.MinX;
     MinY = other.MinY;
@@ -83,15 +108,19 @@ void TIzdData::copyFrom(const TIzdData& other)
     catalogue = other.catalogue;
     dialogs = other.dialogs;
 
-    std::unordered_map<const TElement*, TElement*> moved;
+    // References to the source's elements go to the element at the same position here,
+    // found by address in a sorted table (cheaper than a hash map for a few hundred).
+    std::vector<std::pair<const TElement*, TElement*>> moved;
     moved.reserve(Elements.size());
     for (std::size_t i = 0; i < Elements.size(); ++i)
-        moved[&other.Elements[i]] = &Elements[i];
+        moved.emplace_back(&other.Elements[i], &Elements[i]);
+    std::sort(moved.begin(), moved.end());
     auto repoint = [&moved](TElement*& ref) {
         if (ref == nullptr)
             return;
-        auto it = moved.find(ref);
-        ref = it == moved.end() ? nullptr : it->second;
+        auto it = std::lower_bound(moved.begin(), moved.end(), static_cast<const TElement*>(ref),
+                                   [](const auto& m, const TElement* p) { return m.first < p; });
+        ref = it == moved.end() || it->first != ref ? nullptr : it->second;
     };
     for (TJoint& j : Joints) {
         repoint(j.ElemA);

@@ -1,15 +1,34 @@
 // The editor's undo stack.
 #include "construction/undo.h"
 
+#include <algorithm>
+
 namespace velaris {
 
 void TOrdUndoData::PushUndo(const TIzdData& model, const QString& name, int revision)
 {
     Pending = true;
-    snapshots_.resize(static_cast<std::size_t>(Position + 1));
-    if (count() >= MaxSteps)
-        snapshots_.erase(snapshots_.begin(), snapshots_.begin() + (count() - MaxSteps + 1));
-    snapshots_.push_back({name, revision, std::make_unique<TIzdData>(model)});
+    // A dropped step (undone, or the oldest of ten) lends its storage to the new one:
+    // copying into records of about the same size allocates nothing.
+    std::unique_ptr<TIzdData> storage;
+    auto reuse = [&storage](Snapshot& s) {
+        if (!storage)
+            storage = std::move(s.Model);
+    };
+    while (count() > Position + 1) {
+        reuse(snapshots_.back());
+        snapshots_.pop_back();
+    }
+    if (count() >= MaxSteps) {
+        const auto dropped = snapshots_.begin() + (count() - MaxSteps + 1);
+        std::for_each(snapshots_.begin(), dropped, reuse);
+        snapshots_.erase(snapshots_.begin(), dropped);
+    }
+    if (storage)
+        *storage = model;
+    else
+        storage = std::make_unique<TIzdData>(model);
+    snapshots_.push_back({name, revision, std::move(storage)});
     Position = count() - 1;
 }
 
