@@ -6,6 +6,7 @@
 
 #include "construction/geometry.h"
 #include "construction/product_box.h"
+#include "construction/rebuild.h"
 
 namespace velaris {
 
@@ -45,8 +46,13 @@ void UpdateNets(TIzdData& izd)
                     k->Point1 = p;
             j->Point2 = p;
         }
-        for (TJoint* j : joints)
+        // A net's joints take their connections like a fill's: those loaded with the
+        // product (or moved) are chosen again here, since no trace places the net.
+        for (TJoint* j : joints) {
+            if (j->Changed)
+                ChooseConnection(izd, *j);
             j->Seen = true;
+        }
 
         TRealPoint lo = joints.front()->Point1, hi = lo;
         for (TJoint* j : joints) {

@@ -543,6 +543,46 @@ TEST(Nets, NetFollowsTheCornersOfItsOpening)
     EXPECT_EQ(w.fills().size(), 1u);
 }
 
+// A loaded product's net joints come from their rows marked changed, with the stored
+// connection number and nothing else: the rebuild chooses their connections again,
+// like a fill's, and a second rebuild keeps them.
+TEST(Nets, LoadedNetJointsGetTheirConnections)
+{
+    Window w;
+    w.cat.addProfile("NET", etMosquitoNet, 0);
+    constexpr int conNetFrame = 77;
+    for (int outS : {0, 1})
+        w.cat.addConnect(conNetFrame, "NET", "RAMA", 15, 0, 360, outS, false);
+    const auto sides = w.frame(0, 0, 1000, 1000);
+    Rebuild(w.izd);
+    auto opening = TraceOpening(w.izd, *sides[0], sides[0]->P1, 0, true);
+    ASSERT_TRUE(opening.has_value());
+    TElement& net = w.add("NET", {0, 0}, {1, 1});
+    for (TJoint* j : opening->Joints) {
+        j->ElemA = &net;
+        j->Seen = true;
+        // As read from its row.
+        j->ConNo = conNetFrame;
+        j->Size1 = 0;
+        j->HasConnection = false;
+        j->Changed = true;
+    }
+    for (int pass = 1; pass <= 2; ++pass) {
+        Rebuild(w.izd);
+        int netJoints = 0;
+        for (const TJoint& j : w.izd.Joints) {
+            if (j.ElemA != &net)
+                continue;
+            ++netJoints;
+            EXPECT_TRUE(j.HasConnection) << "rebuild " << pass;
+            EXPECT_EQ(j.ConNo, conNetFrame) << "rebuild " << pass;
+            EXPECT_DOUBLE_EQ(j.Size1, 15) << "rebuild " << pass;
+            EXPECT_FALSE(j.Changed) << "rebuild " << pass;
+        }
+        EXPECT_EQ(netJoints, 4) << "rebuild " << pass;
+    }
+}
+
 TEST(SashWalk, ArchedSashHeadHasItsFittingsRadiusAndLength)
 {
     Window w;
