@@ -549,6 +549,18 @@ double ProductArea(TIzdData& izd)
     return sum;
 }
 
+namespace {
+
+// Whether p lies higher than q, or at the same height further left, within the geometry
+// tolerance: offset corners carry rounding noise, and an exact comparison lets two
+// sashes at one height swap their numbers.
+bool higherOrLeft(const TRealPoint& p, const TRealPoint& q)
+{
+    return LessBy(q.Y, p.Y) || (SameValue(p.Y, q.Y) && LessBy(p.X, q.X));
+}
+
+} // namespace
+
 void NumberConstructions(TIzdData& izd)
 {
     int m = 0;
@@ -571,7 +583,7 @@ void NumberConstructions(TIzdData& izd)
             if (e.ConstNo != i || !IsProfile(e))
                 continue;
             for (const TRealPoint& p : {e.Corner1, e.Corner2, e.Corner3, e.Corner4})
-                if (!any || p.Y > corner.Y || (p.Y == corner.Y && p.X < corner.X)) {
+                if (!any || higherOrLeft(p, corner)) {
                     corner = p;
                     any = true;
                 }
@@ -582,8 +594,7 @@ void NumberConstructions(TIzdData& izd)
     // further left) corners take the smaller numbers.
     for (Row& f : rows)
         for (Row& h : rows)
-            if (h.newNo > f.newNo
-                && (h.corner.Y > f.corner.Y || (h.corner.Y == f.corner.Y && h.corner.X < f.corner.X)))
+            if (h.newNo > f.newNo && higherOrLeft(h.corner, f.corner))
                 std::swap(h.newNo, f.newNo);
     std::map<int, int> renumber;
     for (const Row& r : rows)
