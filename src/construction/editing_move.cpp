@@ -36,20 +36,26 @@ public:
         // Profile joints by element: the move adds no joint, and each settled element
         // looks only at its own. One table sorted by element (list order kept within an
         // element) instead of a list per element: built on every move, it must be cheap.
-        std::vector<std::pair<const TElement*, TJoint*>> byElement;
+        struct Entry {
+            const TElement* E;
+            std::size_t Order;
+            TJoint* J;
+        };
+        std::vector<Entry> byElement;
         byElement.reserve(2 * izd_.Joints.size());
         for (TJoint& j : izd_.Joints)
             if (j.ElemA != nullptr && j.ElemB != nullptr && IsProfile(*j.ElemA) && IsProfile(*j.ElemB)) {
-                byElement.emplace_back(j.ElemA, &j);
-                byElement.emplace_back(j.ElemB, &j);
+                byElement.push_back({j.ElemA, byElement.size(), &j});
+                byElement.push_back({j.ElemB, byElement.size(), &j});
             }
-        std::stable_sort(byElement.begin(), byElement.end(),
-                         [](const auto& a, const auto& b) { return std::less<>()(a.first, b.first); });
+        std::sort(byElement.begin(), byElement.end(), [](const Entry& a, const Entry& b) {
+            return a.E != b.E ? std::less<>()(a.E, b.E) : a.Order < b.Order;
+        });
         jointOwners_.reserve(byElement.size());
         jointsByElement_.reserve(byElement.size());
-        for (const auto& [e, j] : byElement) {
-            jointOwners_.push_back(e);
-            jointsByElement_.push_back(j);
+        for (const Entry& x : byElement) {
+            jointOwners_.push_back(x.E);
+            jointsByElement_.push_back(x.J);
         }
     }
 
@@ -273,17 +279,20 @@ private:
     // elements have not changed, so only the touched ones are crossed with the rest.
     bool valid() const
     {
-        std::vector<const TElement*> profiles;
+        // Each profile's reach box once: the pairs that lie apart cost only the box test.
+        std::vector<std::pair<const TElement*, TReach>> profiles;
         for (const TElement& e : izd_.Elements)
-            if (TakesPartInJoints(e.ElementType))
-                profiles.push_back(&e);
+            if (TakesPartInJoints(e.ElementType) && IsProfile(e))
+                profiles.emplace_back(&e, ReachOf(e));
         for (const auto& [moved, place] : elements_) {
-            if (!TakesPartInJoints(moved->ElementType))
+            if (!TakesPartInJoints(moved->ElementType) || !IsProfile(*moved))
                 continue;
-            for (const TElement* other : profiles) {
-                if (other == moved || (elements_.count(const_cast<TElement*>(other)) != 0 && std::less<>()(other, moved)))
+            const TReach reach = ReachOf(*moved);
+            for (const auto& [other, otherReach] : profiles) {
+                if (other == moved || Apart(reach, otherReach)
+                    || (elements_.count(const_cast<TElement*>(other)) != 0 && std::less<>()(other, moved)))
                     continue;
-                const TCrossing c = ElementCrossing(*moved, *other);
+                const TCrossing c = CrossingOfNear(*moved, *other);
                 for (int m = 0; m < c.Count; ++m)
                     if ((c.Meetings[static_cast<std::size_t>(m)].Code & 0x33) == 0x33)
                         return false;
