@@ -34,203 +34,218 @@ std::optional<ArticleRow> articleAt(const QSqlQuery& q, int i)
     return a;
 }
 
-ArticleFlags flagsFrom(const std::optional<ArticleRow>& a)
+ArticleFlags flagsFrom(const ArticleRow* a)
 {
-    if (!a)
-        return {};
-    return ArticleFlags{a->Optim, a->Unit, a->ElementType, a->Width};
+    return a ? ArticleFlags{a->Optim, a->Unit, a->ElementType, a->Width} : ArticleFlags{};
+}
+ArticleFlags flagsFrom(const std::optional<ArticleRow>& a) { return flagsFrom(a ? &*a : nullptr); }
+
+FurnStmtRow furnStmtAt(const QSqlQuery& q)
+{
+    return FurnStmtRow{integer(q, 0), integer(q, 1), integer(q, 2), integer(q, 3),
+                       integer(q, 4), integer(q, 5), integer(q, 6), integer(q, 7)};
+}
+
+// The cached value of a key, loaded on first use.
+template <class Map, class Load>
+typename Map::mapped_type& cached(Map& map, const typename Map::key_type& key, Load load)
+{
+    auto it = map.find(key);
+    if (it == map.end())
+        it = map.emplace(key, load()).first;
+    return it->second;
+}
+
+// Fixture rows kept in the order the database would give them.
+template <class Row, class Key>
+void putOrdered(std::vector<Row>& rows, const Row& row, Key key)
+{
+    rows.push_back(row);
+    std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) { return key(a) < key(b); });
 }
 
 } // namespace
 
+QSqlQuery CalcCatalogue::read(const QString& sql, const QVariantMap& params)
+{
+    ++roundTrips_;
+    return engine_->query(sql, params);
+}
+
+ArticleFlags CalcCatalogue::joined(const QSqlQuery& q, int i, const QString& artikl)
+{
+    const std::optional<ArticleRow> a = articleAt(q, i);
+    articles_.emplace(artikl, a);
+    return flagsFrom(a);
+}
+
 const ArticleRow* CalcCatalogue::article(const QString& artikl)
 {
-    auto it = articles_.find(artikl);
-    if (it == articles_.end()) {
+    const auto& row = cached(articles_, artikl, [&] {
         std::optional<ArticleRow> row;
         if (engine_) {
-            ++roundTrips_;
-            QSqlQuery q = engine_->query(
+            QSqlQuery q = read(
                 QStringLiteral("SELECT %1 FROM TypeProf Prof WHERE (Prof.Artikl=:Artikl)").arg(QLatin1String(ProfColumns)),
                 {{QStringLiteral("Artikl"), artikl}});
             if (q.next())
                 row = articleAt(q, 0);
         }
-        it = articles_.emplace(artikl, row).first;
-    }
-    return it->second ? &*it->second : nullptr;
+        return row;
+    });
+    return row ? &*row : nullptr;
 }
 
-ArticleFlags CalcCatalogue::flagsOf(const QString& artikl)
-{
-    const ArticleRow* a = article(artikl);
-    return a ? ArticleFlags{a->Optim, a->Unit, a->ElementType, a->Width} : ArticleFlags{};
-}
+ArticleFlags CalcCatalogue::flagsOf(const QString& artikl) { return flagsFrom(article(artikl)); }
 
 const std::vector<ConspecRow>& CalcCatalogue::conspec(int conNo)
 {
-    auto it = conspec_.find(conNo);
-    if (it != conspec_.end())
-        return it->second;
-    std::vector<ConspecRow> rows;
-    if (engine_) {
-        ++roundTrips_;
-        QSqlQuery q = engine_->query(
-            QStringLiteral("SELECT Con.ConNo, Con.Artikl, Con.MinSize, Con.MaxSize, Con.MinRadius, Con.MaxRadius, "
-                           "Con.Ratio, Con.MinAlpha, Con.MaxAlpha, Con.Size1, Con.Qty, Con.Svarka, %1 "
-                           "FROM Conspec Con LEFT JOIN TypeProf Prof ON (Prof.Artikl=Con.Artikl) "
-                           "WHERE (Con.ConNo=:ConNo) "
-                           "ORDER BY Con.Artikl, Con.MinSize, Con.MaxSize, Con.MinRadius, Con.MaxRadius, "
-                           "Con.Ratio, Con.MinAlpha, Con.MaxAlpha, Con.Size1")
-                .arg(QLatin1String(ProfColumns)),
-            {{QStringLiteral("ConNo"), conNo}});
-        while (q.next()) {
-            ConspecRow r;
-            r.ConNo = integer(q, 0);
-            r.Artikl = text(q, 1);
-            r.MinSize = integer(q, 2);
-            r.MaxSize = integer(q, 3);
-            r.MinRadius = integer(q, 4);
-            r.MaxRadius = integer(q, 5);
-            r.Ratio = real(q, 6);
-            r.MinAlpha = integer(q, 7);
-            r.MaxAlpha = integer(q, 8);
-            r.Size1 = real(q, 9);
-            r.Qty = real(q, 10);
-            r.Svarka = integer(q, 11);
-            auto a = articleAt(q, 12);
-            r.prof = flagsFrom(a);
-            articles_.emplace(r.Artikl, a);
-            rows.push_back(r);
+    return cached(conspec_, conNo, [&] {
+        std::vector<ConspecRow> rows;
+        if (engine_) {
+            QSqlQuery q = read(
+                QStringLiteral("SELECT Con.ConNo, Con.Artikl, Con.MinSize, Con.MaxSize, Con.MinRadius, Con.MaxRadius, "
+                               "Con.Ratio, Con.MinAlpha, Con.MaxAlpha, Con.Size1, Con.Qty, Con.Svarka, %1 "
+                               "FROM Conspec Con LEFT JOIN TypeProf Prof ON (Prof.Artikl=Con.Artikl) "
+                               "WHERE (Con.ConNo=:ConNo) "
+                               "ORDER BY Con.Artikl, Con.MinSize, Con.MaxSize, Con.MinRadius, Con.MaxRadius, "
+                               "Con.Ratio, Con.MinAlpha, Con.MaxAlpha, Con.Size1")
+                    .arg(QLatin1String(ProfColumns)),
+                {{QStringLiteral("ConNo"), conNo}});
+            while (q.next()) {
+                ConspecRow r;
+                r.ConNo = integer(q, 0);
+                r.Artikl = text(q, 1);
+                r.MinSize = integer(q, 2);
+                r.MaxSize = integer(q, 3);
+                r.MinRadius = integer(q, 4);
+                r.MaxRadius = integer(q, 5);
+                r.Ratio = real(q, 6);
+                r.MinAlpha = integer(q, 7);
+                r.MaxAlpha = integer(q, 8);
+                r.Size1 = real(q, 9);
+                r.Qty = real(q, 10);
+                r.Svarka = integer(q, 11);
+                r.prof = joined(q, 12, r.Artikl);
+                rows.push_back(r);
+            }
         }
-    }
-    return conspec_.emplace(conNo, std::move(rows)).first->second;
+        return rows;
+    });
 }
 
 const std::vector<VkladkaRow>& CalcCatalogue::vkladka(const QString& artikl)
 {
-    auto it = vkladka_.find(artikl);
-    if (it != vkladka_.end())
-        return it->second;
-    std::vector<VkladkaRow> rows;
-    if (engine_) {
-        ++roundTrips_;
-        QSqlQuery q = engine_->query(
-            QStringLiteral("SELECT VklNo, Artikl, Prior, MinRad, MaxRad, MaxLen, MaxS, MaxP, Krep, KrepSht, "
-                           "MinAlp, MaxAlp, Hiden FROM Vkladka WHERE (Artikl=:Artikl) ORDER BY Prior, VklNo"),
-            {{QStringLiteral("Artikl"), artikl}});
-        while (q.next()) {
-            VkladkaRow r;
-            r.VklNo = integer(q, 0);
-            r.Artikl = text(q, 1);
-            r.Prior = integer(q, 2);
-            r.MinRad = integer(q, 3);
-            r.MaxRad = integer(q, 4);
-            r.MaxLen = integer(q, 5);
-            r.MaxS = real(q, 6);
-            r.MaxP = real(q, 7);
-            r.Krep = integer(q, 8);
-            r.KrepSht = integer(q, 9);
-            r.MinAlp = integer(q, 10);
-            r.MaxAlp = integer(q, 11);
-            r.Hiden = integer(q, 12);
-            rows.push_back(r);
+    return cached(vkladka_, artikl, [&] {
+        std::vector<VkladkaRow> rows;
+        if (engine_) {
+            QSqlQuery q = read(
+                QStringLiteral("SELECT VklNo, Artikl, Prior, MinRad, MaxRad, MaxLen, MaxS, MaxP, Krep, KrepSht, "
+                               "MinAlp, MaxAlp, Hiden FROM Vkladka WHERE (Artikl=:Artikl) ORDER BY Prior, VklNo"),
+                {{QStringLiteral("Artikl"), artikl}});
+            while (q.next()) {
+                VkladkaRow r;
+                r.VklNo = integer(q, 0);
+                r.Artikl = text(q, 1);
+                r.Prior = integer(q, 2);
+                r.MinRad = integer(q, 3);
+                r.MaxRad = integer(q, 4);
+                r.MaxLen = integer(q, 5);
+                r.MaxS = real(q, 6);
+                r.MaxP = real(q, 7);
+                r.Krep = integer(q, 8);
+                r.KrepSht = integer(q, 9);
+                r.MinAlp = integer(q, 10);
+                r.MaxAlp = integer(q, 11);
+                r.Hiden = integer(q, 12);
+                rows.push_back(r);
+            }
         }
-    }
-    return vkladka_.emplace(artikl, std::move(rows)).first->second;
+        return rows;
+    });
 }
 
 const std::vector<VklSpecRow>& CalcCatalogue::vklSpec(int vklNo)
 {
-    auto it = vklSpec_.find(vklNo);
-    if (it != vklSpec_.end())
-        return it->second;
-    std::vector<VklSpecRow> rows;
-    if (engine_) {
-        ++roundTrips_;
-        QSqlQuery q = engine_->query(
-            QStringLiteral("SELECT V.VklNo, V.Artikl, V.MinLen, V.MaxLen, V.Size1, V.Ratio, V.Stp, V.Alp, V.SideStp, "
-                           "V.WidStp, V.Stp1, V.Alp1, V.SideStp1, V.WidStp1, V.MinAlp, V.MaxAlp, V.Qty, V.Cntr, "
-                           "V.Cntr1, V.Off1, V.OnlyEnd, V.MinStp, %1 "
-                           "FROM VklSpec V LEFT JOIN TypeProf Prof ON (Prof.Artikl=V.Artikl) "
-                           "WHERE (V.VklNo=:No) ORDER BY V.Artikl, V.MinLen, V.MaxLen, V.Size1, V.Ratio, V.MinAlp")
-                .arg(QLatin1String(ProfColumns)),
-            {{QStringLiteral("No"), vklNo}});
-        while (q.next()) {
-            VklSpecRow r;
-            r.VklNo = integer(q, 0);
-            r.Artikl = text(q, 1);
-            r.MinLen = integer(q, 2);
-            r.MaxLen = integer(q, 3);
-            r.Size1 = real(q, 4);
-            r.Ratio = real(q, 5);
-            r.Stp = real(q, 6);
-            r.Alp = integer(q, 7);
-            r.SideStp = real(q, 8);
-            r.WidStp = real(q, 9);
-            r.Stp1 = real(q, 10);
-            r.Alp1 = integer(q, 11);
-            r.SideStp1 = real(q, 12);
-            r.WidStp1 = real(q, 13);
-            r.MinAlp = integer(q, 14);
-            r.MaxAlp = integer(q, 15);
-            r.Qty = real(q, 16);
-            r.Cntr = integer(q, 17);
-            r.Cntr1 = integer(q, 18);
-            r.Off1 = integer(q, 19);
-            r.OnlyEnd = integer(q, 20);
-            r.MinStp = integer(q, 21);
-            auto a = articleAt(q, 22);
-            r.prof = flagsFrom(a);
-            articles_.emplace(r.Artikl, a);
-            rows.push_back(r);
+    return cached(vklSpec_, vklNo, [&] {
+        std::vector<VklSpecRow> rows;
+        if (engine_) {
+            QSqlQuery q = read(
+                QStringLiteral("SELECT V.VklNo, V.Artikl, V.MinLen, V.MaxLen, V.Size1, V.Ratio, V.Stp, V.Alp, V.SideStp, "
+                               "V.WidStp, V.Stp1, V.Alp1, V.SideStp1, V.WidStp1, V.MinAlp, V.MaxAlp, V.Qty, V.Cntr, "
+                               "V.Cntr1, V.Off1, V.OnlyEnd, V.MinStp, %1 "
+                               "FROM VklSpec V LEFT JOIN TypeProf Prof ON (Prof.Artikl=V.Artikl) "
+                               "WHERE (V.VklNo=:No) ORDER BY V.Artikl, V.MinLen, V.MaxLen, V.Size1, V.Ratio, V.MinAlp")
+                    .arg(QLatin1String(ProfColumns)),
+                {{QStringLiteral("No"), vklNo}});
+            while (q.next()) {
+                VklSpecRow r;
+                r.VklNo = integer(q, 0);
+                r.Artikl = text(q, 1);
+                r.MinLen = integer(q, 2);
+                r.MaxLen = integer(q, 3);
+                r.Size1 = real(q, 4);
+                r.Ratio = real(q, 5);
+                r.Stp = real(q, 6);
+                r.Alp = integer(q, 7);
+                r.SideStp = real(q, 8);
+                r.WidStp = real(q, 9);
+                r.Stp1 = real(q, 10);
+                r.Alp1 = integer(q, 11);
+                r.SideStp1 = real(q, 12);
+                r.WidStp1 = real(q, 13);
+                r.MinAlp = integer(q, 14);
+                r.MaxAlp = integer(q, 15);
+                r.Qty = real(q, 16);
+                r.Cntr = integer(q, 17);
+                r.Cntr1 = integer(q, 18);
+                r.Off1 = integer(q, 19);
+                r.OnlyEnd = integer(q, 20);
+                r.MinStp = integer(q, 21);
+                r.prof = joined(q, 22, r.Artikl);
+                rows.push_back(r);
+            }
         }
-    }
-    return vklSpec_.emplace(vklNo, std::move(rows)).first->second;
+        return rows;
+    });
 }
 
 const FurnTypeRow* CalcCatalogue::furnType(int furnNo)
 {
-    auto it = furnType_.find(furnNo);
-    if (it == furnType_.end()) {
+    const auto& row = cached(furnType_, furnNo, [&] {
         std::optional<FurnTypeRow> row;
         if (engine_) {
-            ++roundTrips_;
-            QSqlQuery q = engine_->query(QStringLiteral("SELECT FurnNo, MaxP FROM FurnType WHERE (FurnNo=:FurnNo)"),
-                                         {{QStringLiteral("FurnNo"), furnNo}});
+            QSqlQuery q = read(QStringLiteral("SELECT FurnNo, MaxP FROM FurnType WHERE (FurnNo=:FurnNo)"),
+                               {{QStringLiteral("FurnNo"), furnNo}});
             if (q.next())
                 row = FurnTypeRow{integer(q, 0), real(q, 1)};
         }
-        it = furnType_.emplace(furnNo, row).first;
-    }
-    return it->second ? &*it->second : nullptr;
+        return row;
+    });
+    return row ? &*row : nullptr;
 }
 
 const std::vector<FurndetRow>& CalcCatalogue::furndet(int furnNo)
 {
-    auto it = furndet_.find(furnNo);
-    if (it != furndet_.end())
-        return it->second;
-    std::vector<FurndetRow> rows;
-    if (engine_) {
-        ++roundTrips_;
-        QSqlQuery q = engine_->query(
-            QStringLiteral("SELECT FurnNo, SideNo, MinLength, MaxLength, MinAlp, MaxAlp, MinRadius, MaxRadius, Clockw "
-                           "FROM Furndet WHERE (FurnNo=:FurnNo) ORDER BY SideNo"),
-            {{QStringLiteral("FurnNo"), furnNo}});
-        while (q.next())
-            rows.push_back(FurndetRow{integer(q, 0), integer(q, 1), integer(q, 2), integer(q, 3), integer(q, 4),
-                                      integer(q, 5), integer(q, 6), integer(q, 7), integer(q, 8)});
-    }
-    return furndet_.emplace(furnNo, std::move(rows)).first->second;
+    return cached(furndet_, furnNo, [&] {
+        std::vector<FurndetRow> rows;
+        if (engine_) {
+            QSqlQuery q = read(
+                QStringLiteral("SELECT FurnNo, SideNo, MinLength, MaxLength, MinAlp, MaxAlp, MinRadius, MaxRadius, Clockw "
+                               "FROM Furndet WHERE (FurnNo=:FurnNo) ORDER BY SideNo"),
+                {{QStringLiteral("FurnNo"), furnNo}});
+            while (q.next())
+                rows.push_back(FurndetRow{integer(q, 0), integer(q, 1), integer(q, 2), integer(q, 3), integer(q, 4),
+                                          integer(q, 5), integer(q, 6), integer(q, 7), integer(q, 8)});
+        }
+        return rows;
+    });
 }
 
 void CalcCatalogue::loadFurnSet(int furnNo)
 {
     std::vector<FurnSpcRow> rows;
     if (engine_) {
-        ++roundTrips_;
-        QSqlQuery q = engine_->query(
+        QSqlQuery q = read(
             QStringLiteral("SELECT S.SpecNo, S.ChldNo, S.FurnNo, S.Artikl, S.Qty, S.FixRuch, S.MinRuch, S.MaxRuch, "
                            "S.Color, %1 FROM FurnSpc S LEFT JOIN TypeProf Prof ON (Prof.Artikl=S.Artikl) "
                            "WHERE (S.FurnNo=:FurnNo) ORDER BY S.SpecNo, S.ChldNo")
@@ -247,15 +262,12 @@ void CalcCatalogue::loadFurnSet(int furnNo)
             r.MinRuch = integer(q, 6);
             r.MaxRuch = integer(q, 7);
             r.Color = integer(q, 8);
-            auto a = articleAt(q, 9);
-            r.prof = flagsFrom(a);
-            r.profKnown = a.has_value();
-            articles_.emplace(r.Artikl, a);
+            r.prof = joined(q, 9, r.Artikl);
+            r.profKnown = !q.value(9).isNull();
             rows.push_back(r);
         }
         // The side conditions of all main rows of the set in one statement.
-        ++roundTrips_;
-        QSqlQuery c = engine_->query(
+        QSqlQuery c = read(
             QStringLiteral("SELECT T.SpecNo, T.SideNo, T.MinLength, T.MaxLength, T.MinAlp, T.MaxAlp, T.MinRadius, "
                            "T.MaxRadius FROM FurnStmt T, FurnSpc S "
                            "WHERE (S.FurnNo=:FurnNo) AND (S.ChldNo=0) AND (T.SpecNo=S.SpecNo) "
@@ -265,9 +277,7 @@ void CalcCatalogue::loadFurnSet(int furnNo)
             if (r.ChldNo == 0)
                 furnStmt_[r.SpecNo];
         while (c.next())
-            furnStmt_[integer(c, 0)].push_back(FurnStmtRow{integer(c, 0), integer(c, 1), integer(c, 2), integer(c, 3),
-                                                           integer(c, 4), integer(c, 5), integer(c, 6),
-                                                           integer(c, 7)});
+            furnStmt_[integer(c, 0)].push_back(furnStmtAt(c));
     }
     furnSpc_.emplace(furnNo, std::move(rows));
 }
@@ -281,21 +291,18 @@ const std::vector<FurnSpcRow>& CalcCatalogue::furnSpc(int furnNo)
 
 const std::vector<FurnStmtRow>& CalcCatalogue::furnStmt(int specNo)
 {
-    auto it = furnStmt_.find(specNo);
-    if (it != furnStmt_.end())
-        return it->second;
-    std::vector<FurnStmtRow> rows;
-    if (engine_) {
-        ++roundTrips_;
-        QSqlQuery q = engine_->query(
-            QStringLiteral("SELECT SpecNo, SideNo, MinLength, MaxLength, MinAlp, MaxAlp, MinRadius, MaxRadius "
-                           "FROM FurnStmt WHERE (SpecNo=:SpecNo) ORDER BY SideNo"),
-            {{QStringLiteral("SpecNo"), specNo}});
-        while (q.next())
-            rows.push_back(FurnStmtRow{integer(q, 0), integer(q, 1), integer(q, 2), integer(q, 3), integer(q, 4),
-                                       integer(q, 5), integer(q, 6), integer(q, 7)});
-    }
-    return furnStmt_.emplace(specNo, std::move(rows)).first->second;
+    return cached(furnStmt_, specNo, [&] {
+        std::vector<FurnStmtRow> rows;
+        if (engine_) {
+            QSqlQuery q = read(
+                QStringLiteral("SELECT SpecNo, SideNo, MinLength, MaxLength, MinAlp, MaxAlp, MinRadius, MaxRadius "
+                               "FROM FurnStmt WHERE (SpecNo=:SpecNo) ORDER BY SideNo"),
+                {{QStringLiteral("SpecNo"), specNo}});
+            while (q.next())
+                rows.push_back(furnStmtAt(q));
+        }
+        return rows;
+    });
 }
 
 void CalcCatalogue::putArticle(const ArticleRow& row) { articles_[row.Artikl] = row; }
@@ -309,9 +316,7 @@ void CalcCatalogue::putConspec(const ConspecRow& row)
 
 void CalcCatalogue::putVkladka(const VkladkaRow& row)
 {
-    auto& rows = vkladka_[row.Artikl];
-    rows.push_back(row);
-    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.Prior < b.Prior; });
+    putOrdered(vkladka_[row.Artikl], row, [](const VkladkaRow& r) { return r.Prior; });
 }
 
 void CalcCatalogue::putVklSpec(const VklSpecRow& row)
@@ -325,16 +330,14 @@ void CalcCatalogue::putFurnType(const FurnTypeRow& row) { furnType_[row.FurnNo] 
 
 void CalcCatalogue::putFurndet(const FurndetRow& row)
 {
-    auto& rows = furndet_[row.FurnNo];
-    rows.push_back(row);
-    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.SideNo < b.SideNo; });
+    putOrdered(furndet_[row.FurnNo], row, [](const FurndetRow& r) { return r.SideNo; });
 }
 
 void CalcCatalogue::putFurnSpc(const FurnSpcRow& row)
 {
     FurnSpcRow r = row;
     const ArticleRow* a = article(r.Artikl);
-    r.prof = flagsOf(r.Artikl);
+    r.prof = flagsFrom(a);
     r.profKnown = a != nullptr;
     furnSpc_[r.FurnNo].push_back(r);
     if (r.ChldNo == 0)
@@ -343,9 +346,7 @@ void CalcCatalogue::putFurnSpc(const FurnSpcRow& row)
 
 void CalcCatalogue::putFurnStmt(const FurnStmtRow& row)
 {
-    auto& rows = furnStmt_[row.SpecNo];
-    rows.push_back(row);
-    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.SideNo < b.SideNo; });
+    putOrdered(furnStmt_[row.SpecNo], row, [](const FurnStmtRow& r) { return r.SideNo; });
 }
 
 } // namespace velaris::calc

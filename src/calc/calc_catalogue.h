@@ -6,11 +6,14 @@
 #pragma once
 
 #include <QString>
+#include <QVariantMap>
 #include <map>
 #include <optional>
 #include <vector>
 
 #include "construction/element.h"
+
+class QSqlQuery;
 
 namespace velaris::db {
 class Engine;
@@ -155,6 +158,10 @@ public:
 
 private:
     ArticleFlags flagsOf(const QString& artikl);
+    // The article columns joined at `i`, kept for `artikl`; their flags.
+    ArticleFlags joined(const QSqlQuery& q, int i, const QString& artikl);
+    // One statement to the database, counted.
+    QSqlQuery read(const QString& sql, const QVariantMap& params);
     void loadFurnSet(int furnNo);
 
     db::Engine* engine_ = nullptr;
