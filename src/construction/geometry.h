@@ -95,7 +95,7 @@ struct TPointPair {
 // for a line a that is not vertical, in X for a vertical one (where "the Y of line a"
 // does not exist). The cross product of a's direction with the way to a point is its Y
 // distance times |dX| (its X distance times |dY|): no division needed.
-inline bool NearlyCollinear(TRealPoint a1, TRealPoint a2, TRealPoint b1, TRealPoint b2)
+inline bool NearlyCollinear(const TRealPoint& a1, const TRealPoint& a2, const TRealPoint& b1, const TRealPoint& b2)
 {
     const double ax = a2.X - a1.X, ay = a2.Y - a1.Y;
     const double limit = CollinearTolerance * std::fabs(SameValue(a1.X, a2.X) ? ay : ax);
@@ -104,10 +104,10 @@ inline bool NearlyCollinear(TRealPoint a1, TRealPoint a2, TRealPoint b1, TRealPo
 }
 
 // Line a1→a2 moved by da meets line b1→b2 moved by db; empty when parallel or collinear.
-// Inline, so that the points come straight from the elements: passed by value into a
-// call they were spilled and reloaded as one vector, which stalled every rebuild.
-inline std::optional<TRealPoint> IntersectLines(TRealPoint a1, TRealPoint a2, double da,
-                                                TRealPoint b1, TRealPoint b2, double db)
+// Inline and by reference, so that the points come straight from the elements: passed
+// by value into a call they were spilled and reloaded as one vector, which stalled.
+inline std::optional<TRealPoint> IntersectLines(const TRealPoint& a1, const TRealPoint& a2, double da,
+                                                const TRealPoint& b1, const TRealPoint& b2, double db)
 {
     const double ax = a2.X - a1.X, ay = a2.Y - a1.Y;
     const double bx = b2.X - b1.X, by = b2.Y - b1.Y;
