@@ -8,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -16,52 +15,47 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "calc/calc_catalogue.h"
-#include "calc/model_view.h"
-#include "calc/pricing.h"
-#include "calc/product_calculation.h"
-#include "construction/persistence.h"
 #include "db/engine.h"
 #include "platform/messages.h"
 
 namespace velaris::calc {
 
-namespace {
-
-// The dialog's controls follow the run; each step lets the window repaint.
-class DialogReporter : public CalcReporter {
+// The session reports each step of a run to itself; the dialog takes those reports
+// to show the step and let the window repaint, as the run holds the UI thread.
+// The session's view is read again once the run is over.
+class TCalcDlg::RepaintingSession : public CalcSession {
 public:
-    DialogReporter(QProgressBar& bar, QLabel& status) : bar_(bar), status_(status) {}
-    void setProgressMaximum(int maximum) override { bar_.setMaximum(std::max(1, maximum)); }
-    void progress(int position) override
+    RepaintingSession(TCalcDlg& dlg, db::Engine& engine, TIzdData& izd, const TCalcInput& in, Messages& messages)
+        : CalcSession(engine, izd, in.Key, in.Modes, in.Price, in.PriceDeal, in.Modified, messages), dlg_(dlg)
     {
-        bar_.setValue(std::min(position, bar_.maximum()));
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }
-    void status(const QString& text) override
-    {
-        status_.setText(text);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
 
 private:
-    QProgressBar& bar_;
-    QLabel& status_;
+    void progress(int position) override
+    {
+        dlg_.Progress->setMaximum(std::max(1, view().progressMaximum));
+        dlg_.Progress->setValue(std::min(position, dlg_.Progress->maximum()));
+        repaint();
+    }
+    void status(const QString& text) override
+    {
+        dlg_.StatusLine->setText(text);
+        repaint();
+    }
+    static void repaint() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+
+    TCalcDlg& dlg_;
 };
 
-} // namespace
-
 TCalcDlg::TCalcDlg(db::Engine& engine, TIzdData& izd, const TCalcInput& input, Messages& messages, QWidget* parent)
-    : QDialog(parent), Key(input.Key), PriceTotal(input.Price), DealTotal(input.PriceDeal), engine_(engine),
-      izd_(izd), input_(input), messages_(messages)
+    : QDialog(parent), session_(std::make_unique<RepaintingSession>(*this, engine, izd, input, messages))
 {
-    setWindowTitle(QStringLiteral("Расчет изделий"));
+    session_->setOwner(CalcOwner{input.Department, input.Employee});
     auto* priceBox = new QGroupBox(QStringLiteral("Цена"));
     auto* priceLayout = new QHBoxLayout(priceBox);
     PriceGroup = new QButtonGroup(this);
     auto* sale = new QRadioButton(QStringLiteral("Отпускная"));
     auto* deal = new QRadioButton(QStringLiteral("Закупочная"));
-    sale->setChecked(true);
     PriceGroup->addButton(sale, 0);
     PriceGroup->addButton(deal, 1);
     priceLayout->addWidget(sale);
@@ -70,23 +64,21 @@ TCalcDlg::TCalcDlg(db::Engine& engine, TIzdData& izd, const TCalcInput& input, M
     PriceBox->setObjectName(QStringLiteral("PriceBox"));
     PriceBox->setReadOnly(true);
     priceLayout->addWidget(PriceBox);
-    Area = ProductArea(izd_);
-    AreaLabel = new QLabel(areaLabelText(Area));
+    AreaLabel = new QLabel;
     AreaLabel->setObjectName(QStringLiteral("AreaLabel"));
     Progress = new QProgressBar;
-    Progress->setValue(0);
     StatusLine = new QLabel;
     StatusLine->setObjectName(QStringLiteral("StatusLine"));
-    RunButton = new QPushButton(QStringLiteral("&Расчет"));
+    RunButton = new QPushButton;
     RunButton->setObjectName(QStringLiteral("RunButton"));
-    CancelButton = new QPushButton(QStringLiteral("&Отмена"));
+    CancelButton = new QPushButton;
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    auto* help = new QPushButton(QStringLiteral("&Справка"));
+    HelpButton = new QPushButton(QStringLiteral("&Справка"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(RunButton);
     buttons->addWidget(CancelButton);
-    buttons->addWidget(help);
+    buttons->addWidget(HelpButton);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(priceBox);
     layout->addWidget(AreaLabel);
@@ -97,15 +89,29 @@ TCalcDlg::TCalcDlg(db::Engine& engine, TIzdData& izd, const TCalcInput& input, M
 
     connect(RunButton, &QPushButton::clicked, this, &TCalcDlg::Run);
     connect(CancelButton, &QPushButton::clicked, this, &TCalcDlg::reject);
-    connect(PriceGroup, &QButtonGroup::idClicked, this, [this] { showPrice(); });
-    showPrice();
+    connect(PriceGroup, &QButtonGroup::idClicked, this, [this](int kind) {
+        session_->choosePrice(kind);
+        showView();
+    });
+    showView();
 }
 
-void TCalcDlg::showPrice()
+TCalcDlg::~TCalcDlg() = default;
+
+void TCalcDlg::showView()
 {
-    // Purchase prices are kept in the catalogue's base currency.
-    const bool sale = PriceGroup->checkedId() != 1;
-    PriceBox->setText(sale ? priceBoxText(PriceTotal, CurShortName) : priceBoxText(DealTotal, QStringLiteral("$")));
+    const CalcDialogView& v = session_->view();
+    setWindowTitle(v.caption);
+    PriceGroup->button(v.priceKind)->setChecked(true);
+    PriceBox->setText(v.priceBox);
+    AreaLabel->setText(v.areaLabel);
+    Progress->setMaximum(std::max(1, v.progressMaximum));
+    Progress->setValue(std::min(v.progress, Progress->maximum()));
+    StatusLine->setText(v.status);
+    RunButton->setText(v.runCaption);
+    RunButton->setEnabled(v.runEnabled && !running());
+    CancelButton->setText(v.cancelCaption);
+    CancelButton->setEnabled(!running());
 }
 
 void TCalcDlg::showEvent(QShowEvent* event)
@@ -114,7 +120,7 @@ void TCalcDlg::showEvent(QShowEvent* event)
     if (started_)
         return;
     started_ = true;
-    if (input_.Modified || input_.Modes.SchemeMode || input_.Modes.SilentMode)
+    if (session_->startsAtOnce())
         QTimer::singleShot(0, this, &TCalcDlg::Run);
 }
 
@@ -129,65 +135,36 @@ void TCalcDlg::RunSilently()
 
 void TCalcDlg::Run()
 {
-    if (running_)
+    if (running())
         return;
-    running_ = true;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     StatusLine->clear();
     CancelButton->setFocus();
     RunButton->setEnabled(false);
     CancelButton->setEnabled(false);
-
-    CalcFailed = false;
-    FailText.clear();
-    DialogReporter reporter(*Progress, *StatusLine);
-    const QString blocker = calculationBlocker(izd_);
-    if (!blocker.isEmpty()) {
-        CalcFailed = true;
-        FailText = blocker;
-    } else {
-        RecordingMessages quiet;
-        CalcProduct product = viewOf(izd_, input_.Modes.SilentMode ? &quiet : nullptr);
-        CalcCatalogue catalogue(engine_);
-        TCalculation calc(&engine_, product, catalogue, reporter, input_.Modes);
-        calc.currentDepartment = input_.Department;
-        calc.employee = input_.Employee;
-        ModelStore store(izd_);
-        CalcFailed = !calc.Run(&store, Key);
-        FailText = calc.FailText;
-        CurShortName = calc.CurShortName;
-        if (!CalcFailed) {
-            PriceTotal = calc.PriceTotal;
-            DealTotal = calc.DealTotal;
-        }
+    {
+        // The hourglass goes away even when the run throws.
+        struct WaitCursor {
+            WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+            ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+        } wait;
+        session_->run();
     }
-    HasRun = true;
-    showPrice();
-    StatusLine->clear();
-    CancelButton->setText(QStringLiteral("&Закрыть"));
-    CancelButton->setEnabled(true);
-    Progress->setValue(Progress->maximum());
-    QApplication::restoreOverrideCursor();
-    if (CalcFailed && !input_.Modes.SilentMode)
-        messages_.error(FailText.isEmpty() ? QStringLiteral("Произошел сбой в вычислениях") : FailText);
-    const bool undefinedInserts = FailText == QStringLiteral("Есть неопределенные вставки/арматура");
-    RunButton->setEnabled(!undefinedInserts);
-    running_ = false;
-    if (input_.Modes.SchemeMode || input_.Modes.SilentMode)
+    showView();
+    if (session_->closesAfterRun())
         accept();
 }
 
 void TCalcDlg::reject()
 {
     // A run in progress is not interrupted; its end closes or re-enables the dialog.
-    if (running_)
+    if (running())
         return;
     QDialog::reject();
 }
 
 void TCalcDlg::closeEvent(QCloseEvent* event)
 {
-    if (running_) {
+    if (running()) {
         event->ignore();
         return;
     }

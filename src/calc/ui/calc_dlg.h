@@ -1,10 +1,12 @@
-// "Расчет изделий": runs the calculation of an editor's product with its progress bar
-// and status line, shows the sale or purchase price and the product area; placed off
+// "Расчет изделий": the widgets of the calculation dialog over CalcSession, which
+// decides what they show; each step of a run lets the window repaint. Placed off
 // screen and run at once in silent mode.
 #pragma once
 
 #include <QDialog>
+#include <memory>
 
+#include "calc/calc_session.h"
 #include "calc/calculation.h"
 #include "calc/product_store.h"
 
@@ -30,28 +32,24 @@ struct TCalcInput {
     CalcModes Modes;
     double Price = 0, PriceDeal = 0; // the editor's last prices
     bool Modified = false;           // changed since the last calculation
-    int Department = 1;              // for a product that asks for a new invoice
-    QString Employee;
+    int Department = 1;              // where a product that asks for a new invoice goes ("Новый счет")
+    QString Employee;                // who makes that invoice
 };
 
 class TCalcDlg : public QDialog {
     Q_OBJECT
 public:
     TCalcDlg(db::Engine& engine, TIzdData& izd, const TCalcInput& input, Messages& messages, QWidget* parent = nullptr);
+    ~TCalcDlg() override;
 
     // One run, as "&Расчет" does.
     void Run();
     // Silent mode: the run without showing the dialog.
     void RunSilently();
 
-    ProductKey Key;
-    bool CalcFailed = false;
-    bool HasRun = false;
-    QString FailText;
-    double PriceTotal = 0;
-    double DealTotal = 0;
-    QString CurShortName;
-    double Area = 0;
+    // The run's outcome: key (with a new invoice or product number), prices, failure.
+    const CalcSession& Session() const { return *session_; }
+    bool HasRun() const { return session_->state() == CalcSession::State::Done; }
 
     QButtonGroup* PriceGroup;
     QLineEdit* PriceBox;
@@ -60,6 +58,7 @@ public:
     QLabel* StatusLine;
     QPushButton* RunButton;
     QPushButton* CancelButton;
+    QPushButton* HelpButton;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -67,13 +66,11 @@ protected:
     void reject() override;
 
 private:
-    void showPrice();
+    class RepaintingSession;
+    bool running() const { return session_->state() == CalcSession::State::Running; }
+    void showView();
 
-    db::Engine& engine_;
-    TIzdData& izd_;
-    TCalcInput input_;
-    Messages& messages_;
-    bool running_ = false;
+    std::unique_ptr<CalcSession> session_;
     bool started_ = false;
 };
 

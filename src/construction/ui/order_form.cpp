@@ -301,14 +301,14 @@ bool TOrderForm::Calculate()
             dlg.RunSilently();
         else
             ExecDialog(dlg);
-        Price = dlg.PriceTotal;
-        PriceDeal = dlg.DealTotal;
-        ok = dlg.HasRun && !dlg.CalcFailed;
+        Price = dlg.Session().PriceTotal;
+        PriceDeal = dlg.Session().DealTotal;
+        ok = dlg.HasRun() && !dlg.Session().CalcFailed;
         if (ok && !input.Modes.NoSaveMode) {
-            const bool newRelease = !lockHeld_ && dlg.Key.OrdNo != 0 && !Silent;
-            InvNo = dlg.Key.InvNo;
-            DepNo = dlg.Key.DepNo;
-            OrdNo = dlg.Key.OrdNo;
+            const bool newRelease = !lockHeld_ && dlg.Session().key().OrdNo != 0 && !Silent;
+            InvNo = dlg.Session().key().InvNo;
+            DepNo = dlg.Session().key().DepNo;
+            OrdNo = dlg.Session().key().OrdNo;
             editor_.MarkSaved();
             // A product stored for the first time is now one of its invoice's: hold its lock.
             if (newRelease && data_.setLock(InvNo, DepNo, db::lock_kind::Invoice) != db::LockResult::Refused)
@@ -351,7 +351,7 @@ bool TOrderForm::SaveAsStandardScheme()
     {
         calc::TCalcDlg dlg(data_.engine(), editor_.Model, input, data_.messages(), this);
         ExecDialog(dlg);
-        ok = dlg.HasRun && !dlg.CalcFailed;
+        ok = dlg.HasRun() && !dlg.Session().CalcFailed;
     }
     calculating_ = false;
     afterChange();

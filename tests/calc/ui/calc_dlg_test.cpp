@@ -1,5 +1,6 @@
 // The calculation dialog over a product drawn in code: the area and price it shows,
-// the run from its button, the silent run placed off screen, no-save mode and a
+// the run from its button, the window repainting while a run goes on, a new invoice
+// of the caller's department, the silent run placed off screen, no-save mode and a
 // product that cannot be calculated.
 #include "calc/ui/calc_dlg.h"
 
@@ -9,7 +10,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QProgressBar>
 #include <QScreen>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "calc/demo_catalogue.h"
@@ -61,16 +64,75 @@ VELARIS_DB_TEST_P(CalcDlgTest, RunStoresTheProductAndShowsItsPrice)
     EXPECT_EQ(dlg.AreaLabel->text(), QStringLiteral("Площадь изделия 1,82 кв.м."));
     EXPECT_TRUE(dlg.PriceBox->text().isEmpty()) << "no price before the first run";
     dlg.RunButton->click();
-    ASSERT_FALSE(dlg.CalcFailed) << dlg.FailText.toStdString();
-    EXPECT_EQ(dlg.Key.OrdNo, 1);
+    ASSERT_FALSE(dlg.Session().CalcFailed) << dlg.Session().FailText.toStdString();
+    EXPECT_EQ(dlg.Session().key().OrdNo, 1);
     EXPECT_EQ(dlg.CancelButton->text(), QStringLiteral("&Закрыть"));
     EXPECT_TRUE(dlg.RunButton->isEnabled());
-    EXPECT_GT(dlg.PriceTotal, 0);
+    EXPECT_GT(dlg.Session().PriceTotal, 0);
     EXPECT_GT(rows("OrdSpec"), 0);
-    EXPECT_TRUE(dlg.PriceBox->text().startsWith(QLocale(QLocale::Russian).toString(dlg.PriceTotal, 'f', 2)));
+    EXPECT_TRUE(dlg.PriceBox->text().startsWith(QLocale(QLocale::Russian).toString(dlg.Session().PriceTotal, 'f', 2)));
     dlg.PriceGroup->button(1)->click();
-    EXPECT_EQ(dlg.PriceBox->text(), QLocale(QLocale::Russian).toString(dlg.DealTotal, 'f', 2) + QStringLiteral(" $"));
+    EXPECT_EQ(dlg.PriceBox->text(), QLocale(QLocale::Russian).toString(dlg.Session().DealTotal, 'f', 2) + QStringLiteral(" $"));
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join(QLatin1Char('|')).toStdString();
+}
+
+VELARIS_DB_TEST_P(CalcDlgTest, TheWindowRepaintsWhileTheRunGoesOn)
+{
+    TCalcInput input;
+    input.Key = {1, 1, 0};
+    TCalcDlg dlg(engine(), editor->Model, input, messages);
+    dlg.show();
+    // A timer only fires inside the run when the run lets the event loop work.
+    QStringList statusesSeen;
+    bool buttonsWereOff = true;
+    int progressSeen = -1;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, &dlg, [&] {
+        if (dlg.Session().state() != CalcSession::State::Running)
+            return;
+        if (!dlg.StatusLine->text().isEmpty() && !statusesSeen.contains(dlg.StatusLine->text()))
+            statusesSeen.append(dlg.StatusLine->text());
+        buttonsWereOff = buttonsWereOff && !dlg.CancelButton->isEnabled() && !dlg.RunButton->isEnabled();
+        progressSeen = std::max(progressSeen, dlg.Progress->value());
+    });
+    watch.start();
+    dlg.RunButton->click();
+    watch.stop();
+    ASSERT_FALSE(dlg.Session().CalcFailed) << dlg.Session().FailText.toStdString();
+    EXPECT_TRUE(statusesSeen.contains(QStringLiteral("Рассчитываются вставки и арматура")))
+        << statusesSeen.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(statusesSeen.contains(QStringLiteral("Сохраняется спецификация")));
+    EXPECT_TRUE(buttonsWereOff) << "the buttons are off while the run goes on";
+    EXPECT_GT(progressSeen, 0);
+    EXPECT_EQ(dlg.Progress->value(), dlg.Progress->maximum());
+    EXPECT_TRUE(dlg.StatusLine->text().isEmpty());
+    EXPECT_TRUE(dlg.CancelButton->isEnabled());
+}
+
+VELARIS_DB_TEST_P(CalcDlgTest, AProductWithoutDepartmentGoesToANewInvoiceOfTheCallersDepartment)
+{
+    TCalcInput input;
+    input.Key = {0, 0, 0};
+    input.Department = 2;
+    input.Employee = QStringLiteral("Петрова");
+    TCalcDlg dlg(engine(), editor->Model, input, messages);
+    dlg.RunButton->click();
+    ASSERT_FALSE(dlg.Session().CalcFailed) << dlg.Session().FailText.toStdString();
+    const ProductKey key = dlg.Session().key();
+    EXPECT_EQ(key.DepNo, 2);
+    EXPECT_GT(key.InvNo, 0);
+    EXPECT_EQ(key.OrdNo, 1);
+    EXPECT_EQ(engine()
+                  .scalar(QStringLiteral("SELECT EmployName FROM Invoices WHERE InvNum=:I AND Department=2"),
+                          {{QStringLiteral("I"), key.InvNo}})
+                  .toString(),
+              QStringLiteral("Петрова"));
+    EXPECT_EQ(engine()
+                  .scalar(QStringLiteral("SELECT COUNT(*) FROM OrdSpec WHERE InvNo=:I AND DepNo=2 AND OrdNo=1"),
+                          {{QStringLiteral("I"), key.InvNo}})
+                  .toInt(),
+              rows("OrdSpec"));
 }
 
 VELARIS_DB_TEST_P(CalcDlgTest, SilentNoSaveRunLeavesTheTablesAndStaysOffScreen)
@@ -82,11 +144,11 @@ VELARIS_DB_TEST_P(CalcDlgTest, SilentNoSaveRunLeavesTheTablesAndStaysOffScreen)
     const int before = rows("InvSpec") + rows("OrdSpec") + rows("Ords");
     TCalcDlg dlg(engine(), editor->Model, input, messages);
     dlg.RunSilently();
-    EXPECT_FALSE(dlg.CalcFailed) << dlg.FailText.toStdString();
+    EXPECT_FALSE(dlg.Session().CalcFailed) << dlg.Session().FailText.toStdString();
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_GT(dlg.x(), QGuiApplication::primaryScreen()->geometry().width());
-    EXPECT_GT(dlg.PriceTotal, 0);
+    EXPECT_GT(dlg.Session().PriceTotal, 0);
     EXPECT_EQ(rows("InvSpec") + rows("OrdSpec") + rows("Ords"), before);
 }
 
@@ -97,14 +159,14 @@ VELARIS_DB_TEST_P(CalcDlgTest, AnOpenContourFailsWithItsMessageUnlessSilent)
     input.Key = {1, 1, 1};
     TCalcDlg dlg(engine(), editor->Model, input, messages);
     dlg.Run();
-    EXPECT_TRUE(dlg.CalcFailed);
+    EXPECT_TRUE(dlg.Session().CalcFailed);
     EXPECT_EQ(messages.shown, QStringList{QStringLiteral("Есть незамкнутые контуры")});
     EXPECT_EQ(rows("OrdSpec"), 0);
 
     input.Modes.SilentMode = true;
     TCalcDlg silent(engine(), editor->Model, input, messages);
     silent.RunSilently();
-    EXPECT_TRUE(silent.CalcFailed);
+    EXPECT_TRUE(silent.Session().CalcFailed);
     EXPECT_EQ(messages.shown.size(), 1);
 }
 
