@@ -59,6 +59,9 @@ struct TFillContext {
     std::unordered_map<const TElement*, std::vector<TJoint*>> fillJoints;
     // The first fill that could not be made (no fill article in the profile system).
     std::optional<UserError> failure;
+    // Scratch of one walk along an element, kept for the next walk.
+    std::vector<std::pair<TRealPoint, double>> stretchEnds;
+    std::vector<std::pair<double, double>> sashSpans;
 };
 
 // With `pending`, made joints stay in the opening until PlaceIn decides on them.

@@ -31,9 +31,9 @@ bool sameWay(const TElement& a, const TElement& b)
 // the sash's opening, not to e's.
 // The spans of e (by distance along it) on the side walked in direction dir that sashes
 // lie along, from the stops of e.
-std::vector<std::pair<double, double>> sashSpans(const TElement& e, int dir, std::span<const TStop> stops)
+void sashSpans(const TElement& e, int dir, std::span<const TStop> stops, std::vector<std::pair<double, double>>& spans)
 {
-    std::vector<std::pair<double, double>> spans;
+    spans.clear();
     for (std::size_t i = 0; i < stops.size(); ++i) {
         const TJoint* j = stops[i].Joint;
         if (!IsOverlapCode(j->Code))
@@ -48,7 +48,6 @@ std::vector<std::pair<double, double>> sashSpans(const TElement& e, int dir, std
                 break;
             }
     }
-    return spans;
 }
 
 bool covered(const std::vector<std::pair<double, double>>& spans, double u0, double u1)
@@ -80,9 +79,9 @@ void walkAlong(TFillContext& ctx, TElement& e, int dir, std::vector<TTraced>& tr
     const TRealPoint far = dir == 0 ? e.P2 : e.P1;
     const double length = LengthOf(e);
     const std::span<const TStop> stops = ctx.index.stops(e, dir);
-    // Stretch ends with their distance along e.
-    std::vector<std::pair<TRealPoint, double>> points;
-    points.reserve(stops.size() + 2);
+    // Stretch ends with their distance along e (buffers of the pass: no allocation per walk).
+    std::vector<std::pair<TRealPoint, double>>& points = ctx.stretchEnds;
+    points.clear();
     points.push_back({start, dir == 0 ? 0 : length});
     for (const TStop& s : stops)
         if (!SamePoint(s.P, points.back().first) && !SamePoint(s.P, far) && !SamePoint(s.P, start))
@@ -92,7 +91,8 @@ void walkAlong(TFillContext& ctx, TElement& e, int dir, std::vector<TTraced>& tr
         return;
     }
     points.push_back({far, dir == 0 ? length : 0});
-    const auto spans = sashSpans(e, dir, stops);
+    std::vector<std::pair<double, double>>& spans = ctx.sashSpans;
+    sashSpans(e, dir, stops, spans);
     for (std::size_t i = 0; i + 1 < points.size(); ++i) {
         const TRealPoint p = points[i].first;
         if (covered(spans, points[i].second, points[i + 1].second) || alreadyTraced(traced, e, dir, p))

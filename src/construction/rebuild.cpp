@@ -3,7 +3,6 @@
 #include "construction/rebuild.h"
 
 #include <optional>
-#include <set>
 
 #include "construction/contours.h"
 #include "construction/geometry.h"
@@ -45,20 +44,20 @@ void workingLines(TIzdData& izd)
 
 void constructionValues(TIzdData& izd)
 {
-    std::set<int> done;
-    std::vector<TConstruction*> firsts;
-    for (TConstruction& c : izd.Constructions)
-        if (done.insert(c.ConsNo).second) {
-            c.Area = izd.ConstructionArea(c.ConsNo);
-            c.GlassWeight = izd.ConstructionWeight(c.ConsNo);
-            firsts.push_back(&c);
+    // The records of one construction (a tilt-and-turn sash has two) share its values,
+    // computed for the first of them.
+    for (auto c = izd.Constructions.begin(); c != izd.Constructions.end(); ++c) {
+        auto first = izd.Constructions.begin();
+        while (first->ConsNo != c->ConsNo)
+            ++first;
+        if (first == c) {
+            c->Area = izd.ConstructionArea(c->ConsNo);
+            c->GlassWeight = izd.ConstructionWeight(c->ConsNo);
+        } else {
+            c->Area = first->Area;
+            c->GlassWeight = first->GlassWeight;
         }
-    for (TConstruction& c : izd.Constructions)
-        for (const TConstruction* f : firsts)
-            if (f->ConsNo == c.ConsNo) {
-                c.Area = f->Area;
-                c.GlassWeight = f->GlassWeight;
-            }
+    }
 }
 
 void mullionsTakeTheirConstruction(TIzdData& izd)
