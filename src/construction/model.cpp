@@ -5,6 +5,7 @@
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <unordered_map>
@@ -87,6 +88,43 @@ void copyRecords(RecordList<T>& to, const RecordList<T>& from)
         to.pushBack(from[i]);
 }
 
+// Where each element of the source went in the copy: an open-addressing table keyed by
+// address, since re-pointing the references is most of a snapshot's work.
+class ElementMap {
+public:
+    ElementMap(const RecordList<TElement>& from, RecordList<TElement>& to)
+    {
+        while ((std::size_t{1} << bits_) < 2 * from.size())
+            ++bits_;
+        slots_.resize(std::size_t{1} << bits_);
+        for (std::size_t i = 0; i < from.size(); ++i) {
+            std::size_t k = slot(&from[i]);
+            while (slots_[k].first != nullptr)
+                k = (k + 1) & mask();
+            slots_[k] = {&from[i], &to[i]};
+        }
+    }
+    // The copy of `source`, nullptr when it is not one of the source's elements.
+    TElement* find(const TElement* source) const
+    {
+        for (std::size_t k = slot(source);; k = (k + 1) & mask()) {
+            if (slots_[k].first == source)
+                return slots_[k].second;
+            if (slots_[k].first == nullptr)
+                return nullptr;
+        }
+    }
+
+private:
+    std::size_t mask() const { return slots_.size() - 1; }
+    std::size_t slot(const TElement* p) const
+    {
+        return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(p) * 0x9E3779B97F4A7C15ull) >> (64 - bits_));
+    }
+    unsigned bits_ = 3;
+    std::vector<std::pair<const TElement*, TElement*>> slots_;
+};
+
 } // namespace
 
 void TIzdData::copyFrom(const TIzdData& other)
@@ -108,19 +146,11 @@ void TIzdData::copyFrom(const TIzdData& other)
     catalogue = other.catalogue;
     dialogs = other.dialogs;
 
-    // References to the source's elements go to the element at the same position here,
-    // found by address in a sorted table (cheaper than a hash map for a few hundred).
-    std::vector<std::pair<const TElement*, TElement*>> moved;
-    moved.reserve(Elements.size());
-    for (std::size_t i = 0; i < Elements.size(); ++i)
-        moved.emplace_back(&other.Elements[i], &Elements[i]);
-    std::sort(moved.begin(), moved.end());
+    // References to the source's elements go to the element at the same position here.
+    const ElementMap moved(other.Elements, Elements);
     auto repoint = [&moved](TElement*& ref) {
-        if (ref == nullptr)
-            return;
-        auto it = std::lower_bound(moved.begin(), moved.end(), static_cast<const TElement*>(ref),
-                                   [](const auto& m, const TElement* p) { return m.first < p; });
-        ref = it == moved.end() || it->first != ref ? nullptr : it->second;
+        if (ref != nullptr)
+            ref = moved.find(ref);
     };
     for (TJoint& j : Joints) {
         repoint(j.ElemA);
