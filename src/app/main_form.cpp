@@ -15,6 +15,7 @@
 #include "app/zoom_rule.h"
 #include "construction/ui/order_form.h"
 #include "db/main_data.h"
+#include "platform/help.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -76,6 +77,8 @@ TMainForm::TMainForm(db::TMainData& data, QWidget* parent)
         TPasswordDlg dialog(data_, wait_, this);
         return dialog.exec() == QDialog::Accepted;
     };
+    // The help buttons of the editor's dialogs open the same help as the menu.
+    setHelpOpener([this] { openHelp(HelpPage::Contents, data_.messages()); });
     resize(1024, 720);
     updateCommands();
     updateWindowCommands();
@@ -83,6 +86,7 @@ TMainForm::TMainForm(db::TMainData& data, QWidget* parent)
 
 TMainForm::~TMainForm()
 {
+    setHelpOpener({});
     // Child windows go down with the frame; they must not call back into it then.
     disconnect(mdi_, nullptr, this, nullptr);
     for (QMdiSubWindow* sub : mdi_->subWindowList())

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "db/engine.h"
+#include "platform/help.h"
 #include "platform/messages.h"
 
 namespace velaris::calc {
@@ -89,6 +90,7 @@ TCalcDlg::TCalcDlg(db::Engine& engine, TIzdData& izd, const TCalcInput& input, M
 
     connect(RunButton, &QPushButton::clicked, this, &TCalcDlg::Run);
     connect(CancelButton, &QPushButton::clicked, this, &TCalcDlg::reject);
+    connect(HelpButton, &QPushButton::clicked, this, [] { openHelpContents(); });
     connect(PriceGroup, &QButtonGroup::idClicked, this, [this](int kind) {
         session_->choosePrice(kind);
         showView();

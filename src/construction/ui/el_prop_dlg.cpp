@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "construction/ui/buttons.h"
+#include "platform/help.h"
 #include "construction/element.h"
 #include "construction/ui/arc_height.h"
 #include "construction/ui/ru_number.h"
@@ -90,7 +91,8 @@ TElPropDlg::TElPropDlg(const TElementProperties& v, TElPropSource source, Messag
     OkButton = buttons->addButton(QStringLiteral("Да"), QDialogButtonBox::AcceptRole);
     OkButton->setObjectName(QStringLiteral("OkButton"));
     addCancel(buttons);
-    buttons->addButton(QStringLiteral("&Помощь"), QDialogButtonBox::HelpRole);
+    HelpButton = buttons->addButton(QStringLiteral("&Помощь"), QDialogButtonBox::HelpRole);
+    connect(buttons, &QDialogButtonBox::helpRequested, this, [] { openHelpContents(); });
     grid->addWidget(buttons, 8, 0, 1, 4);
     connect(buttons, &QDialogButtonBox::accepted, this, &TElPropDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &TElPropDlg::reject);

@@ -46,6 +46,7 @@ public:
     QLabel* NoteLabel;
     QPushButton* ShtulpBtn;
     QPushButton* OkButton;
+    QPushButton* HelpButton; // "&Помощь"
 
     void accept() override;
 

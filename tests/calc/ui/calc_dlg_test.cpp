@@ -20,6 +20,7 @@
 #include "construction/editing.h"
 #include "construction/ui/editor_dialogs.h"
 #include "db/engine.h"
+#include "platform/help.h"
 #include "platform/messages.h"
 #include "platform/registry.h"
 #include "support/db_fixture.h"
@@ -133,6 +134,20 @@ VELARIS_DB_TEST_P(CalcDlgTest, AProductWithoutDepartmentGoesToANewInvoiceOfTheCa
                           {{QStringLiteral("I"), key.InvNo}})
                   .toInt(),
               rows("OrdSpec"));
+}
+
+VELARIS_DB_TEST_P(CalcDlgTest, HelpButtonOpensTheHelp)
+{
+    int opened = 0;
+    setHelpOpener([&] { ++opened; });
+    TCalcDlg dlg(engine(), editor->Model, TCalcInput{}, messages);
+    dlg.show();
+    EXPECT_EQ(dlg.HelpButton->text(), QStringLiteral("&Справка"));
+    dlg.HelpButton->click();
+    setHelpOpener({});
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_FALSE(dlg.HasRun());
 }
 
 VELARIS_DB_TEST_P(CalcDlgTest, SilentNoSaveRunLeavesTheTablesAndStaysOffScreen)

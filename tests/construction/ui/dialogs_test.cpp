@@ -23,6 +23,7 @@
 #include "construction/ui/ru_number.h"
 #include "construction/ui/shprus_form.h"
 #include "db/engine.h"
+#include "platform/help.h"
 #include "platform/messages.h"
 #include "support/db_fixture.h"
 
@@ -127,6 +128,21 @@ TElPropSource kinds()
     };
     s.DefaultArticle = [](int kind) { return kind == 3 ? QStringLiteral("KV70-I") : QString(); };
     return s;
+}
+
+TEST(ElPropDlg, HelpButtonOpensTheHelpAndKeepsTheDialogOpen)
+{
+    int opened = 0;
+    setHelpOpener([&] { ++opened; });
+    RecordingMessages messages;
+    TElPropDlg dlg(arcValues(), kinds(), messages);
+    dlg.show();
+    EXPECT_EQ(dlg.HelpButton->text(), QStringLiteral("&Помощь"));
+    dlg.HelpButton->click();
+    setHelpOpener({});
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_FALSE(dlg.Entry.has_value());
 }
 
 TEST(ElPropDlg, ArcHeightFollowsRadiusChordAndTheLongArcBox)

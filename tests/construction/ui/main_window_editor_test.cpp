@@ -1,13 +1,19 @@
 // The editor inside the main window: "Нов.изделие" opens it, the editor toolbar and
-// the "&Редактор" menu act on it and show its undo state and zoom.
+// the "&Редактор" menu act on it and show its undo state and zoom; the help buttons
+// of its dialogs open the main window's help.
 #include <QAction>
 #include <QComboBox>
+#include <QDesktopServices>
+#include <QFile>
 #include <QMdiArea>
+#include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
 #include "app/main_form.h"
 #include "construction/ui/editor_fixture.h"
+#include "platform/help.h"
 
 using namespace velaris;
 using namespace velaris::test;
@@ -61,6 +67,27 @@ TEST_P(MainWindowEditorTest, ToolbarAndMenuActOnTheActiveEditor)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     form.updateWindowCommands();
     EXPECT_TRUE(form.editorToolBar()->isHidden());
+}
+
+TEST_P(MainWindowEditorTest, DialogHelpOpensTheMainWindowsHelpContents)
+{
+    QTemporaryDir help;
+    QFile index(help.filePath(QStringLiteral("index.html")));
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.write("<html><body>Velaris</body></html>");
+    index.close();
+    qputenv("VELARIS_HELP_DIR", help.path().toUtf8());
+    // The page goes to this browser instead of the desktop's.
+    QTextBrowser browser;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &browser, "setSource");
+    {
+        app::TMainForm form(data);
+        EXPECT_TRUE(openHelpContents());
+        EXPECT_EQ(browser.source().toLocalFile(), help.filePath(QStringLiteral("index.html")));
+    }
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    qunsetenv("VELARIS_HELP_DIR");
+    EXPECT_FALSE(openHelpContents()) << "a closed main window leaves no help behind";
 }
 
 INSTANTIATE_DB_SUITE(MainWindowEditorTest);
