@@ -1,9 +1,11 @@
 // Moving the selected elements and joints with everything that hangs on them, and the
 // mouse drag that proposes the move.
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cmath>
-#include <deque>
 #include <functional>
+#include <memory_resource>
 #include <span>
 #include <unordered_map>
 #include <unordered_set>
@@ -51,6 +53,10 @@ public:
         std::sort(byElement.begin(), byElement.end(), [](const Entry& a, const Entry& b) {
             return a.E != b.E ? std::less<>()(a.E, b.E) : a.Order < b.Order;
         });
+        // A move touches a few dozen records as a rule: no rehash on the way.
+        elements_.reserve(64);
+        joints_.reserve(64);
+        shifted_.reserve(64);
         jointOwners_.reserve(byElement.size());
         jointsByElement_.reserve(byElement.size());
         for (const Entry& x : byElement) {
@@ -61,7 +67,8 @@ public:
 
     bool run()
     {
-        std::deque<TElement*> queue;
+        // Elements whose joints must follow them, first in first out.
+        std::vector<TElement*> queue;
         for (TElement& e : izd_.Elements) {
             if (!e.Selected)
                 continue;
@@ -99,9 +106,8 @@ public:
                 queue.push_back(x);
             }
         }
-        while (!queue.empty()) {
-            TElement* e = queue.front();
-            queue.pop_front();
+        for (std::size_t next = 0; next < queue.size(); ++next) {
+            TElement* e = queue[next];
             if (!settle(*e, queue))
                 return false;
         }
@@ -146,9 +152,13 @@ private:
     }
 
     // The joints of a changed element follow it: non-overlap joints first, then overlaps.
-    bool settle(TElement& e, std::deque<TElement*>& queue)
+    bool settle(TElement& e, std::vector<TElement*>& queue)
     {
-        std::vector<TJoint*> points, overlaps;
+        // Kept between calls so that settling allocates nothing (settle never nests).
+        std::vector<TJoint*>& points = points_;
+        std::vector<TJoint*>& overlaps = overlaps_;
+        points.clear();
+        overlaps.clear();
         for (TJoint* j : joints(e))
             (IsOverlapCode(j->Code) ? overlaps : points).push_back(j);
         for (TJoint* j : points) {
@@ -245,7 +255,7 @@ private:
     // A bar lying along a shifted element with its ends at the ends of their overlap
     // (a sash bar on an impost, the bar of a coupled frame) goes with it; a bar with one
     // end there takes that end along.
-    bool follow(TElement& o, const TJoint& j, std::deque<TElement*>& queue)
+    bool follow(TElement& o, const TJoint& j, std::vector<TElement*>& queue)
     {
         auto it = joints_.find(const_cast<TJoint*>(&j));
         const TRealPoint q1 = it != joints_.end() ? it->second.Point1 : j.Point1;
@@ -281,6 +291,7 @@ private:
     {
         // Each profile's reach box once: the pairs that lie apart cost only the box test.
         std::vector<std::pair<const TElement*, TReach>> profiles;
+        profiles.reserve(izd_.Elements.size());
         for (const TElement& e : izd_.Elements)
             if (TakesPartInJoints(e.ElementType) && IsProfile(e))
                 profiles.emplace_back(&e, ReachOf(e));
@@ -303,11 +314,16 @@ private:
 
     TIzdData& izd_;
     double dx_, dy_;
-    std::unordered_map<TElement*, TElementPlace> elements_;
-    std::unordered_map<TJoint*, TJointPlace> joints_;
-    std::unordered_set<const TElement*> shifted_; // moved by the whole (dx, dy)
+    // The records a move touches live as long as the move: taken from one buffer on the
+    // stack instead of one heap block each.
+    std::array<std::byte, 16384> arenaBuffer_;
+    std::pmr::monotonic_buffer_resource arena_{arenaBuffer_.data(), arenaBuffer_.size()};
+    std::pmr::unordered_map<TElement*, TElementPlace> elements_{&arena_};
+    std::pmr::unordered_map<TJoint*, TJointPlace> joints_{&arena_};
+    std::pmr::unordered_set<const TElement*> shifted_{&arena_}; // moved by the whole (dx, dy)
     std::vector<const TElement*> jointOwners_; // sorted; jointsByElement_[i] is a joint of jointOwners_[i]
     std::vector<TJoint*> jointsByElement_;
+    std::vector<TJoint*> points_, overlaps_; // scratch of settle
 };
 
 } // namespace
