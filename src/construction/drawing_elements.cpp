@@ -149,10 +149,19 @@ std::vector<TRealPoint> TProductDrawing::elementOutline(const TElement& e) const
 
 const TElement* NetFill(const TIzdData& izd, const TElement& net)
 {
-    for (const TElement& f : izd.Elements)
-        if (f.ElementType == etFill && f.ConstNo == net.ConstNo && SamePoint(f.P1, net.P1) && SamePoint(f.P2, net.P2))
+    // A net belongs to the frame it is put on, while the glass of its opening may sit in
+    // a sash of its own: the fill of the same construction first, else any fill of the
+    // same opening box.
+    const TElement* sameBox = nullptr;
+    for (const TElement& f : izd.Elements) {
+        if (f.ElementType != etFill || !SamePoint(f.P1, net.P1) || !SamePoint(f.P2, net.P2))
+            continue;
+        if (f.ConstNo == net.ConstNo)
             return &f;
-    return nullptr;
+        if (sameBox == nullptr)
+            sameBox = &f;
+    }
+    return sameBox;
 }
 
 std::vector<TRealPoint> TProductDrawing::glassOutline(const TElement& fill) const

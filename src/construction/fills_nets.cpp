@@ -66,6 +66,12 @@ void UpdateNets(TIzdData& izd)
             }
         net.P1 = lo;
         net.P2 = hi;
+        // The net's outline is its box; the working-line step left the corners on the
+        // diagonal P1–P2, which the drawing and the net's area would read.
+        net.Corner1 = lo;
+        net.Corner2 = {lo.X, hi.Y};
+        net.Corner3 = hi;
+        net.Corner4 = {hi.X, lo.Y};
     }
 }
 

@@ -8,6 +8,7 @@
 #include "calc/product_calculation.h"
 #include "construction/catalogue.h"
 #include "construction/demo_products.h"
+#include "construction/geometry.h"
 #include "support/db_fixture.h"
 
 using namespace velaris;
@@ -47,13 +48,11 @@ VELARIS_DB_TEST_P(DemoNetTest, BalconyDoorNetByAreaAndItsFrameAlongFourSides)
     EXPECT_EQ(net->P1.Y, 0);
     EXPECT_EQ(net->P2.X, 800);
     EXPECT_EQ(net->P2.Y, 2200);
-    // A net's corners are its box: Corner1 the lower left, Corner3 the upper right. The
-    // rebuild does not keep them yet (it leaves Corner1 = P1, Corner2 = P2 from the
-    // working lines), so they are set here as the model defines them.
-    net->Corner1 = net->P1;
-    net->Corner2 = {net->P1.X, net->P2.Y};
-    net->Corner3 = net->P2;
-    net->Corner4 = {net->P2.X, net->P1.Y};
+    // A net's corners are its box, Corner1 the lower left and Corner3 the upper right.
+    EXPECT_TRUE(SamePoint(net->Corner1, {0, 0}));
+    EXPECT_TRUE(SamePoint(net->Corner2, {0, 2200}));
+    EXPECT_TRUE(SamePoint(net->Corner3, {800, 2200}));
+    EXPECT_TRUE(SamePoint(net->Corner4, {800, 0}));
 
     calc::CalcReporter reporter;
     calc::ProductKey key{0, 1, 0};
