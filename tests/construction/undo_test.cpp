@@ -59,6 +59,72 @@ TEST(UndoStack, SnapshotsAreDeepCopies)
     }
 }
 
+namespace {
+
+// The records of two products in list order: kinds, lines, and joints by the positions
+// of their elements in their own product.
+void expectSameConstruction(const TIzdData& a, const TIzdData& b)
+{
+    ASSERT_EQ(a.Elements.count(), b.Elements.count());
+    ASSERT_EQ(a.Joints.count(), b.Joints.count());
+    ASSERT_EQ(a.Constructions.count(), b.Constructions.count());
+    for (std::size_t i = 0; i < a.Elements.size(); ++i) {
+        EXPECT_EQ(a.Elements[i].ElementType, b.Elements[i].ElementType) << i;
+        EXPECT_EQ(a.Elements[i].Artikl, b.Elements[i].Artikl) << i;
+        EXPECT_TRUE(SamePoint(a.Elements[i].P1, b.Elements[i].P1) && SamePoint(a.Elements[i].P2, b.Elements[i].P2)) << i;
+    }
+    for (std::size_t i = 0; i < a.Joints.size(); ++i) {
+        EXPECT_EQ(a.Elements.indexOf(a.Joints[i].ElemA), b.Elements.indexOf(b.Joints[i].ElemA)) << i;
+        EXPECT_EQ(a.Elements.indexOf(a.Joints[i].ElemB), b.Elements.indexOf(b.Joints[i].ElemB)) << i;
+        EXPECT_EQ(a.Joints[i].Code, b.Joints[i].Code) << i;
+    }
+    for (std::size_t i = 0; i < a.Constructions.size(); ++i) {
+        EXPECT_EQ(a.Elements.indexOf(a.Constructions[i].AxisElem), b.Elements.indexOf(b.Constructions[i].AxisElem)) << i;
+        EXPECT_EQ(a.Constructions[i].ConsNo, b.Constructions[i].ConsNo) << i;
+    }
+}
+
+} // namespace
+
+// A new step takes over the storage of a step it drops; the product it keeps must be
+// its own, whether the storage held more records or fewer.
+TEST(UndoStack, AStepInTheStorageOfADroppedOneKeepsItsOwnProduct)
+{
+    EditorFixture f;
+    f.ed.NewFrame(1200, 1000);
+    const TIzdData plain = f.izd();
+    ASSERT_TRUE(f.divideFillAt(0, 400));
+    ASSERT_TRUE(f.divideFillAt(1, 800));
+    const TIzdData divided = f.izd();
+    ASSERT_TRUE(f.ed.UndoStep());
+    ASSERT_TRUE(f.ed.UndoStep());
+    expectSameConstruction(f.izd(), plain);
+
+    // Both divisions are dropped; the scaling step is stored where the larger one was.
+    ASSERT_TRUE(f.ed.ScaleToSize(1300, 1000));
+    EXPECT_EQ(f.ed.Undo.count(), 1);
+    ASSERT_TRUE(f.ed.UndoStep());
+    expectSameConstruction(f.izd(), plain);
+    for (const TJoint& j : f.izd().Joints) {
+        EXPECT_TRUE(f.izd().Elements.contains(j.ElemA));
+        EXPECT_TRUE(f.izd().Elements.contains(j.ElemB));
+    }
+
+    // The oldest of ten steps, the plain product, lends its smaller storage to the
+    // divided product of the eleventh.
+    ASSERT_TRUE(f.divideFillAt(0, 400));
+    ASSERT_TRUE(f.divideFillAt(1, 800));
+    expectSameConstruction(f.izd(), divided);
+    for (int i = 0; i < TOrdUndoData::MaxSteps - 2; ++i)
+        ASSERT_TRUE(f.ed.ScaleToSize(1300 + 10 * i, 1000)) << i;
+    ASSERT_EQ(f.ed.Undo.count(), TOrdUndoData::MaxSteps);
+    const TIzdData before = f.izd();
+    ASSERT_TRUE(f.ed.ScaleToSize(2000, 1000));
+    ASSERT_TRUE(f.ed.UndoStep());
+    expectSameConstruction(f.izd(), before);
+    EXPECT_DOUBLE_EQ(f.izd().ProductWidth, before.ProductWidth);
+}
+
 TEST(UndoStack, CancelOnlyWithdrawsAPendingStep)
 {
     TOrdUndoData undo;
