@@ -48,8 +48,8 @@ public:
     void RunSilently();
 
     // The run's outcome: key (with a new invoice or product number), prices, failure.
-    const CalcSession& Session() const { return *session_; }
-    bool HasRun() const { return session_->state() == CalcSession::State::Done; }
+    const CalcSession& session() const { return *session_; }
+    bool hasRun() const { return session_->state() == CalcSession::State::Done; }
 
     QButtonGroup* PriceGroup;
     QLineEdit* PriceBox;

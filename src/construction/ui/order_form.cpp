@@ -301,14 +301,14 @@ bool TOrderForm::Calculate()
             dlg.RunSilently();
         else
             ExecDialog(dlg);
-        Price = dlg.Session().PriceTotal;
-        PriceDeal = dlg.Session().DealTotal;
-        ok = dlg.HasRun() && !dlg.Session().CalcFailed;
+        Price = dlg.session().PriceTotal;
+        PriceDeal = dlg.session().DealTotal;
+        ok = dlg.hasRun() && !dlg.session().CalcFailed;
         if (ok && !input.Modes.NoSaveMode) {
-            const bool newRelease = !lockHeld_ && dlg.Session().key().OrdNo != 0 && !Silent;
-            InvNo = dlg.Session().key().InvNo;
-            DepNo = dlg.Session().key().DepNo;
-            OrdNo = dlg.Session().key().OrdNo;
+            const bool newRelease = !lockHeld_ && dlg.session().key().OrdNo != 0 && !Silent;
+            InvNo = dlg.session().key().InvNo;
+            DepNo = dlg.session().key().DepNo;
+            OrdNo = dlg.session().key().OrdNo;
             editor_.MarkSaved();
             // A product stored for the first time is now one of its invoice's: hold its lock.
             if (newRelease && data_.setLock(InvNo, DepNo, db::lock_kind::Invoice) != db::LockResult::Refused)
@@ -351,7 +351,7 @@ bool TOrderForm::SaveAsStandardScheme()
     {
         calc::TCalcDlg dlg(data_.engine(), editor_.Model, input, data_.messages(), this);
         ExecDialog(dlg);
-        ok = dlg.HasRun() && !dlg.Session().CalcFailed;
+        ok = dlg.hasRun() && !dlg.session().CalcFailed;
     }
     calculating_ = false;
     afterChange();

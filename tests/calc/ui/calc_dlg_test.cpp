@@ -65,15 +65,15 @@ VELARIS_DB_TEST_P(CalcDlgTest, RunStoresTheProductAndShowsItsPrice)
     EXPECT_EQ(dlg.AreaLabel->text(), QStringLiteral("Площадь изделия 1,82 кв.м."));
     EXPECT_TRUE(dlg.PriceBox->text().isEmpty()) << "no price before the first run";
     dlg.RunButton->click();
-    ASSERT_FALSE(dlg.Session().CalcFailed) << dlg.Session().FailText.toStdString();
-    EXPECT_EQ(dlg.Session().key().OrdNo, 1);
+    ASSERT_FALSE(dlg.session().CalcFailed) << dlg.session().FailText.toStdString();
+    EXPECT_EQ(dlg.session().key().OrdNo, 1);
     EXPECT_EQ(dlg.CancelButton->text(), QStringLiteral("&Закрыть"));
     EXPECT_TRUE(dlg.RunButton->isEnabled());
-    EXPECT_GT(dlg.Session().PriceTotal, 0);
+    EXPECT_GT(dlg.session().PriceTotal, 0);
     EXPECT_GT(rows("OrdSpec"), 0);
-    EXPECT_TRUE(dlg.PriceBox->text().startsWith(QLocale(QLocale::Russian).toString(dlg.Session().PriceTotal, 'f', 2)));
+    EXPECT_TRUE(dlg.PriceBox->text().startsWith(QLocale(QLocale::Russian).toString(dlg.session().PriceTotal, 'f', 2)));
     dlg.PriceGroup->button(1)->click();
-    EXPECT_EQ(dlg.PriceBox->text(), QLocale(QLocale::Russian).toString(dlg.Session().DealTotal, 'f', 2) + QStringLiteral(" $"));
+    EXPECT_EQ(dlg.PriceBox->text(), QLocale(QLocale::Russian).toString(dlg.session().DealTotal, 'f', 2) + QStringLiteral(" $"));
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join(QLatin1Char('|')).toStdString();
 }
 
@@ -90,7 +90,7 @@ VELARIS_DB_TEST_P(CalcDlgTest, TheWindowRepaintsWhileTheRunGoesOn)
     QTimer watch;
     watch.setInterval(0);
     QObject::connect(&watch, &QTimer::timeout, &dlg, [&] {
-        if (dlg.Session().state() != CalcSession::State::Running)
+        if (dlg.session().state() != CalcSession::State::Running)
             return;
         if (!dlg.StatusLine->text().isEmpty() && !statusesSeen.contains(dlg.StatusLine->text()))
             statusesSeen.append(dlg.StatusLine->text());
@@ -100,7 +100,7 @@ VELARIS_DB_TEST_P(CalcDlgTest, TheWindowRepaintsWhileTheRunGoesOn)
     watch.start();
     dlg.RunButton->click();
     watch.stop();
-    ASSERT_FALSE(dlg.Session().CalcFailed) << dlg.Session().FailText.toStdString();
+    ASSERT_FALSE(dlg.session().CalcFailed) << dlg.session().FailText.toStdString();
     EXPECT_TRUE(statusesSeen.contains(QStringLiteral("Рассчитываются вставки и арматура")))
         << statusesSeen.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(statusesSeen.contains(QStringLiteral("Сохраняется спецификация")));
@@ -119,8 +119,8 @@ VELARIS_DB_TEST_P(CalcDlgTest, AProductWithoutDepartmentGoesToANewInvoiceOfTheCa
     input.Employee = QStringLiteral("Петрова");
     TCalcDlg dlg(engine(), editor->Model, input, messages);
     dlg.RunButton->click();
-    ASSERT_FALSE(dlg.Session().CalcFailed) << dlg.Session().FailText.toStdString();
-    const ProductKey key = dlg.Session().key();
+    ASSERT_FALSE(dlg.session().CalcFailed) << dlg.session().FailText.toStdString();
+    const ProductKey key = dlg.session().key();
     EXPECT_EQ(key.DepNo, 2);
     EXPECT_GT(key.InvNo, 0);
     EXPECT_EQ(key.OrdNo, 1);
@@ -147,7 +147,7 @@ VELARIS_DB_TEST_P(CalcDlgTest, HelpButtonOpensTheHelp)
     setHelpOpener({});
     EXPECT_EQ(opened, 1);
     EXPECT_TRUE(dlg.isVisible());
-    EXPECT_FALSE(dlg.HasRun());
+    EXPECT_FALSE(dlg.hasRun());
 }
 
 VELARIS_DB_TEST_P(CalcDlgTest, SilentNoSaveRunLeavesTheTablesAndStaysOffScreen)
@@ -159,11 +159,11 @@ VELARIS_DB_TEST_P(CalcDlgTest, SilentNoSaveRunLeavesTheTablesAndStaysOffScreen)
     const int before = rows("InvSpec") + rows("OrdSpec") + rows("Ords");
     TCalcDlg dlg(engine(), editor->Model, input, messages);
     dlg.RunSilently();
-    EXPECT_FALSE(dlg.Session().CalcFailed) << dlg.Session().FailText.toStdString();
+    EXPECT_FALSE(dlg.session().CalcFailed) << dlg.session().FailText.toStdString();
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_GT(dlg.x(), QGuiApplication::primaryScreen()->geometry().width());
-    EXPECT_GT(dlg.Session().PriceTotal, 0);
+    EXPECT_GT(dlg.session().PriceTotal, 0);
     EXPECT_EQ(rows("InvSpec") + rows("OrdSpec") + rows("Ords"), before);
 }
 
@@ -174,14 +174,14 @@ VELARIS_DB_TEST_P(CalcDlgTest, AnOpenContourFailsWithItsMessageUnlessSilent)
     input.Key = {1, 1, 1};
     TCalcDlg dlg(engine(), editor->Model, input, messages);
     dlg.Run();
-    EXPECT_TRUE(dlg.Session().CalcFailed);
+    EXPECT_TRUE(dlg.session().CalcFailed);
     EXPECT_EQ(messages.shown, QStringList{QStringLiteral("Есть незамкнутые контуры")});
     EXPECT_EQ(rows("OrdSpec"), 0);
 
     input.Modes.SilentMode = true;
     TCalcDlg silent(engine(), editor->Model, input, messages);
     silent.RunSilently();
-    EXPECT_TRUE(silent.Session().CalcFailed);
+    EXPECT_TRUE(silent.session().CalcFailed);
     EXPECT_EQ(messages.shown.size(), 1);
 }
 

@@ -91,7 +91,7 @@ TEST_P(ScreenshotsTest, EditorFittingsAndCalculation)
     calc::TCalcDlg dlg(engine(), f->Model(), input, messages);
     dlg.show();
     dlg.RunButton->click();
-    ASSERT_FALSE(dlg.Session().CalcFailed) << dlg.Session().FailText.toStdString();
+    ASSERT_FALSE(dlg.session().CalcFailed) << dlg.session().FailText.toStdString();
     save(dlg, "calc_dialog.png");
     f->Editor().Modified = false;
     sub->close();
