@@ -2,7 +2,9 @@
 
 #include "calc/pricing.h"
 #include "construction/persistence.h"
+#include "db/engine.h"
 #include "platform/messages.h"
+#include "platform/user_error.h"
 
 namespace velaris::calc {
 
@@ -32,7 +34,17 @@ bool CalcSession::run()
     view_.runEnabled = false;
     view_.status.clear();
     view_.progress = 0;
-    const ProductCalcResult r = CalculateProduct(engine_, izd_, key_, modes_, *this, owner_);
+    ProductCalcResult r;
+    try {
+        r = CalculateProduct(engine_, izd_, key_, modes_, *this, owner_);
+    } catch (const UserError& e) {
+        // A run that throws still ends: the dialog must not stay "running" and refuse to close.
+        r.ok = false;
+        r.failText = e.text();
+    } catch (const db::DbError& e) {
+        r.ok = false;
+        r.failText = QStringLiteral("Ошибка записи в базу данных\n\nСообщение BDE ") + e.text();
+    }
     CalcFailed = !r.ok;
     FailText = r.failText;
     // A failed run stores nothing, so the product keeps its last prices.

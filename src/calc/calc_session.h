@@ -4,6 +4,8 @@
 // the end. The dialog binds its controls to view(); velaris-cli needs none of it.
 #pragma once
 
+#include <functional>
+
 #include <QString>
 
 #include "calc/product_calculation.h"
@@ -47,6 +49,10 @@ public:
     // The radio group "Цена".
     void choosePrice(int kind);
 
+    // Called after every step of a run has updated the view, so that a window can show
+    // it and repaint while the run holds the UI thread.
+    std::function<void(const CalcDialogView&)> onStep;
+
     const CalcDialogView& view() const { return view_; }
     State state() const { return state_; }
     const ProductKey& key() const { return key_; }
@@ -58,8 +64,21 @@ public:
 
 private:
     void setProgressMaximum(int maximum) override { view_.progressMaximum = maximum; }
-    void progress(int position) override { view_.progress = position; }
-    void status(const QString& text) override { view_.status = text; }
+    void progress(int position) override
+    {
+        view_.progress = position;
+        stepDone();
+    }
+    void status(const QString& text) override
+    {
+        view_.status = text;
+        stepDone();
+    }
+    void stepDone()
+    {
+        if (onStep)
+            onStep(view_);
+    }
     void refreshPrice();
 
     db::Engine& engine_;

@@ -87,3 +87,32 @@ VELARIS_DB_TEST_P(CalcSessionTest, SilentRunsShowNothing)
 }
 
 INSTANTIATE_DB_SUITE(CalcSessionTest);
+
+VELARIS_DB_TEST_P(CalcSessionTest, EveryStepIsReportedAndARunThatThrowsStillEnds)
+{
+    load(2);
+    CalcSession session(engine(), *izd, {0, 1, 2}, CalcModes{}, 0, 0, true, messages);
+    QStringList statuses;
+    int lastProgress = -1;
+    bool progressed = true;
+    session.onStep = [&](const CalcDialogView& v) {
+        if (!v.status.isEmpty() && !statuses.contains(v.status))
+            statuses << v.status;
+        progressed = progressed && v.progress >= lastProgress;
+        lastProgress = v.progress;
+    };
+    ASSERT_TRUE(session.run()) << session.FailText.toStdString();
+    EXPECT_GE(statuses.size(), 2) << statuses.join('|').toStdString();
+    EXPECT_TRUE(progressed);
+
+    // The catalogue is gone under the run: it fails, it does not stay "running".
+    engine().exec(QStringLiteral("DROP TABLE Connect"));
+    engine().exec(QStringLiteral("DROP TABLE Conspec"));
+    engine().exec(QStringLiteral("DROP TABLE TypeProf"));
+    cat = std::make_unique<DbCatalogue>(engine());
+    izd->catalogue = cat.get();
+    CalcSession broken(engine(), *izd, {0, 1, 2}, CalcModes{}, 0, 0, true, messages);
+    EXPECT_FALSE(broken.run());
+    EXPECT_EQ(broken.state(), CalcSession::State::Done);
+    EXPECT_FALSE(broken.FailText.isEmpty());
+}

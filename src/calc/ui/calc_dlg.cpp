@@ -21,37 +21,19 @@
 
 namespace velaris::calc {
 
-// The session reports each step of a run to itself; the dialog takes those reports
-// to show the step and let the window repaint, as the run holds the UI thread.
-// The session's view is read again once the run is over.
-class TCalcDlg::RepaintingSession : public CalcSession {
-public:
-    RepaintingSession(TCalcDlg& dlg, db::Engine& engine, TIzdData& izd, const TCalcInput& in, Messages& messages)
-        : CalcSession(engine, izd, in.Key, in.Modes, in.Price, in.PriceDeal, in.Modified, messages), dlg_(dlg)
-    {
-    }
-
-private:
-    void progress(int position) override
-    {
-        dlg_.Progress->setMaximum(std::max(1, view().progressMaximum));
-        dlg_.Progress->setValue(std::min(position, dlg_.Progress->maximum()));
-        repaint();
-    }
-    void status(const QString& text) override
-    {
-        dlg_.StatusLine->setText(text);
-        repaint();
-    }
-    static void repaint() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
-
-    TCalcDlg& dlg_;
-};
-
 TCalcDlg::TCalcDlg(db::Engine& engine, TIzdData& izd, const TCalcInput& input, Messages& messages, QWidget* parent)
-    : QDialog(parent), session_(std::make_unique<RepaintingSession>(*this, engine, izd, input, messages))
+    : QDialog(parent),
+      session_(std::make_unique<CalcSession>(engine, izd, input.Key, input.Modes, input.Price, input.PriceDeal,
+                                             input.Modified, messages))
 {
     session_->setOwner(CalcOwner{input.Department, input.Employee});
+    // The run holds the UI thread: each step shows itself and lets the window repaint.
+    session_->onStep = [this](const CalcDialogView& v) {
+        Progress->setMaximum(std::max(1, v.progressMaximum));
+        Progress->setValue(std::min(v.progress, Progress->maximum()));
+        StatusLine->setText(v.status);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
     auto* priceBox = new QGroupBox(QStringLiteral("Цена"));
     auto* priceLayout = new QHBoxLayout(priceBox);
     PriceGroup = new QButtonGroup(this);

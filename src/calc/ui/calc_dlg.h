@@ -66,7 +66,6 @@ protected:
     void reject() override;
 
 private:
-    class RepaintingSession;
     bool running() const { return session_->state() == CalcSession::State::Running; }
     void showView();
 
