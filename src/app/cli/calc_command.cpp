@@ -2,6 +2,7 @@
 // editor's Calculate does, stores it unless --no-save, and prints its specification
 // and its sale and purchase price.
 #include "app/cli/cli.h"
+#include "app/cli/cli_database.h"
 
 #include <QTextStream>
 #include <cstdio>
@@ -31,30 +32,16 @@ public:
 
 int calc(const CliArgs& args)
 {
-    db::Engine engine(db::ConnectionTarget::parse(args.required(QStringLiteral("db"))));
-    try {
-        engine.open();
-    } catch (const db::DbError& e) {
-        throw UserError(QStringLiteral("Не могу подключиться к базе данных!\n\nСообщение BDE ") + e.text());
-    }
-    const int invoice = args.requiredInt(QStringLiteral("invoice"));
-    const int department = args.requiredInt(QStringLiteral("department"));
-    const int product = args.requiredInt(QStringLiteral("product"));
-    if (invoice < 0 || department <= 0 || product <= 0)
-        throw UserError(QStringLiteral("Значения должны быть больше нуля"));
-    TProductKey key{invoice, department, product};
+    auto engine = openDatabase(args);
+    const TProductKey key = productKey(args);
     RecordingMessages quiet;
-    DbCatalogue modelCatalogue(engine);
-    HeadlessDialogs dialogs;
-    TIzdData izd(&modelCatalogue, &dialogs);
-    const TLoadResult loaded = LoadProduct(engine, key, izd, &quiet, true);
-    if (!loaded.Header.Stored && izd.Elements.empty())
-        throw UserError(QStringLiteral("Изделие не найдено"));
+    const auto product = loadProduct(*engine, key, quiet, true);
+    TIzdData& izd = product->izd;
 
     StderrReporter reporter;
     calc::ProductKey calcKey{key.InvNo, key.DepNo, key.OrdNo};
     const calc::CalcModes modes{true, false, args.has(QStringLiteral("no-save"))};
-    const calc::ProductCalcResult r = calc::CalculateProduct(engine, izd, calcKey, modes, reporter);
+    const calc::ProductCalcResult r = calc::CalculateProduct(*engine, izd, calcKey, modes, reporter);
     if (!r.ok) {
         reporter.texts.removeAll(r.failText);
         for (const QString& t : reporter.texts)
@@ -62,7 +49,7 @@ int calc(const CliArgs& args)
         std::fprintf(stderr, "%s\n", r.failText.toUtf8().constData());
         return 1;
     }
-    calc::CalcCatalogue names(engine);
+    calc::CalcCatalogue names(*engine);
     out(QStringLiteral("Артикул\tНазвание\tКол-во\tДлина\tШирина\tУгол 1\tУгол 2\tВсего\tЦена"));
     for (auto it = r.lines.rbegin(); it != r.lines.rend(); ++it) {
         const calc::ArticleRow* a = names.article(it->Artikl);

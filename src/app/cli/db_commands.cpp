@@ -1,10 +1,10 @@
 // velaris-cli init, check and version: the database dialog's "Создать"/"Перестроить" and
 // "&Проверка базы данных" without a window, answering Yes to every question.
 #include "app/cli/cli.h"
+#include "app/cli/cli_database.h"
 #include "app/cli/demo_output.h"
 #include "app/demo_data.h"
 
-#include <QDir>
 
 #include "db/bootstrap.h"
 #include "db/bootstrap_connection.h"
@@ -16,20 +16,6 @@
 namespace velaris::cli {
 
 namespace {
-
-std::unique_ptr<db::Engine> openDatabase(const CliArgs& args)
-{
-    const db::ConnectionTarget target = db::ConnectionTarget::parse(args.required(QStringLiteral("db")));
-    if (target.driver == db::Driver::Local && !QDir().mkpath(target.path))
-        throw UserError(QStringLiteral("Не могу открыть директорий ") + target.path);
-    auto engine = std::make_unique<db::Engine>(target);
-    try {
-        engine->open();
-    } catch (const db::DbError& e) {
-        throw UserError(QStringLiteral("Не могу подключиться к базе данных!\n\nСообщение BDE ") + e.text());
-    }
-    return engine;
-}
 
 int finish(db::BootstrapResult result)
 {
@@ -68,7 +54,7 @@ int runInit(const CliArgs& args)
         throw UserError(QStringLiteral("Вы забыли ввести имя сотрудника!"));
     if (o.department == 1 && !central)
         throw UserError(QStringLiteral("Центральный отдел имеет номер 1, а удаленный должен иметь другой номер!"));
-    auto engine = openDatabase(args);
+    auto engine = openDatabase(args, true);
     StderrMessages messages(true);
     const int code = finish(db::Bootstrap(*engine, messages).run(o));
     if (code == 0 && args.has(QStringLiteral("demo")))
@@ -80,7 +66,7 @@ int runCheck(const CliArgs& args)
 {
     db::BootstrapOptions o = optionsFrom(args);
     o.checkMode = true;
-    auto engine = openDatabase(args);
+    auto engine = openDatabase(args, true);
     const db::StoredState stored = db::readStoredState(*engine);
     o.department = stored.department > 0 ? stored.department : 1;
     StderrMessages messages(true);
@@ -89,7 +75,7 @@ int runCheck(const CliArgs& args)
 
 int runVersion(const CliArgs& args)
 {
-    auto engine = openDatabase(args);
+    auto engine = openDatabase(args, true);
     out(QString::number(db::readStoredState(*engine).version));
     return 0;
 }

@@ -1,6 +1,7 @@
 // velaris-cli demo: fills a database made by init with the demo catalogue and the demo
 // standard schemes, so that a new firm starts with something to look at.
 #include "app/cli/cli.h"
+#include "app/cli/cli_database.h"
 
 #include "app/cli/demo_output.h"
 #include "app/demo_data.h"
@@ -14,18 +15,13 @@ namespace {
 
 int runDemo(const CliArgs& args)
 {
-    db::Engine engine(db::ConnectionTarget::parse(args.required(QStringLiteral("db"))));
-    try {
-        engine.open();
-    } catch (const db::DbError& e) {
-        throw UserError(QStringLiteral("Не могу подключиться к базе данных!\n\nСообщение BDE ") + e.text());
-    }
-    const db::StoredState stored = db::readStoredState(engine);
+    auto engine = openDatabase(args);
+    const db::StoredState stored = db::readStoredState(*engine);
     if (!stored.current())
         throw UserError(QStringLiteral("База данных не создана: сначала выполните velaris-cli init"));
     const int department = args.intValue(QStringLiteral("department"), stored.department > 0 ? stored.department : 1);
 
-    const app::DemoLoad load = app::loadDemoData(engine, department);
+    const app::DemoLoad load = app::loadDemoData(*engine, department);
     printDemoLoad(load);
     return 0;
 }

@@ -1,6 +1,7 @@
 // velaris-cli picture: loads a stored product, rebuilds it as the editor does and
 // draws it into a PNG or SVG file.
 #include "app/cli/cli.h"
+#include "app/cli/cli_database.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -39,21 +40,10 @@ int picture(const CliArgs& args)
     const int width = sizeOption(args, QStringLiteral("width"), 353);
     const int height = sizeOption(args, QStringLiteral("height"), 245);
 
-    db::Engine engine(db::ConnectionTarget::parse(args.required(QStringLiteral("db"))));
-    try {
-        engine.open();
-    } catch (const db::DbError& e) {
-        throw UserError(QStringLiteral("Не могу подключиться к базе данных!\n\nСообщение BDE ") + e.text());
-    }
-    const TProductKey key{args.requiredInt(QStringLiteral("invoice")), args.requiredInt(QStringLiteral("department")),
-                          args.requiredInt(QStringLiteral("product"))};
+    auto engine = openDatabase(args);
     StderrMessages messages;
-    DbCatalogue catalogue(engine);
-    HeadlessDialogs dialogs;
-    TIzdData izd(&catalogue, &dialogs);
-    const TLoadResult loaded = LoadProduct(engine, key, izd, &messages, true);
-    if (!loaded.Header.Stored && izd.Elements.empty())
-        throw UserError(QStringLiteral("Изделие не найдено"));
+    const auto product = loadProduct(*engine, productKey(args), messages, true);
+    TIzdData& izd = product->izd;
 
     TProductDrawing drawing(izd);
     drawing.View.SizeLines = !args.has(QStringLiteral("no-size-lines"));

@@ -1,6 +1,7 @@
 // velaris-cli show: loads a stored product, derives it as the editor does after
 // loading, and prints its construction as one JSON object.
 #include "app/cli/cli.h"
+#include "app/cli/cli_database.h"
 
 #include <QJsonDocument>
 #include <memory>
@@ -19,22 +20,10 @@ namespace {
 
 int show(const CliArgs& args)
 {
-    db::Engine engine(db::ConnectionTarget::parse(args.required(QStringLiteral("db"))));
-    try {
-        engine.open();
-    } catch (const db::DbError& e) {
-        throw UserError(QStringLiteral("Не могу подключиться к базе данных!\n\nСообщение BDE ") + e.text());
-    }
-    const TProductKey key{args.requiredInt(QStringLiteral("invoice")), args.requiredInt(QStringLiteral("department")),
-                          args.requiredInt(QStringLiteral("product"))};
+    auto engine = openDatabase(args);
     StderrMessages messages;
-    DbCatalogue catalogue(engine);
-    HeadlessDialogs dialogs;
-    TIzdData izd(&catalogue, &dialogs);
-    const TLoadResult loaded = LoadProduct(engine, key, izd, &messages);
-    if (!loaded.Header.Stored && izd.Elements.empty())
-        throw UserError(QStringLiteral("Изделие не найдено"));
-    out(QString::fromUtf8(QJsonDocument(ProductJson(izd)).toJson(QJsonDocument::Compact)));
+    const auto product = loadProduct(*engine, productKey(args), messages, false);
+    out(QString::fromUtf8(QJsonDocument(ProductJson(product->izd)).toJson(QJsonDocument::Compact)));
     return 0;
 }
 

@@ -1,0 +1,43 @@
+#include "app/cli/cli_database.h"
+
+#include <QDir>
+
+#include "platform/messages.h"
+#include "platform/user_error.h"
+
+namespace velaris::cli {
+
+std::unique_ptr<db::Engine> openDatabase(const CliArgs& args, bool createDirectory)
+{
+    const db::ConnectionTarget target = db::ConnectionTarget::parse(args.required(QStringLiteral("db")));
+    if (createDirectory && target.driver == db::Driver::Local && !QDir().mkpath(target.path))
+        throw UserError(QStringLiteral("Не могу открыть директорий ") + target.path);
+    auto engine = std::make_unique<db::Engine>(target);
+    try {
+        engine->open();
+    } catch (const db::DbError& e) {
+        throw UserError(QStringLiteral("Не могу подключиться к базе данных!\n\nСообщение BDE ") + e.text());
+    }
+    return engine;
+}
+
+TProductKey productKey(const CliArgs& args)
+{
+    const TProductKey key{args.requiredInt(QStringLiteral("invoice")), args.requiredInt(QStringLiteral("department")),
+                          args.requiredInt(QStringLiteral("product"))};
+    if (key.InvNo < 0 || key.DepNo <= 0 || key.OrdNo <= 0)
+        throw UserError(QStringLiteral("Значения должны быть больше нуля"));
+    return key;
+}
+
+std::unique_ptr<CliProduct> loadProduct(db::Engine& engine, const TProductKey& key, Messages& messages,
+                                        bool silent)
+{
+    auto product = std::make_unique<CliProduct>(engine);
+    const TLoadResult loaded = LoadProduct(engine, key, product->izd, &messages, silent);
+    if (!loaded.Header.Stored && product->izd.Elements.empty())
+        throw UserError(QStringLiteral("Изделие не найдено"));
+    return product;
+}
+
+} // namespace velaris::cli

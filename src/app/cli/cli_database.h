@@ -1,0 +1,40 @@
+// What the commands of velaris-cli share: the database named by --db and the stored
+// product named by --invoice, --department and --product, loaded and rebuilt.
+#pragma once
+
+#include <memory>
+
+#include "app/cli/cli.h"
+#include "construction/catalogue.h"
+#include "construction/model.h"
+#include "construction/model_dialogs.h"
+#include "construction/persistence.h"
+#include "db/engine.h"
+
+namespace velaris {
+class Messages;
+}
+
+namespace velaris::cli {
+
+// Opens --db; a local directory is created when missing only with `createDirectory`.
+// Throws UserError "Не могу подключиться к базе данных!" with the engine's text.
+std::unique_ptr<db::Engine> openDatabase(const CliArgs& args, bool createDirectory = false);
+
+// --invoice (0 for standard schemes), --department and --product; the last two above 0.
+TProductKey productKey(const CliArgs& args);
+
+// A product loaded from the database with its catalogue, answering no question.
+struct CliProduct {
+    explicit CliProduct(db::Engine& engine) : catalogue(engine), izd(&catalogue, &dialogs) {}
+    DbCatalogue catalogue;
+    HeadlessDialogs dialogs;
+    TIzdData izd;
+};
+
+// Loads and rebuilds the product; a broken sash contour is reported through `messages`
+// unless `silent`. Throws "Изделие не найдено".
+std::unique_ptr<CliProduct> loadProduct(db::Engine& engine, const TProductKey& key, Messages& messages,
+                                        bool silent);
+
+} // namespace velaris::cli
