@@ -4,7 +4,6 @@
 
 #include <optional>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 #include "construction/contours.h"
@@ -29,39 +28,59 @@ double DirectionAt(const TElement& e, TRealPoint p);
 class TWalkIndex {
 public:
     explicit TWalkIndex(const TIzdData& izd);
+    ~TWalkIndex();
+    TWalkIndex(const TWalkIndex&) = delete;
+    TWalkIndex& operator=(const TWalkIndex&) = delete;
     // Confirmed joints between two profiles that involve e, in list order.
     std::span<TJoint* const> joints(const TElement& e) const;
     // Points of e where a walk in direction dir (0 along, 1 against e) stops, in
     // walking order: ends of point joints, T-joints on the walking side, overlap ends.
     std::span<const TStop> stops(const TElement& e, int dir) const;
 
+    // The storage of one index, handed on to the next one on this thread so that a
+    // rebuild allocates nothing here once the first has run.
+    struct TStorage {
+        // Elements by address (open addressing, the table a power of two), and each
+        // one's joints in one flat array (offsets by slot).
+        std::vector<std::pair<const TElement*, int>> table;
+        std::vector<int> first;
+        std::vector<TJoint*> joints;
+        // The stops of every element in each direction, measured once (the joints do
+        // not move during one pass), flat with offsets by slot.
+        std::vector<TStop> stops[2];
+        std::vector<int> stopsFirst[2];
+        std::vector<int> fillAt;
+        std::vector<const TElement*> bySlot;
+    };
+
 private:
     int slot(const TElement& e) const;
     void collectStops(const TElement& e, int dir, std::vector<TStop>& out) const;
 
-    // Elements by address (open addressing, the table a power of two), and each one's
-    // joints in one flat array (offsets by slot).
-    std::vector<std::pair<const TElement*, int>> slots_;
+    TStorage s_;
     std::size_t mask_ = 0;
-    std::vector<int> first_;
-    std::vector<TJoint*> joints_;
-    // The stops of every element in each direction, measured once (the joints do not
-    // move during one pass), flat with offsets by slot.
-    std::vector<TStop> stops_[2];
-    std::vector<int> stopsFirst_[2];
 };
 
 struct TFillContext {
     explicit TFillContext(TIzdData& izd);
+    ~TFillContext();
+    TFillContext(const TFillContext&) = delete;
+    TFillContext& operator=(const TFillContext&) = delete;
     TIzdData& izd;
     TWalkIndex index;
-    // The fill joints each fill had before this pass.
-    std::unordered_map<const TElement*, std::vector<TJoint*>> fillJoints;
+    // The fill joints each fill had before this pass, in list order; a fill that has
+    // been placed again has its entries cleared (a few fills: a scan beats a map).
+    std::vector<std::pair<const TElement*, TJoint*>> fillJoints;
+    // The old fill joints of `fill` in list order, into `out`.
+    void oldJointsOf(const TElement& fill, std::vector<TJoint*>& out) const;
+    bool hasOldJoints(const TElement& fill) const;
+    void forgetOldJoints(const TElement& fill);
     // The first fill that could not be made (no fill article in the profile system).
     std::optional<UserError> failure;
     // Scratch of one walk along an element, kept for the next walk.
     std::vector<std::pair<TRealPoint, double>> stretchEnds;
     std::vector<std::pair<double, double>> sashSpans;
+    std::vector<TJoint*> oldJoints;
 };
 
 // With `pending`, made joints stay in the opening until PlaceIn decides on them.

@@ -144,8 +144,10 @@ TElement* reusableFill(TFillContext& ctx, const std::vector<TJoint*>& fresh, boo
         for (TElement& f : ctx.izd.Elements) {
             if (f.ElementType != etFill || f.Mark)
                 continue;
-            auto it = ctx.fillJoints.find(&f);
-            if (it != ctx.fillJoints.end() && jointsMatch(it->second, fresh, withPoints)) {
+            if (!ctx.hasOldJoints(f))
+                continue;
+            ctx.oldJointsOf(f, ctx.oldJoints);
+            if (jointsMatch(ctx.oldJoints, fresh, withPoints)) {
                 exact = withPoints;
                 return &f;
             }
@@ -352,7 +354,8 @@ TElement* PlaceIn(TFillContext& ctx, TOpening& opening)
     // joints go to the head of the list.
     bool keepJoints = false;
     if (fill != nullptr && exact && !opening.Pending.empty()) {
-        std::vector<TJoint*> old = matchingOld(ctx.fillJoints[fill], opening.Joints);
+        ctx.oldJointsOf(*fill, ctx.oldJoints);
+        std::vector<TJoint*> old = matchingOld(ctx.oldJoints, opening.Joints);
         if (old.size() == opening.Joints.size()) {
             for (std::size_t i = 0; i < old.size(); ++i) {
                 old[i]->Point1 = opening.Joints[i]->Point1;
@@ -371,9 +374,10 @@ TElement* PlaceIn(TFillContext& ctx, TOpening& opening)
         // The old joints are unhooked now and swept away at the end of the pass; the old
         // outline goes first, so that an unchanged fill keeps its glass number.
         if (!keepJoints)
-            for (TJoint* j : ctx.fillJoints[fill])
-                j->ElemA = j->ElemB = nullptr;
-        ctx.fillJoints.erase(fill);
+            for (const auto& [f, j] : ctx.fillJoints)
+                if (f == fill)
+                    j->ElemA = j->ElemB = nullptr;
+        ctx.forgetOldJoints(*fill);
         if (fill->GlassNo != 0) {
             const int g = fill->GlassNo;
             izd.GlassPoints.removeIf([g](const TGlassPoint& p) { return p.GlassNo == g; });

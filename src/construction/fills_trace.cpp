@@ -139,67 +139,101 @@ double DirectionAt(const TElement& e, TRealPoint p)
     return e.R == 0 ? ElemAngle(e) : TangentAngle(e.Centre, p, e.ArcClockw);
 }
 
-TWalkIndex::TWalkIndex(const TIzdData& izd)
+namespace {
+
+// Storage left by the indexes and contexts of earlier passes on this thread; a nested
+// pass (a trace inside a trace) simply takes fresh storage.
+thread_local std::vector<TWalkIndex::TStorage> spareIndexStorage;
+
+struct TContextStorage {
+    std::vector<std::pair<const TElement*, TJoint*>> fillJoints;
+    std::vector<std::pair<TRealPoint, double>> stretchEnds;
+    std::vector<std::pair<double, double>> sashSpans;
+    std::vector<TJoint*> oldJoints;
+};
+thread_local std::vector<TContextStorage> spareContextStorage;
+
+template <class T>
+T takeSpare(std::vector<T>& spare)
+{
+    if (spare.empty())
+        return T{};
+    T s = std::move(spare.back());
+    spare.pop_back();
+    return s;
+}
+
+} // namespace
+
+TWalkIndex::TWalkIndex(const TIzdData& izd) : s_(takeSpare(spareIndexStorage))
 {
     const std::size_t n = izd.Elements.size();
     std::size_t size = 16;
     while (size < 2 * n)
         size *= 2;
     mask_ = size - 1;
-    slots_.assign(size, {nullptr, -1});
+    s_.table.assign(size, {nullptr, -1});
     int next = 0;
     for (const TElement& e : izd.Elements) {
         std::size_t h = (reinterpret_cast<std::uintptr_t>(&e) >> 4) * 0x9E3779B97F4A7C15ull & mask_;
-        while (slots_[h].first != nullptr)
+        while (s_.table[h].first != nullptr)
             h = (h + 1) & mask_;
-        slots_[h] = {&e, next++};
+        s_.table[h] = {&e, next++};
     }
 
-    std::vector<int> counts(n + 1, 0);
+    // Counts per slot first (shifted by one), then turned into offsets in place.
+    std::vector<int>& first = s_.first;
+    first.assign(n + 1, 0);
     auto usable = [](const TJoint& j) {
         return j.Seen && j.ElemA != nullptr && j.ElemB != nullptr && IsProfile(*j.ElemA) && IsProfile(*j.ElemB);
     };
     for (const TJoint& j : izd.Joints)
         if (usable(j)) {
-            ++counts[static_cast<std::size_t>(slot(*j.ElemA)) + 1];
+            ++first[static_cast<std::size_t>(slot(*j.ElemA)) + 1];
             if (j.ElemB != j.ElemA)
-                ++counts[static_cast<std::size_t>(slot(*j.ElemB)) + 1];
+                ++first[static_cast<std::size_t>(slot(*j.ElemB)) + 1];
         }
-    first_.assign(n + 1, 0);
+    first[0] = 0;
     for (std::size_t i = 0; i < n; ++i)
-        first_[i + 1] = first_[i] + counts[i + 1];
-    joints_.assign(static_cast<std::size_t>(first_[n]), nullptr);
-    std::vector<int> fillAt(first_.begin(), first_.end() - 1);
+        first[i + 1] += first[i];
+    s_.joints.assign(static_cast<std::size_t>(first[n]), nullptr);
+    s_.fillAt.assign(first.begin(), first.end() - 1);
     for (const TJoint& j : izd.Joints)
         if (usable(j)) {
             TJoint* jp = const_cast<TJoint*>(&j);
-            joints_[static_cast<std::size_t>(fillAt[static_cast<std::size_t>(slot(*j.ElemA))]++)] = jp;
+            s_.joints[static_cast<std::size_t>(s_.fillAt[static_cast<std::size_t>(slot(*j.ElemA))]++)] = jp;
             if (j.ElemB != j.ElemA)
-                joints_[static_cast<std::size_t>(fillAt[static_cast<std::size_t>(slot(*j.ElemB))]++)] = jp;
+                s_.joints[static_cast<std::size_t>(s_.fillAt[static_cast<std::size_t>(slot(*j.ElemB))]++)] = jp;
         }
-    std::vector<const TElement*> bySlot(n, nullptr);
-    for (const auto& [e, i] : slots_)
+    s_.bySlot.assign(n, nullptr);
+    for (const auto& [e, i] : s_.table)
         if (e != nullptr)
-            bySlot[static_cast<std::size_t>(i)] = e;
+            s_.bySlot[static_cast<std::size_t>(i)] = e;
     for (int d = 0; d < 2; ++d) {
-        stops_[d].reserve(2 * joints_.size());
-        stopsFirst_[d].assign(n + 1, 0);
+        s_.stops[d].clear();
+        s_.stops[d].reserve(2 * s_.joints.size());
+        s_.stopsFirst[d].assign(n + 1, 0);
         for (std::size_t i = 0; i < n; ++i) {
             // Only imposts and mullions are ever walked against their direction.
-            const int kind = bySlot[i]->ElementType;
-            if (first_[i + 1] > first_[i] && (d == 0 || kind == etImpost || kind == etMullion))
-                collectStops(*bySlot[i], d, stops_[d]);
-            stopsFirst_[d][i + 1] = static_cast<int>(stops_[d].size());
+            const int kind = s_.bySlot[i]->ElementType;
+            if (first[i + 1] > first[i] && (d == 0 || kind == etImpost || kind == etMullion))
+                collectStops(*s_.bySlot[i], d, s_.stops[d]);
+            s_.stopsFirst[d][i + 1] = static_cast<int>(s_.stops[d].size());
         }
     }
+}
+
+TWalkIndex::~TWalkIndex()
+{
+    spareIndexStorage.push_back(std::move(s_));
 }
 
 int TWalkIndex::slot(const TElement& e) const
 {
     std::size_t h = (reinterpret_cast<std::uintptr_t>(&e) >> 4) * 0x9E3779B97F4A7C15ull & mask_;
-    while (slots_[h].first != nullptr) {
-        if (slots_[h].first == &e)
-            return slots_[h].second;
+    while (s_.table[h].first != nullptr) {
+        if (s_.table[h].first == &e)
+            return s_.table[h].second;
         h = (h + 1) & mask_;
     }
     return -1;
@@ -210,8 +244,8 @@ std::span<TJoint* const> TWalkIndex::joints(const TElement& e) const
     const int s = slot(e);
     if (s < 0)
         return {};
-    return {joints_.data() + first_[static_cast<std::size_t>(s)],
-            static_cast<std::size_t>(first_[static_cast<std::size_t>(s) + 1] - first_[static_cast<std::size_t>(s)])};
+    const auto i = static_cast<std::size_t>(s);
+    return {s_.joints.data() + s_.first[i], static_cast<std::size_t>(s_.first[i + 1] - s_.first[i])};
 }
 
 std::span<const TStop> TWalkIndex::stops(const TElement& e, int dir) const
@@ -221,7 +255,8 @@ std::span<const TStop> TWalkIndex::stops(const TElement& e, int dir) const
     if (s < 0)
         return {};
     const auto i = static_cast<std::size_t>(s);
-    return {stops_[d].data() + stopsFirst_[d][i], static_cast<std::size_t>(stopsFirst_[d][i + 1] - stopsFirst_[d][i])};
+    return {s_.stops[d].data() + s_.stopsFirst[d][i],
+            static_cast<std::size_t>(s_.stopsFirst[d][i + 1] - s_.stopsFirst[d][i])};
 }
 
 void TWalkIndex::collectStops(const TElement& e, int dir, std::vector<TStop>& all) const
@@ -261,9 +296,44 @@ void TWalkIndex::collectStops(const TElement& e, int dir, std::vector<TStop>& al
 
 TFillContext::TFillContext(TIzdData& model) : izd(model), index(model)
 {
+    TContextStorage s = takeSpare(spareContextStorage);
+    fillJoints = std::move(s.fillJoints);
+    stretchEnds = std::move(s.stretchEnds);
+    sashSpans = std::move(s.sashSpans);
+    oldJoints = std::move(s.oldJoints);
+    fillJoints.clear();
     for (TJoint& j : izd.Joints)
         if (j.ElemA != nullptr && j.ElemA->ElementType == etFill)
-            fillJoints[j.ElemA].push_back(&j);
+            fillJoints.push_back({j.ElemA, &j});
+}
+
+TFillContext::~TFillContext()
+{
+    spareContextStorage.push_back(
+        {std::move(fillJoints), std::move(stretchEnds), std::move(sashSpans), std::move(oldJoints)});
+}
+
+void TFillContext::oldJointsOf(const TElement& fill, std::vector<TJoint*>& out) const
+{
+    out.clear();
+    for (const auto& [f, j] : fillJoints)
+        if (f == &fill)
+            out.push_back(j);
+}
+
+bool TFillContext::hasOldJoints(const TElement& fill) const
+{
+    for (const auto& entry : fillJoints)
+        if (entry.first == &fill)
+            return true;
+    return false;
+}
+
+void TFillContext::forgetOldJoints(const TElement& fill)
+{
+    for (auto& entry : fillJoints)
+        if (entry.first == &fill)
+            entry.first = nullptr;
 }
 
 std::optional<TOpening> TraceIn(TFillContext& ctx, TElement& e, TRealPoint p, int dir, bool makeJoints,
