@@ -10,30 +10,13 @@
 #include <vector>
 
 #include "construction/model.h"
+#include "construction/geometry_elements.h"
 
 using namespace velaris;
+using velaris::fixtures::Arc;
+using velaris::fixtures::Straight;
 
 namespace {
-
-TElement Straight(TRealPoint p1, TRealPoint p2, int kind = etFrame)
-{
-    TElement e;
-    e.ElementType = kind;
-    e.P1 = e.Corner1 = p1;
-    e.P2 = e.Corner2 = p2;
-    return e;
-}
-
-TElement Arc(TRealPoint p1, TRealPoint p2, double r, bool clockwise, bool more180 = false)
-{
-    TElement e = Straight(p1, p2);
-    e.R = e.WorkR = r;
-    e.ArcClockw = clockwise;
-    e.More180 = more180;
-    MakeArcCentre(e);
-    e.WorkCentre = e.Centre;
-    return e;
-}
 
 void ExpectNear(TRealPoint actual, TRealPoint expected, double tol = 1e-6)
 {

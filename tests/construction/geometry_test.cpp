@@ -4,32 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include "construction/geometry_elements.h"
 
 using namespace velaris;
-
-namespace {
-
-TElement Straight(TRealPoint p1, TRealPoint p2, int kind = etFrame)
-{
-    TElement e;
-    e.ElementType = kind;
-    e.P1 = e.Corner1 = p1;
-    e.P2 = e.Corner2 = p2;
-    return e;
-}
-
-TElement Arc(TRealPoint p1, TRealPoint p2, double r, bool clockwise, bool more180 = false)
-{
-    TElement e = Straight(p1, p2);
-    e.R = e.WorkR = r;
-    e.ArcClockw = clockwise;
-    e.More180 = more180;
-    MakeArcCentre(e);
-    e.WorkCentre = e.Centre;
-    return e;
-}
-
-} // namespace
+using velaris::fixtures::Arc;
+using velaris::fixtures::Straight;
 
 TEST(GeometryCompare, ToleranceIsABoxOfHalfWidthEps)
 {
