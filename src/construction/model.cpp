@@ -388,47 +388,68 @@ double TIzdData::ConstructionArea(int consNo)
     return 0;
 }
 
-double TIzdData::ConstructionWeight(int consNo) const
+namespace {
+
+// Area of a fill in m²: its glass outline where it has one, else its box.
+double fillArea(const TIzdData& izd, const TElement& e)
 {
-    std::set<int> counted{consNo};
-    std::function<double(int)> weigh = [&](int no) -> double {
-        double w = 0;
-        for (const TElement& e : Elements) {
-            if (e.ConstNo != no)
+    if (e.GlassNo != 0) {
+        // The outline's points in list order, each with the next one (the last with the first).
+        double area = 0;
+        const TGlassPoint* first = nullptr;
+        const TGlassPoint* prev = nullptr;
+        auto term = [](const TGlassPoint& a, const TGlassPoint& b) {
+            return a.R != 0 ? arcAreaTerm(a.CenPoint, a.R1, a.CornPoint, b.CornPoint, a.Clockw)
+                            : trapezoid(a.CornPoint, b.CornPoint);
+        };
+        for (const TGlassPoint& g : izd.GlassPoints) {
+            if (g.GlassNo != e.GlassNo)
                 continue;
-            if (e.ElementType == etFill) {
-                double area = 0;
-                bool outline = false;
-                if (e.GlassNo != 0) {
-                    std::vector<const TGlassPoint*> run;
-                    for (const TGlassPoint& g : GlassPoints)
-                        if (g.GlassNo == e.GlassNo)
-                            run.push_back(&g);
-                    outline = !run.empty();
-                    for (std::size_t i = 0; i < run.size(); ++i) {
-                        const TGlassPoint& a = *run[i];
-                        const TGlassPoint& b = *run[(i + 1) % run.size()];
-                        area += a.R != 0 ? arcAreaTerm(a.CenPoint, a.R1, a.CornPoint, b.CornPoint, a.Clockw)
-                                         : trapezoid(a.CornPoint, b.CornPoint);
-                    }
-                    area = std::fabs(area) * 1e-6;
-                }
-                if (!outline)
-                    area = std::fabs(e.Corner3.X - e.Corner1.X) * std::fabs(e.Corner3.Y - e.Corner1.Y) * 1e-6;
-                w += area * e.Density;
-            } else if (e.ElementType == etFrame) {
-                // Constructions (sashes) lying on this frame carry their fills' weight here too.
-                for (const TJoint* j = FindJoint(e, OverlapCode, nullptr); j != nullptr;
-                     j = FindJoint(e, OverlapCode, j)) {
-                    const TElement* other = j->ElemA == &e ? j->ElemB : j->ElemA;
-                    if (other != nullptr && counted.insert(other->ConstNo).second)
-                        w += weigh(other->ConstNo);
+            if (prev != nullptr)
+                area += term(*prev, g);
+            else
+                first = &g;
+            prev = &g;
+        }
+        if (first != nullptr)
+            return std::fabs(area + term(*prev, *first)) * 1e-6;
+    }
+    return std::fabs(e.Corner3.X - e.Corner1.X) * std::fabs(e.Corner3.Y - e.Corner1.Y) * 1e-6;
+}
+
+// Weight of construction `no`'s fills and of the constructions lying on its frame that
+// are not in `counted` yet.
+double weighConstruction(const TIzdData& izd, int no, std::vector<int>& counted)
+{
+    double w = 0;
+    for (const TElement& e : izd.Elements) {
+        if (e.ConstNo != no)
+            continue;
+        if (e.ElementType == etFill) {
+            w += fillArea(izd, e) * e.Density;
+        } else if (e.ElementType == etFrame) {
+            // Constructions (sashes) lying on this frame carry their fills' weight here too.
+            for (const TJoint* j = izd.FindJoint(e, OverlapCode, nullptr); j != nullptr;
+                 j = izd.FindJoint(e, OverlapCode, j)) {
+                const TElement* other = j->ElemA == &e ? j->ElemB : j->ElemA;
+                if (other != nullptr && std::find(counted.begin(), counted.end(), other->ConstNo) == counted.end()) {
+                    counted.push_back(other->ConstNo);
+                    w += weighConstruction(izd, other->ConstNo, counted);
                 }
             }
         }
-        return w;
-    };
-    return weigh(consNo);
+    }
+    return w;
+}
+
+} // namespace
+
+double TIzdData::ConstructionWeight(int consNo) const
+{
+    // A handful of constructions: a list kept for the next call beats a set.
+    thread_local std::vector<int> counted;
+    counted.assign(1, consNo);
+    return weighConstruction(*this, consNo, counted);
 }
 
 void TIzdData::DropJoints(const TElement& e)
