@@ -81,6 +81,7 @@ struct TFillContext {
     std::vector<std::pair<TRealPoint, double>> stretchEnds;
     std::vector<std::pair<double, double>> sashSpans;
     std::vector<TJoint*> oldJoints;
+    std::vector<TJoint*> matched;
 };
 
 // With `pending`, made joints stay in the opening until PlaceIn decides on them.

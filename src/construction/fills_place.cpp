@@ -2,6 +2,7 @@
 // bounding edges) or a new one, with its glass outline, glass corners and boxes.
 #include <QtMath>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <set>
 #include <unordered_set>
@@ -119,7 +120,8 @@ bool jointsMatch(const std::vector<TJoint*>& old, const std::vector<TJoint*>& fr
 {
     if (old.size() != fresh.size())
         return false;
-    std::vector<bool> taken(fresh.size(), false);
+    thread_local std::vector<bool> taken; // kept for the next call
+    taken.assign(fresh.size(), false);
     for (const TJoint* o : old) {
         bool found = false;
         for (std::size_t i = 0; i < fresh.size() && !found; ++i) {
@@ -156,10 +158,11 @@ TElement* reusableFill(TFillContext& ctx, const std::vector<TJoint*>& fresh, boo
 }
 
 // The fill's old joint that matches each traced one, in trace order.
-std::vector<TJoint*> matchingOld(const std::vector<TJoint*>& old, const std::vector<TJoint*>& fresh)
+void matchingOld(const std::vector<TJoint*>& old, const std::vector<TJoint*>& fresh, std::vector<TJoint*>& out)
 {
-    std::vector<TJoint*> out;
-    std::vector<bool> taken(old.size(), false);
+    out.clear();
+    thread_local std::vector<bool> taken; // kept for the next call
+    taken.assign(old.size(), false);
     for (const TJoint* n : fresh)
         for (std::size_t i = 0; i < old.size(); ++i)
             if (!taken[i] && old[i]->ElemB == n->ElemB && old[i]->Code == n->Code && SamePoint(old[i]->Point1, n->Point1)
@@ -168,7 +171,6 @@ std::vector<TJoint*> matchingOld(const std::vector<TJoint*>& old, const std::vec
                 out.push_back(old[i]);
                 break;
             }
-    return out;
 }
 
 int freeGlassNo(const TIzdData& izd)
@@ -305,15 +307,19 @@ bool CornersOf(TIzdData& izd, TElement& fill, const std::vector<TJoint*>& joints
         return true;
     }
     // A rectangle: the four corners of the glass from its four edges.
-    std::vector<TRealPoint> corners;
+    std::array<TRealPoint, 4> corners;
+    std::size_t found = 0;
     for (const TJoint* cur : joints) {
         const TJoint* prev = jointTo(joints, cur->Point1);
         if (prev == nullptr)
             continue;
-        if (auto c = MeetNear(*prev->ElemB, GlassEdgeOffset(*prev), *cur->ElemB, GlassEdgeOffset(*cur), cur->Point1))
-            corners.push_back(*c);
+        if (auto c = MeetNear(*prev->ElemB, GlassEdgeOffset(*prev), *cur->ElemB, GlassEdgeOffset(*cur), cur->Point1)) {
+            if (found < corners.size())
+                corners[found] = *c;
+            ++found;
+        }
     }
-    if (corners.size() != 4)
+    if (found != 4)
         return true;
     TRealPoint lo = corners[0], hi = corners[0];
     for (const TRealPoint& c : corners)
@@ -355,13 +361,14 @@ TElement* PlaceIn(TFillContext& ctx, TOpening& opening)
     bool keepJoints = false;
     if (fill != nullptr && exact && !opening.Pending.empty()) {
         ctx.oldJointsOf(*fill, ctx.oldJoints);
-        std::vector<TJoint*> old = matchingOld(ctx.oldJoints, opening.Joints);
+        std::vector<TJoint*>& old = ctx.matched;
+        matchingOld(ctx.oldJoints, opening.Joints, old);
         if (old.size() == opening.Joints.size()) {
             for (std::size_t i = 0; i < old.size(); ++i) {
                 old[i]->Point1 = opening.Joints[i]->Point1;
                 old[i]->Point2 = opening.Joints[i]->Point2;
             }
-            opening.Joints = std::move(old);
+            std::copy(old.begin(), old.end(), opening.Joints.begin());
             keepJoints = true;
         }
     }

@@ -150,6 +150,7 @@ struct TContextStorage {
     std::vector<std::pair<TRealPoint, double>> stretchEnds;
     std::vector<std::pair<double, double>> sashSpans;
     std::vector<TJoint*> oldJoints;
+    std::vector<TJoint*> matched;
 };
 thread_local std::vector<TContextStorage> spareContextStorage;
 
@@ -301,6 +302,7 @@ TFillContext::TFillContext(TIzdData& model) : izd(model), index(model)
     stretchEnds = std::move(s.stretchEnds);
     sashSpans = std::move(s.sashSpans);
     oldJoints = std::move(s.oldJoints);
+    matched = std::move(s.matched);
     fillJoints.clear();
     for (TJoint& j : izd.Joints)
         if (j.ElemA != nullptr && j.ElemA->ElementType == etFill)
@@ -310,7 +312,7 @@ TFillContext::TFillContext(TIzdData& model) : izd(model), index(model)
 TFillContext::~TFillContext()
 {
     spareContextStorage.push_back(
-        {std::move(fillJoints), std::move(stretchEnds), std::move(sashSpans), std::move(oldJoints)});
+        {std::move(fillJoints), std::move(stretchEnds), std::move(sashSpans), std::move(oldJoints), std::move(matched)});
 }
 
 void TFillContext::oldJointsOf(const TElement& fill, std::vector<TJoint*>& out) const
