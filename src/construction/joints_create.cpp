@@ -104,15 +104,25 @@ int SwapCodeNibbles(int code)
 std::vector<TJointCrossing> FindCrossings(TIzdData& izd)
 {
     static const TKindPairs someoneTakes;
-    std::vector<std::pair<TPairKey, TJoint*>> pairs;
+    // Scratch kept for the next pass (this is not re-entered): no allocation per rebuild.
+    struct TPairJoint {
+        TPairKey first;
+        std::size_t order;
+        TJoint* second;
+    };
+    thread_local std::vector<TPairJoint> pairs;
+    thread_local std::vector<TReach> reach;
+    pairs.clear();
+    reach.clear();
     pairs.reserve(izd.Joints.size());
     for (TJoint& j : izd.Joints)
         if (j.ElemA != nullptr && j.ElemB != nullptr && IsProfile(*j.ElemA) && IsProfile(*j.ElemB))
-            pairs.push_back({pairKey(j.ElemA, j.ElemB), &j});
-    // Stable, so that the joints of a pair keep their list order.
-    std::stable_sort(pairs.begin(), pairs.end(),
-                     [](const auto& x, const auto& y) { return x.first < y.first; });
-    auto attach = [&pairs](TJointCrossing& c) {
+            pairs.push_back({pairKey(j.ElemA, j.ElemB), pairs.size(), &j});
+    // By pair, the joints of a pair in their list order (a stable sort would take a buffer).
+    std::sort(pairs.begin(), pairs.end(), [](const TPairJoint& x, const TPairJoint& y) {
+        return x.first < y.first || (x.first == y.first && x.order < y.order);
+    });
+    auto attach = [](TJointCrossing& c) {
         const TPairKey key = pairKey(c.A, c.B);
         auto it = std::lower_bound(pairs.begin(), pairs.end(), key,
                                    [](const auto& x, const TPairKey& k) { return x.first < k; });
@@ -124,7 +134,6 @@ std::vector<TJointCrossing> FindCrossings(TIzdData& izd)
     out.reserve(izd.Joints.size() + 16);
     const int n = izd.Elements.count();
     // Each element's reach box once per pass: most pairs then cost one box comparison.
-    std::vector<TReach> reach;
     reach.reserve(static_cast<std::size_t>(n));
     for (const TElement& e : izd.Elements)
         reach.push_back(ReachOf(e));

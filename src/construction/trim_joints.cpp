@@ -149,7 +149,9 @@ void FarCorners(TJoint& j, TEndsKept keep)
 void OpenEnds(TIzdData& izd)
 {
     // The ends that some confirmed point joint holds (FindJoint codes 1 and 2).
-    std::vector<std::pair<const TElement*, int>> held;
+    // Kept for the next rebuild (this is not re-entered): no allocation per rebuild.
+    thread_local std::vector<std::pair<const TElement*, int>> held;
+    held.clear();
     held.reserve(2 * izd.Joints.size());
     for (const TJoint& j : izd.Joints) {
         if (!j.Seen || IsOverlapCode(j.Code))
@@ -158,7 +160,7 @@ void OpenEnds(TIzdData& izd)
         held.push_back({j.ElemB, HighPos(j.Code)});
     }
     std::sort(held.begin(), held.end());
-    auto holds = [&held](const TElement* e, int pos) {
+    auto holds = [](const TElement* e, int pos) {
         return std::binary_search(held.begin(), held.end(), std::make_pair(e, pos));
     };
     for (TElement& e : izd.Elements) {
