@@ -82,6 +82,8 @@ struct TFillContext {
     std::vector<std::pair<double, double>> sashSpans;
     std::vector<TJoint*> oldJoints;
     std::vector<TJoint*> matched;
+    // The buffers of the last opening traced, for the next trace.
+    TOpening spareOpening;
 };
 
 // With `pending`, made joints stay in the opening until PlaceIn decides on them.

@@ -113,6 +113,7 @@ void walkAlong(TFillContext& ctx, TElement& e, int dir, std::vector<TTraced>& tr
             if (!ctx.failure)
                 ctx.failure = e;
         }
+        ctx.spareOpening = std::move(*opening);
     }
 }
 

@@ -151,6 +151,7 @@ struct TContextStorage {
     std::vector<std::pair<double, double>> sashSpans;
     std::vector<TJoint*> oldJoints;
     std::vector<TJoint*> matched;
+    TOpening spareOpening;
 };
 thread_local std::vector<TContextStorage> spareContextStorage;
 
@@ -303,6 +304,7 @@ TFillContext::TFillContext(TIzdData& model) : izd(model), index(model)
     sashSpans = std::move(s.sashSpans);
     oldJoints = std::move(s.oldJoints);
     matched = std::move(s.matched);
+    spareOpening = std::move(s.spareOpening);
     fillJoints.clear();
     for (TJoint& j : izd.Joints)
         if (j.ElemA != nullptr && j.ElemA->ElementType == etFill)
@@ -312,7 +314,8 @@ TFillContext::TFillContext(TIzdData& model) : izd(model), index(model)
 TFillContext::~TFillContext()
 {
     spareContextStorage.push_back(
-        {std::move(fillJoints), std::move(stretchEnds), std::move(sashSpans), std::move(oldJoints), std::move(matched)});
+        {std::move(fillJoints), std::move(stretchEnds), std::move(sashSpans), std::move(oldJoints), std::move(matched),
+                                   std::move(spareOpening)});
 }
 
 void TFillContext::oldJointsOf(const TElement& fill, std::vector<TJoint*>& out) const
@@ -341,7 +344,10 @@ void TFillContext::forgetOldJoints(const TElement& fill)
 std::optional<TOpening> TraceIn(TFillContext& ctx, TElement& e, TRealPoint p, int dir, bool makeJoints,
                                 bool pending)
 {
-    TOpening opening;
+    TOpening opening = std::move(ctx.spareOpening);
+    opening.Vertices.clear();
+    opening.Joints.clear();
+    opening.Pending.clear();
     opening.Vertices.reserve(8);
     opening.Joints.reserve(8);
     if (pending)
@@ -390,6 +396,7 @@ std::optional<TOpening> TraceIn(TFillContext& ctx, TElement& e, TRealPoint p, in
         const std::unordered_set<const TJoint*> made(opening.Joints.begin(), opening.Joints.end());
         ctx.izd.Joints.removeIf([&made](const TJoint& j) { return made.count(&j) != 0; });
     }
+    ctx.spareOpening = std::move(opening);
     return std::nullopt;
 }
 
