@@ -473,6 +473,18 @@ void FillBoxes(TIzdData& izd, TElement& fill)
     fill.Corner4 = {fill.Corner3.X, fill.Corner1.Y};
 }
 
+namespace {
+
+// The lists of one generation pass, handed on to the next pass on this thread.
+struct TPassLists {
+    std::vector<TElement*> profiles;
+    std::vector<TTraced> traced;
+    std::vector<const TElement*> gone;
+};
+thread_local std::vector<TPassLists> sparePassLists;
+
+} // namespace
+
 void GenerateFills(TIzdData& izd)
 {
     for (TElement& e : izd.Elements)
@@ -480,11 +492,18 @@ void GenerateFills(TIzdData& izd)
             e.Mark = false;
 
     TFillContext ctx(izd);
-    std::vector<TElement*> profiles;
+    TPassLists lists;
+    if (!sparePassLists.empty()) {
+        lists = std::move(sparePassLists.back());
+        sparePassLists.pop_back();
+    }
+    std::vector<TElement*>& profiles = lists.profiles;
+    profiles.clear();
     for (TElement& e : izd.Elements)
         if (TakesPartInJoints(e.ElementType))
             profiles.push_back(&e);
-    std::vector<TTraced> traced;
+    std::vector<TTraced>& traced = lists.traced;
+    traced.clear();
     traced.reserve(4 * profiles.size());
     for (TElement* e : profiles) {
         if (walkedBothWays(*e))
@@ -493,7 +512,8 @@ void GenerateFills(TIzdData& izd)
     }
 
     izd.Joints.removeIf([](const TJoint& j) { return j.ElemA == nullptr; });
-    std::vector<const TElement*> gone;
+    std::vector<const TElement*>& gone = lists.gone;
+    gone.clear();
     for (const TElement& e : izd.Elements)
         if (e.ElementType == etFill && !e.Mark)
             gone.push_back(&e);
@@ -502,6 +522,7 @@ void GenerateFills(TIzdData& izd)
     for (TElement& e : izd.Elements)
         if (e.ElementType == etFill)
             FillBoxes(izd, e);
+    sparePassLists.push_back(std::move(lists));
     if (ctx.failure)
         throw *ctx.failure;
 }
