@@ -41,27 +41,6 @@ std::vector<const TGlassPoint*> outline(Window& w, int glassNo)
     return run;
 }
 
-// Tilt-and-turn fitting 7: the handle on side 2, a turn axis on side 1 and a tilt
-// axis on side 4.
-void tiltAndTurn(MemoryCatalogue& cat)
-{
-    TFurnTypeRow type;
-    type.FurnNo = 7;
-    type.Name = "ПО";
-    type.SideNum = 4;
-    type.Ruchka = 2;
-    cat.furnTypes.push_back(type);
-    for (int side = 1; side <= 4; ++side) {
-        TFurndetRow row;
-        row.FurnNo = 7;
-        row.SideNo = side;
-        row.Os = side == 1 || side == 4 ? 1 : 0;
-        row.MinAl = 0;
-        row.MaxAl = side == 1 ? 180 : 15;
-        cat.furnDets.push_back(row);
-    }
-}
-
 } // namespace
 
 TEST(Fills, FrameWithImpostGivesTwoRectanglesMeetingOnTheImpostLine)
@@ -282,7 +261,7 @@ TEST(Fills, SashTakesTheOpeningOfTheFrameItLiesOn)
 TEST(SashWalk, TiltAndTurnFittingGivesTwoConstructionRecords)
 {
     Window w;
-    tiltAndTurn(w.cat);
+    addTiltAndTurn(w.cat);
     w.frame(0, 0, 1000, 1000);
     w.sash(0, 0, 1000, 1000, 2);
     w.construction(2).FurnNo = 7;
@@ -341,7 +320,7 @@ TEST(SashWalk, TiltAndTurnFittingGivesTwoConstructionRecords)
 TEST(SashWalk, BrokenContourKeepsTheStoredFittingAndReportsIt)
 {
     Window w;
-    tiltAndTurn(w.cat);
+    addTiltAndTurn(w.cat);
     w.frame(0, 0, 1000, 1000);
     const auto sash = w.sash(0, 0, 1000, 1000, 2);
     TConstruction& c = w.construction(2);
@@ -445,7 +424,7 @@ TEST(SashWalk, SashSidesOnAMullion)
 {
     // Two sashes side by side on a mullion; the left sash's side runs against it.
     Window w;
-    tiltAndTurn(w.cat);
+    addTiltAndTurn(w.cat);
     w.frame(0, 0, 1400, 1400);
     TElement& mullion = w.add("SHT", {700, 0}, {700, 1400});
     w.sash(0, 0, 700, 1400, 2);

@@ -123,25 +123,7 @@ struct EditorFixture {
     explicit EditorFixture(bool silent = false)
     {
         fixtures::fillCatalogue(cat);
-        // Tilt-and-turn fitting 7: the handle on side 2, a turn axis on side 1 and a
-        // tilt axis on side 4.
-        TFurnTypeRow type;
-        type.FurnNo = 7;
-        type.Name = "ПО";
-        type.SideNum = 4;
-        type.Ruchka = 2;
-        cat.furnTypes.push_back(type);
-        for (int side = 1; side <= 4; ++side) {
-            TFurndetRow row;
-            row.FurnNo = 7;
-            row.SideNo = side;
-            row.Os = side == 1 || side == 4 ? 1 : 0;
-            row.MaxLength = 5000;
-            row.MaxAlp = 360;
-            row.MaxRadius = 100000;
-            row.MaxAl = side == 1 ? 180 : 15;
-            cat.furnDets.push_back(row);
-        }
+        fixtures::addTiltAndTurn(cat);
         cat.addProfile("NET", etMosquitoNet, 0);
         cat.addDefault(1, "NET");
         ed.Model.SysNo = 1;

@@ -151,4 +151,27 @@ inline void grid(Window& w, double width, double height, int cols, int rows, boo
             w.sash(c * cw, r * rh, cw, rh, consNo++);
 }
 
+// Tilt-and-turn fitting 7: the handle on side 2, a turn axis on side 1 and a tilt axis
+// on side 4; its side rules accept any straight or arched side.
+inline void addTiltAndTurn(MemoryCatalogue& cat)
+{
+    TFurnTypeRow type;
+    type.FurnNo = 7;
+    type.Name = "ПО";
+    type.SideNum = 4;
+    type.Ruchka = 2;
+    cat.furnTypes.push_back(type);
+    for (int side = 1; side <= 4; ++side) {
+        TFurndetRow row;
+        row.FurnNo = 7;
+        row.SideNo = side;
+        row.Os = side == 1 || side == 4 ? 1 : 0;
+        row.MaxLength = 5000;
+        row.MaxAlp = 360;
+        row.MaxRadius = 100000;
+        row.MaxAl = side == 1 ? 180 : 15;
+        cat.furnDets.push_back(row);
+    }
+}
+
 } // namespace velaris::fixtures

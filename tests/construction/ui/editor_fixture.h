@@ -112,8 +112,8 @@ protected:
         DbTest::TearDown();
     }
 
-    // "Нов.изделие": the system chooser and a new frame of w × h.
-    ui::TOrderForm* newProduct(const QString& w = QStringLiteral("1300"), const QString& h = QStringLiteral("1400"))
+    // The answers a new product asks for: the system chooser accepted and a new frame of w × h.
+    void answerNewProduct(const QString& w = QStringLiteral("1300"), const QString& h = QStringLiteral("1400"))
     {
         script.on(QStringLiteral("Выбор"), acceptDialog);
         script.on(QStringLiteral("Параметры новой рамы"), [w, h](QDialog& d) {
@@ -121,6 +121,12 @@ protected:
             typeInto(d, "HEdit", h);
             return clickButton(d, "OkButton");
         });
+    }
+
+    // "Нов.изделие": the system chooser and a new frame of w × h.
+    ui::TOrderForm* newProduct(const QString& w = QStringLiteral("1300"), const QString& h = QStringLiteral("1400"))
+    {
+        answerNewProduct(w, h);
         ui::TOrderForm* f = ui::TOrderForm::OpenEditor(&area, data, 0, 0, data.department, 0, false, QString());
         if (f != nullptr && f->parentWidget() != nullptr)
             f->parentWidget()->resize(900, 700);

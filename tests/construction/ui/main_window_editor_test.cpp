@@ -29,12 +29,7 @@ TEST_P(MainWindowEditorTest, ToolbarAndMenuActOnTheActiveEditor)
     form.updateCommands();
     form.resize(1100, 850);
     form.show();
-    script.on(QStringLiteral("Выбор"), acceptDialog);
-    script.on(QStringLiteral("Параметры новой рамы"), [](QDialog& d) {
-        typeInto(d, "WEdit", QStringLiteral("1300"));
-        typeInto(d, "HEdit", QStringLiteral("1400"));
-        return clickButton(d, "OkButton");
-    });
+    answerNewProduct();
     form.findAction(QStringLiteral("Нов.изделие"))->trigger();
     ASSERT_EQ(form.mdiArea()->subWindowList().size(), 1);
     auto* f = qobject_cast<ui::TOrderForm*>(form.mdiArea()->subWindowList().front()->widget());

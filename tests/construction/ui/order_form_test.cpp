@@ -216,12 +216,7 @@ TEST_P(OrderFormTest, CancellingTheNewFrameClosesTheWindow)
 TEST_P(OrderFormTest, ASystemWithoutAFrameArticleOpensNoWindow)
 {
     engine().exec(QStringLiteral("DELETE FROM SysProf WHERE Artikl='KV70-R'"));
-    script.on(QStringLiteral("Выбор"), acceptDialog);
-    script.on(QStringLiteral("Параметры новой рамы"), [](QDialog& d) {
-        typeInto(d, "WEdit", QStringLiteral("1300"));
-        typeInto(d, "HEdit", QStringLiteral("1400"));
-        return clickButton(d, "OkButton");
-    });
+    answerNewProduct();
     EXPECT_EQ(ui::TOrderForm::OpenEditor(&area, data, 0, 0, 1, 0, false, QString()), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(area.subWindowList().isEmpty());

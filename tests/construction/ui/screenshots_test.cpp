@@ -48,12 +48,7 @@ TEST_P(ScreenshotsTest, EditorFittingsAndCalculation)
     form.updateCommands();
     form.resize(1000, 760);
     form.show();
-    script.on(QStringLiteral("Выбор"), acceptDialog);
-    script.on(QStringLiteral("Параметры новой рамы"), [](QDialog& d) {
-        typeInto(d, "WEdit", QStringLiteral("1300"));
-        typeInto(d, "HEdit", QStringLiteral("1400"));
-        return clickButton(d, "OkButton");
-    });
+    answerNewProduct();
     form.findAction(QStringLiteral("Нов.изделие"))->trigger();
     ASSERT_EQ(form.mdiArea()->subWindowList().size(), 1);
     QMdiSubWindow* sub = form.mdiArea()->subWindowList().front();
