@@ -55,6 +55,9 @@ struct TElement {
     bool Selected = false;
     bool Mark = false;       // scratch flag of one pass
     double Density = 0;
+    // Position in the product's element list as the last rebuild numbered it: a cache
+    // for per-element arrays, valid only when TIzdData::SlotOf confirms it.
+    int Slot = -1;
 };
 
 // Every kind except fills and nets is a profile.

@@ -158,6 +158,22 @@ public:
     // reference to it (axes, handle sides, glazing-bar fills).
     void RemoveElement(const TElement& e);
 
+    // Position of e in Elements (the numbered slot when it still holds, else a search;
+    // -1 when e is not in the list), and the numbering of every slot in list order.
+    int SlotOf(const TElement& e) const
+    {
+        const auto s = static_cast<std::size_t>(e.Slot);
+        if (e.Slot >= 0 && s < Elements.size() && &Elements[s] == &e)
+            return e.Slot;
+        return Elements.indexOf(&e);
+    }
+    void NumberSlots()
+    {
+        int i = 0;
+        for (TElement& e : Elements)
+            e.Slot = i++;
+    }
+
     TElement* FindElement(int elNo);
     const TElement* FindElement(int elNo) const;
     int MaxElNo() const;

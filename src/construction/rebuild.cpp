@@ -87,6 +87,7 @@ void Rebuild(TIzdData& izd, const TRebuildOptions& options)
         j.Seen = false;
 
     removeDegenerate(izd);
+    izd.NumberSlots();
     workingLines(izd);
     NormaliseBox(izd, false);
 
