@@ -3,6 +3,7 @@
 #include "construction/rebuild.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 
 #include "construction/geometry.h"
@@ -27,12 +28,6 @@ bool keptAcrossConstructions(const TElement& a, const TElement& b, int code)
     return pair(etFrame, etMullion) || pair(etImpost, etMullion);
 }
 
-bool matchesKinds(const TJointPass& pass, const TElement& a, const TElement& b)
-{
-    const unsigned ka = KindBit(a.ElementType), kb = KindBit(b.ElementType);
-    return ((pass.KindsA & ka) && (pass.KindsB & kb)) || ((pass.KindsA & kb) && (pass.KindsB & ka));
-}
-
 // The joint of the pair that this crossing confirms: one not yet confirmed in this
 // rebuild, preferably with the same code (either orientation). A pair that meets twice
 // (an arc and a line) thus keeps one joint per meeting.
@@ -55,20 +50,105 @@ TJoint* pairJoint(const TJointCrossing& c, const TElement& a, const TElement& b,
     return sameA;
 }
 
-// Whether some pass takes a pair of these kinds, so that the crossing is worth computing.
-struct TKindPairs {
+// The first pass of every pair of kinds and class of code, and whether any pass takes
+// a pair of these kinds at all (so that its crossing is worth computing).
+struct TPassTable {
+    std::int8_t first[32][32][2][2]; // [kind a][kind b][point code][overlap code]
     bool taken[32][32] = {};
-    TKindPairs()
+    TPassTable()
     {
         for (int a = 0; a < 32; ++a)
             for (int b = 0; b < 32; ++b)
-                for (const TJointPass& p : JointPasses)
-                    if (((p.KindsA & (1u << a)) && (p.KindsB & (1u << b)))
-                        || ((p.KindsA & (1u << b)) && (p.KindsB & (1u << a))))
-                        taken[a][b] = true;
+                for (int point = 0; point < 2; ++point)
+                    for (int overlap = 0; overlap < 2; ++overlap) {
+                        std::int8_t& f = first[a][b][point][overlap];
+                        f = -1;
+                        for (std::size_t p = JointPasses.size(); p-- > 0;) {
+                            const TJointPass& pass = JointPasses[p];
+                            if (!((pass.KindsA & (1u << a)) && (pass.KindsB & (1u << b)))
+                                && !((pass.KindsA & (1u << b)) && (pass.KindsB & (1u << a))))
+                                continue;
+                            taken[a][b] = true;
+                            if ((pass.PointJoints && point) || (pass.Overlaps && overlap))
+                                f = static_cast<std::int8_t>(p);
+                        }
+                    }
     }
-    bool operator()(int a, int b) const { return a >= 0 && a < 32 && b >= 0 && b < 32 && taken[a][b]; }
 };
+
+const TPassTable& passTable()
+{
+    static const TPassTable table;
+    return table;
+}
+
+bool someoneTakes(int a, int b)
+{
+    return a >= 0 && a < 32 && b >= 0 && b < 32 && passTable().taken[a][b];
+}
+
+// One crossing in its first pass: the joint it confirms or makes.
+void takeCrossing(TIzdData& izd, TJointCrossing& c, const TJointPass& pass)
+{
+    c.Used = true;
+    const bool overlap = IsOverlapCode(c.Code);
+    if (!pass.TJoints && !overlap
+        && (LowPos(c.Code) == 3 || HighPos(c.Code) == 3 || (c.Code & 0x33) == 0x11 || (c.Code & 0x33) == 0x22))
+        return;
+
+    TElement* a = c.A;
+    TElement* b = c.B;
+    int code = c.Code;
+    if (!(pass.KindsA & KindBit(a->ElementType))) {
+        std::swap(a, b);
+        if (!overlap)
+            code = SwapCodeNibbles(code);
+    }
+
+    if (overlap) {
+        const bool frameFrame = isFrame(*a) && isFrame(*b);
+        const int sides = code & 0x88;
+        if (!frameFrame && (sides == 0x08 || sides == 0x80))
+            code = (code & ~0x88) | 0x08;
+        else
+            code |= 0x88;
+        if ((code & 0x88) == 0x88 && isFrame(*a) != isFrame(*b))
+            return;
+    }
+
+    double angle = JointAngle(*a, *b, c.Point1, code);
+    if (a->ElementType != b->ElementType)
+        while (angle > 180)
+            angle -= 180;
+
+    TJoint* j = pairJoint(c, *a, *b, code);
+    if (j == nullptr) {
+        TJoint fresh;
+        fresh.ConNo = 0;
+        fresh.Changed = true;
+        fresh.HasConnection = false;
+        j = &izd.Joints.pushFront(fresh);
+        j->ElemA = a;
+        j->ElemB = b;
+    }
+    // A joint whose elements the connection choice exchanged keeps that orientation.
+    if (j->ElemA == b && j->ElemB == a && a != b) {
+        std::swap(a, b);
+        code = SwapCodeNibbles(code);
+    }
+    // A point joint has no second point (it is stored as 0, 0).
+    const TRealPoint point2 = overlap ? c.Point2 : TRealPoint{};
+    if (!j->Changed)
+        j->Changed = !SamePoint(j->Point1, c.Point1) || !SamePoint(j->Point2, point2) || j->Code != code
+            || j->Angle != angle;
+    j->ElemA = a;
+    j->ElemB = b;
+    j->Point1 = c.Point1;
+    j->Point2 = point2;
+    j->Angle = angle;
+    j->Code = code;
+    j->Seen = true;
+}
 
 using TPairKey = std::pair<const TElement*, const TElement*>;
 
@@ -103,7 +183,6 @@ int SwapCodeNibbles(int code)
 
 std::vector<TJointCrossing> FindCrossings(TIzdData& izd)
 {
-    static const TKindPairs someoneTakes;
     // Scratch kept for the next pass (this is not re-entered): no allocation per rebuild.
     struct TPairJoint {
         TPairKey first;
@@ -167,78 +246,22 @@ std::vector<TJointCrossing> FindCrossings(TIzdData& izd)
     return out;
 }
 
-void CreateJoints(TIzdData& izd, std::vector<TJointCrossing>& crossings, const TJointPass& pass)
+int FirstJointPass(int kindA, int kindB, int code)
 {
-    for (TJointCrossing& c : crossings) {
-        if (c.Used || !matchesKinds(pass, *c.A, *c.B))
-            continue;
-        const bool overlap = IsOverlapCode(c.Code);
-        const bool qualifies = (pass.PointJoints && (c.Code & 0x33) != 0) || (pass.Overlaps && overlap);
-        if (!qualifies)
-            continue;
-        if (!pass.TJoints && !overlap
-            && (LowPos(c.Code) == 3 || HighPos(c.Code) == 3 || (c.Code & 0x33) == 0x11
-                || (c.Code & 0x33) == 0x22)) {
-            c.Used = true;
-            continue;
-        }
+    if (kindA < 0 || kindA >= 32 || kindB < 0 || kindB >= 32)
+        return -1;
+    return passTable().first[kindA][kindB][(code & 0x33) != 0][IsOverlapCode(code)];
+}
 
-        TElement* a = c.A;
-        TElement* b = c.B;
-        int code = c.Code;
-        if (!(pass.KindsA & KindBit(a->ElementType))) {
-            std::swap(a, b);
-            if (!overlap)
-                code = SwapCodeNibbles(code);
-        }
-
-        if (overlap) {
-            const bool frameFrame = isFrame(*a) && isFrame(*b);
-            const int sides = code & 0x88;
-            if (!frameFrame && (sides == 0x08 || sides == 0x80))
-                code = (code & ~0x88) | 0x08;
-            else
-                code |= 0x88;
-            if ((code & 0x88) == 0x88 && isFrame(*a) != isFrame(*b)) {
-                c.Used = true;
-                continue;
-            }
-        }
-
-        double angle = JointAngle(*a, *b, c.Point1, code);
-        if (a->ElementType != b->ElementType)
-            while (angle > 180)
-                angle -= 180;
-
-        TJoint* j = pairJoint(c, *a, *b, code);
-        if (j == nullptr) {
-            TJoint fresh;
-            fresh.ConNo = 0;
-            fresh.Changed = true;
-            fresh.HasConnection = false;
-            j = &izd.Joints.pushFront(fresh);
-            j->ElemA = a;
-            j->ElemB = b;
-        }
-        // A joint whose elements the connection choice exchanged keeps that orientation.
-        if (j->ElemA == b && j->ElemB == a && a != b) {
-            std::swap(a, b);
-            code = SwapCodeNibbles(code);
-        }
-        // A point joint has no second point (it is stored as 0, 0).
-        const TRealPoint point2 = overlap ? c.Point2 : TRealPoint{};
-        if (!j->Changed)
-            j->Changed = !SamePoint(j->Point1, c.Point1) || !SamePoint(j->Point2, point2) || j->Code != code
-                || j->Angle != angle;
-        j->ElemA = a;
-        j->ElemB = b;
-        j->Point1 = c.Point1;
-        j->Point2 = point2;
-        j->Angle = angle;
-        j->Code = code;
-        j->Seen = true;
-        c.Used = true;
-    }
+void CreateJoints(TIzdData& izd, std::vector<TJointCrossing>& crossings)
+{
+    // Kept for the next rebuild (this is not re-entered): no allocation per rebuild.
+    thread_local std::vector<std::int8_t> passOf;
+    passOf.clear();
+    for (const TJointCrossing& c : crossings)
+        passOf.push_back(c.Used ? std::int8_t(-1)
+                                : static_cast<std::int8_t>(FirstJointPass(c.A->ElementType, c.B->ElementType, c.Code)));
+    ForEachInPassOrder(passOf, [&](std::size_t i, const TJointPass& pass) { takeCrossing(izd, crossings[i], pass); });
 }
 
 } // namespace velaris

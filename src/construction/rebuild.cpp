@@ -92,8 +92,7 @@ void Rebuild(TIzdData& izd, const TRebuildOptions& options)
     NormaliseBox(izd, false);
 
     std::vector<TJointCrossing> crossings = FindCrossings(izd);
-    for (const TJointPass& pass : JointPasses)
-        CreateJoints(izd, crossings, pass);
+    CreateJoints(izd, crossings);
 
     // Joints of profiles that no crossing confirmed are gone; fill and net joints stay.
     izd.Joints.removeIf([](const TJoint& j) { return IsProfile(*j.ElemA) && !j.Seen; });
@@ -101,8 +100,7 @@ void Rebuild(TIzdData& izd, const TRebuildOptions& options)
         j.Seen = false;
     crossings.clear();
 
-    for (const TJointPass& pass : JointPasses)
-        TrimAtJoints(izd, pass);
+    TrimAtJoints(izd);
 
     // A fill that cannot be made is reported once the rest is derived.
     std::optional<UserError> failure;
@@ -112,6 +110,8 @@ void Rebuild(TIzdData& izd, const TRebuildOptions& options)
         failure = e;
     }
     UpdateNets(izd);
+    // The fills may have come and gone: the steps below index elements by slot.
+    izd.NumberSlots();
 
     for (TJoint& j : izd.Joints)
         if (!IsOverlapCode(j.Code) && IsProfile(*j.ElemA) && IsProfile(*j.ElemB))

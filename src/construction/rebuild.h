@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "construction/model.h"
@@ -61,15 +62,31 @@ extern const std::array<TJointPass, 9> JointPasses;
 
 inline unsigned KindBit(int kind) { return kind >= 0 && kind < 32 ? 1u << kind : 0u; }
 
+// The first joint pass that takes a meeting of elements of these kinds with this
+// code, -1 when none does. Each meeting is decided in that pass, so running the passes
+// one after another is the same as taking the meetings in the order of their passes.
+int FirstJointPass(int kindA, int kindB, int code);
+
+// Visits the items whose first passes `passOf` gives (-1: none) pass by pass, in list
+// order within a pass, as visit(index, pass).
+template <class Visit>
+void ForEachInPassOrder(const std::vector<std::int8_t>& passOf, Visit&& visit)
+{
+    for (std::size_t p = 0; p < JointPasses.size(); ++p)
+        for (std::size_t i = 0; i < passOf.size(); ++i)
+            if (passOf[i] == static_cast<std::int8_t>(p))
+                visit(i, JointPasses[p]);
+}
+
 // Every meeting of two elements that may become a joint (rebuild step 4).
 std::vector<TJointCrossing> FindCrossings(TIzdData& izd);
-// One joint pass over the crossings.
-void CreateJoints(TIzdData& izd, std::vector<TJointCrossing>& crossings, const TJointPass& pass);
+// The joint passes over the crossings, each crossing in its first pass.
+void CreateJoints(TIzdData& izd, std::vector<TJointCrossing>& crossings);
 // Chooses the joint's connection: from an unchanged joint of the same articles, angle
 // and code, else from the catalogue; clears Changed.
 void ChooseConnection(TIzdData& izd, TJoint& j);
-// One trimming pass over the joints of the pass's kinds.
-void TrimAtJoints(TIzdData& izd, const TJointPass& pass);
+// The trimming passes over the joints of two profiles, each joint in its first pass.
+void TrimAtJoints(TIzdData& izd);
 // Ends of a joint's two elements that the joint leaves as they are: an end held by a
 // corner with an element of its own kind, met there by an element of another kind.
 struct TEndsKept {

@@ -3,6 +3,7 @@
 #include "construction/rebuild.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "construction/geometry.h"
@@ -10,12 +11,6 @@
 namespace velaris {
 
 namespace {
-
-bool matchesKinds(const TJointPass& pass, const TElement& a, const TElement& b)
-{
-    const unsigned ka = KindBit(a.ElementType), kb = KindBit(b.ElementType);
-    return ((pass.KindsA & ka) && (pass.KindsB & kb)) || ((pass.KindsA & kb) && (pass.KindsB & ka));
-}
 
 bool bothSamePosition(int code)
 {
@@ -67,20 +62,27 @@ TEndsKept EndsKept(const TIzdData& izd, const TJoint& j)
     return {endHeldByCorner(izd, j, *j.ElemA, LowPos(j.Code)), endHeldByCorner(izd, j, *j.ElemB, HighPos(j.Code))};
 }
 
-void TrimAtJoints(TIzdData& izd, const TJointPass& pass)
+void TrimAtJoints(TIzdData& izd)
 {
+    // Kept for the next rebuild (this is not re-entered): no allocation per rebuild.
+    thread_local std::vector<std::int8_t> passOf;
+    thread_local std::vector<TJoint*> joints;
+    passOf.clear();
+    joints.clear();
     for (TJoint& j : izd.Joints) {
-        if (j.Seen || j.ElemA == nullptr || j.ElemB == nullptr || !IsProfile(*j.ElemA) || !IsProfile(*j.ElemB)
-            || !matchesKinds(pass, *j.ElemA, *j.ElemB))
-            continue;
-        const bool overlap = IsOverlapCode(j.Code);
-        if (!((pass.PointJoints && (j.Code & 0x33) != 0) || (pass.Overlaps && overlap)))
-            continue;
+        const bool profiles = !j.Seen && j.ElemA != nullptr && j.ElemB != nullptr && IsProfile(*j.ElemA)
+            && IsProfile(*j.ElemB);
+        passOf.push_back(profiles ? static_cast<std::int8_t>(FirstJointPass(j.ElemA->ElementType, j.ElemB->ElementType, j.Code))
+                                  : std::int8_t(-1));
+        joints.push_back(&j);
+    }
+    ForEachInPassOrder(passOf, [&](std::size_t i, const TJointPass&) {
+        TJoint& j = *joints[i];
         if (j.Changed)
             ChooseConnection(izd, j);
         TrimJoint(j, EndsKept(izd, j));
         j.Seen = true;
-    }
+    });
 }
 
 void TrimJoint(TJoint& j, TEndsKept keep)
@@ -148,26 +150,24 @@ void FarCorners(TJoint& j, TEndsKept keep)
 
 void OpenEnds(TIzdData& izd)
 {
-    // The ends that some confirmed point joint holds (FindJoint codes 1 and 2).
-    // Kept for the next rebuild (this is not re-entered): no allocation per rebuild.
-    thread_local std::vector<std::pair<const TElement*, int>> held;
-    held.clear();
-    held.reserve(2 * izd.Joints.size());
+    // The ends that some confirmed point joint holds (FindJoint codes 1 and 2), as bits
+    // 1 << position by element slot. Kept for the next rebuild (this is not re-entered).
+    thread_local std::vector<std::uint8_t> held;
+    held.assign(izd.Elements.size(), 0);
     for (const TJoint& j : izd.Joints) {
         if (!j.Seen || IsOverlapCode(j.Code))
             continue;
-        held.push_back({j.ElemA, LowPos(j.Code)});
-        held.push_back({j.ElemB, HighPos(j.Code)});
+        for (const auto& [e, pos] : {std::pair(j.ElemA, LowPos(j.Code)), std::pair(j.ElemB, HighPos(j.Code))})
+            if (const int s = e != nullptr ? izd.SlotOf(*e) : -1; s >= 0)
+                held[static_cast<std::size_t>(s)] |= static_cast<std::uint8_t>(1u << pos);
     }
-    std::sort(held.begin(), held.end());
-    auto holds = [](const TElement* e, int pos) {
-        return std::binary_search(held.begin(), held.end(), std::make_pair(e, pos));
-    };
+    std::size_t slot = 0;
     for (TElement& e : izd.Elements) {
+        const unsigned ends = held[slot++];
         if (!IsProfile(e))
             continue;
-        const bool atP1 = holds(&e, 1);
-        const bool atP2 = holds(&e, 2);
+        const bool atP1 = ends & (1u << 1);
+        const bool atP2 = ends & (1u << 2);
         if (atP1 && atP2)
             continue;
         izd.ContoursClosed = false;
