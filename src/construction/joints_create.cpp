@@ -150,13 +150,6 @@ void takeCrossing(TIzdData& izd, TJointCrossing& c, const TJointPass& pass)
     j->Seen = true;
 }
 
-using TPairKey = std::pair<const TElement*, const TElement*>;
-
-TPairKey pairKey(const TElement* a, const TElement* b)
-{
-    return std::less<const TElement*>()(a, b) ? TPairKey(a, b) : TPairKey(b, a);
-}
-
 } // namespace
 
 const std::array<TJointPass, 9> JointPasses = {{
@@ -181,39 +174,48 @@ int SwapCodeNibbles(int code)
     return ((code & 0x0F) << 4) | ((code >> 4) & 0x0F) | (code & ~0xFF);
 }
 
-std::vector<TJointCrossing> FindCrossings(TIzdData& izd)
+void FindCrossings(TIzdData& izd, std::vector<TJointCrossing>& out)
 {
-    // Scratch kept for the next pass (this is not re-entered): no allocation per rebuild.
-    struct TPairJoint {
-        TPairKey first;
-        std::size_t order;
-        TJoint* second;
-    };
-    thread_local std::vector<TPairJoint> pairs;
+    out.clear();
+    // Scratch kept for the next rebuild (this is not re-entered): no allocation per rebuild.
     thread_local std::vector<TReach> reach;
-    pairs.clear();
-    reach.clear();
-    pairs.reserve(izd.Joints.size());
+    // The joints of two profiles by the slot of whichever of their elements comes first
+    // in the list, in list order (offsets by slot): the crossings below go through the
+    // pairs in that order, so a pair's joints are among those of its first element.
+    thread_local std::vector<int> lowSlot, first;
+    thread_local std::vector<TJoint*> byLowSlot;
+    lowSlot.clear();
+    first.assign(izd.Elements.size() + 2, 0);
+    for (const TJoint& j : izd.Joints) {
+        int low = -1;
+        if (j.ElemA != nullptr && j.ElemB != nullptr && IsProfile(*j.ElemA) && IsProfile(*j.ElemB)) {
+            const int a = izd.SlotOf(*j.ElemA), b = izd.SlotOf(*j.ElemB);
+            if (a >= 0 && b >= 0)
+                low = std::min(a, b);
+        }
+        lowSlot.push_back(low);
+        if (low >= 0)
+            ++first[static_cast<std::size_t>(low) + 2];
+    }
+    for (std::size_t i = 2; i < first.size(); ++i)
+        first[i] += first[i - 1];
+    byLowSlot.resize(static_cast<std::size_t>(first.back()));
+    std::size_t at = 0;
     for (TJoint& j : izd.Joints)
-        if (j.ElemA != nullptr && j.ElemB != nullptr && IsProfile(*j.ElemA) && IsProfile(*j.ElemB))
-            pairs.push_back({pairKey(j.ElemA, j.ElemB), pairs.size(), &j});
-    // By pair, the joints of a pair in their list order (a stable sort would take a buffer).
-    std::sort(pairs.begin(), pairs.end(), [](const TPairJoint& x, const TPairJoint& y) {
-        return x.first < y.first || (x.first == y.first && x.order < y.order);
-    });
-    auto attach = [](TJointCrossing& c) {
-        const TPairKey key = pairKey(c.A, c.B);
-        auto it = std::lower_bound(pairs.begin(), pairs.end(), key,
-                                   [](const auto& x, const TPairKey& k) { return x.first < k; });
-        for (; it != pairs.end() && it->first == key && c.PairCount < 4; ++it)
-            c.PairJoints[static_cast<std::size_t>(c.PairCount++)] = it->second;
+        if (const int low = lowSlot[at++]; low >= 0)
+            byLowSlot[static_cast<std::size_t>(first[static_cast<std::size_t>(low) + 1]++)] = &j;
+    // Now the joints of slot s are [first[s], first[s + 1]).
+    auto attach = [](TJointCrossing& c, std::size_t slotA) {
+        for (int i = first[slotA]; i < first[slotA + 1] && c.PairCount < 4; ++i) {
+            TJoint* j = byLowSlot[static_cast<std::size_t>(i)];
+            if ((j->ElemA == c.A && j->ElemB == c.B) || (j->ElemA == c.B && j->ElemB == c.A))
+                c.PairJoints[static_cast<std::size_t>(c.PairCount++)] = j;
+        }
     };
 
-    std::vector<TJointCrossing> out;
-    out.reserve(izd.Joints.size() + 16);
     const int n = izd.Elements.count();
     // Each element's reach box once per pass: most pairs then cost one box comparison.
-    reach.reserve(static_cast<std::size_t>(n));
+    reach.clear();
     for (const TElement& e : izd.Elements)
         reach.push_back(ReachOf(e));
     for (int i = 0; i < n; ++i) {
@@ -233,17 +235,16 @@ std::vector<TJointCrossing> FindCrossings(TIzdData& izd)
                 if (a.ConstNo != b.ConstNo && !keptAcrossConstructions(a, b, mt.Code))
                     continue;
                 out.push_back({&a, &b, mt.Code, mt.Point1, mt.Point2});
-                attach(out.back());
+                attach(out.back(), static_cast<std::size_t>(i));
             }
         }
         // A full circle meets itself at its one end point.
         if (a.R != 0 && a.P1.X == a.P2.X && a.P1.Y == a.P2.Y)
         {
             out.push_back({&a, &a, 0x21, a.P1, a.P1});
-            attach(out.back());
+            attach(out.back(), static_cast<std::size_t>(i));
         }
     }
-    return out;
 }
 
 int FirstJointPass(int kindA, int kindB, int code)

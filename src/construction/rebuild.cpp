@@ -91,7 +91,9 @@ void Rebuild(TIzdData& izd, const TRebuildOptions& options)
     workingLines(izd);
     NormaliseBox(izd, false);
 
-    std::vector<TJointCrossing> crossings = FindCrossings(izd);
+    // Kept for the next rebuild (this is not re-entered): no allocation per rebuild.
+    thread_local std::vector<TJointCrossing> crossings;
+    FindCrossings(izd, crossings);
     CreateJoints(izd, crossings);
 
     // Joints of profiles that no crossing confirmed are gone; fill and net joints stay.

@@ -78,8 +78,8 @@ void ForEachInPassOrder(const std::vector<std::int8_t>& passOf, Visit&& visit)
                 visit(i, JointPasses[p]);
 }
 
-// Every meeting of two elements that may become a joint (rebuild step 4).
-std::vector<TJointCrossing> FindCrossings(TIzdData& izd);
+// Every meeting of two elements that may become a joint (rebuild step 4), into `out`.
+void FindCrossings(TIzdData& izd, std::vector<TJointCrossing>& out);
 // The joint passes over the crossings, each crossing in its first pass.
 void CreateJoints(TIzdData& izd, std::vector<TJointCrossing>& crossings);
 // Chooses the joint's connection: from an unchanged joint of the same articles, angle
