@@ -94,12 +94,20 @@ void rebuildLoaded(benchmark::State& state, Build build)
     build(w);
     Rebuild(w.izd);
     asLoaded(w.izd);
+    // The copies are made, and the previous ones destroyed, outside the timed part, a
+    // batch at a time: pausing the clock for every rebuild costs about a small rebuild.
+    constexpr int batch = 32;
+    std::vector<TIzdData> copies(batch);
     for (auto _ : state) {
         state.PauseTiming();
-        TIzdData copy(w.izd);
+        for (TIzdData& c : copies)
+            c = w.izd;
         state.ResumeTiming();
-        Rebuild(copy);
+        for (TIzdData& c : copies)
+            Rebuild(c);
     }
+    state.counters["per_rebuild"] = benchmark::Counter(static_cast<double>(state.iterations()) * batch,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // A user dragging the impost: it moves by 10 mm before every rebuild, so its joints,
