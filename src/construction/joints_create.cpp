@@ -254,6 +254,23 @@ int FirstJointPass(int kindA, int kindB, int code)
     return passTable().first[kindA][kindB][(code & 0x33) != 0][IsOverlapCode(code)];
 }
 
+const std::vector<int>& InPassOrder(const std::vector<std::int8_t>& passOf)
+{
+    // A counting sort by pass. Kept for the next call (the two callers never nest).
+    thread_local std::vector<int> order;
+    std::array<int, JointPasses.size() + 1> start{};
+    for (const std::int8_t p : passOf)
+        if (p >= 0)
+            ++start[static_cast<std::size_t>(p) + 1];
+    for (std::size_t p = 1; p < start.size(); ++p)
+        start[p] += start[p - 1];
+    order.resize(static_cast<std::size_t>(start.back()));
+    for (std::size_t i = 0; i < passOf.size(); ++i)
+        if (passOf[i] >= 0)
+            order[static_cast<std::size_t>(start[static_cast<std::size_t>(passOf[i])]++)] = static_cast<int>(i);
+    return order;
+}
+
 void CreateJoints(TIzdData& izd, std::vector<TJointCrossing>& crossings)
 {
     // Kept for the next rebuild (this is not re-entered): no allocation per rebuild.
@@ -262,7 +279,10 @@ void CreateJoints(TIzdData& izd, std::vector<TJointCrossing>& crossings)
     for (const TJointCrossing& c : crossings)
         passOf.push_back(c.Used ? std::int8_t(-1)
                                 : static_cast<std::int8_t>(FirstJointPass(c.A->ElementType, c.B->ElementType, c.Code)));
-    ForEachInPassOrder(passOf, [&](std::size_t i, const TJointPass& pass) { takeCrossing(izd, crossings[i], pass); });
+    for (const int i : InPassOrder(passOf)) {
+        TJointCrossing& c = crossings[static_cast<std::size_t>(i)];
+        takeCrossing(izd, c, JointPasses[static_cast<std::size_t>(passOf[static_cast<std::size_t>(i)])]);
+    }
 }
 
 } // namespace velaris

@@ -67,16 +67,9 @@ inline unsigned KindBit(int kind) { return kind >= 0 && kind < 32 ? 1u << kind :
 // one after another is the same as taking the meetings in the order of their passes.
 int FirstJointPass(int kindA, int kindB, int code);
 
-// Visits the items whose first passes `passOf` gives (-1: none) pass by pass, in list
-// order within a pass, as visit(index, pass).
-template <class Visit>
-void ForEachInPassOrder(const std::vector<std::int8_t>& passOf, Visit&& visit)
-{
-    for (std::size_t p = 0; p < JointPasses.size(); ++p)
-        for (std::size_t i = 0; i < passOf.size(); ++i)
-            if (passOf[i] == static_cast<std::int8_t>(p))
-                visit(i, JointPasses[p]);
-}
+// The positions of the items whose first passes `passOf` gives (-1: none), pass by
+// pass and in list order within a pass. The buffer is reused by the next call.
+const std::vector<int>& InPassOrder(const std::vector<std::int8_t>& passOf);
 
 // Every meeting of two elements that may become a joint (rebuild step 4), into `out`.
 void FindCrossings(TIzdData& izd, std::vector<TJointCrossing>& out);

@@ -76,13 +76,13 @@ void TrimAtJoints(TIzdData& izd)
                                   : std::int8_t(-1));
         joints.push_back(&j);
     }
-    ForEachInPassOrder(passOf, [&](std::size_t i, const TJointPass&) {
-        TJoint& j = *joints[i];
+    for (const int i : InPassOrder(passOf)) {
+        TJoint& j = *joints[static_cast<std::size_t>(i)];
         if (j.Changed)
             ChooseConnection(izd, j);
         TrimJoint(j, EndsKept(izd, j));
         j.Seen = true;
-    });
+    }
 }
 
 void TrimJoint(TJoint& j, TEndsKept keep)
