@@ -2,6 +2,7 @@
 // the state one fill generation pass keeps while it traces and places openings.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -17,6 +18,13 @@ struct TStop {
     TRealPoint P;
     double Param = 0; // distance along the element from P1
     TJoint* Joint = nullptr;
+    bool AtP1 = false, AtP2 = false; // P is the element's P1, its P2 (SamePoint)
+};
+
+// A stretch of an element (by distance along it, grown by GeomEps) that a sash lies
+// along on the side walked in one direction: it belongs to the sash's opening.
+struct TSashSpan {
+    double Lo = 0, Hi = 0;
 };
 
 // Distance along e from P1 to p (p on e), and e's whole length.
@@ -27,38 +35,86 @@ double DirectionAt(const TElement& e, TRealPoint p);
 
 class TWalkIndex {
 public:
-    explicit TWalkIndex(const TIzdData& izd);
+    // Numbers the bySlot of izd's elements again when they no longer hold: the index
+    // keeps its arrays by slot.
+    explicit TWalkIndex(TIzdData& izd);
     ~TWalkIndex();
     TWalkIndex(const TWalkIndex&) = delete;
     TWalkIndex& operator=(const TWalkIndex&) = delete;
     // Confirmed joints between two profiles that involve e, in list order.
-    std::span<TJoint* const> joints(const TElement& e) const;
+    std::span<TJoint* const> joints(const TElement& e) const
+    {
+        const TSlot* i = find(e);
+        return i ? std::span<TJoint* const>(s_->joints.data() + i->Joints[0], i->Joints[1] - i->Joints[0])
+                 : std::span<TJoint* const>();
+    }
     // Points of e where a walk in direction dir (0 along, 1 against e) stops, in
     // walking order: ends of point joints, T-joints on the walking side, overlap ends.
-    std::span<const TStop> stops(const TElement& e, int dir) const;
+    std::span<const TStop> stops(const TElement& e, int dir) const
+    {
+        const TSlot* i = find(e);
+        const int d = dir == 0 ? 0 : 1;
+        return i ? std::span<const TStop>(s_->stops.data() + i->Stops[d][0], i->Stops[d][1] - i->Stops[d][0])
+                 : std::span<const TStop>();
+    }
+    // The sash spans of e on the side walked in direction dir.
+    std::span<const TSashSpan> sashSpans(const TElement& e, int dir) const
+    {
+        const TSlot* i = find(e);
+        const int d = dir == 0 ? 0 : 1;
+        return i ? std::span<const TSashSpan>(s_->spans.data() + i->Spans[d][0], i->Spans[d][1] - i->Spans[d][0])
+                 : std::span<const TSashSpan>();
+    }
+    // LengthOf(e), measured once.
+    double length(const TElement& e) const
+    {
+        const TSlot* i = find(e);
+        return i ? i->Length : LengthOf(e);
+    }
+    // ParamOn(e, p) with e's length measured once.
+    double paramOn(const TElement& e, TRealPoint p) const;
 
+    // What the index knows of one element: where its joints, stops and sash spans lie
+    // in the flat arrays (from, to) and its length.
+    struct TSlot {
+        const TElement* Elem = nullptr;
+        double Length = 0;
+        std::size_t Joints[2] = {0, 0};
+        std::size_t Stops[2][2] = {{0, 0}, {0, 0}};
+        std::size_t Spans[2][2] = {{0, 0}, {0, 0}};
+    };
     // The storage of one index, handed on to the next one on this thread so that a
     // rebuild allocates nothing here once the first has run.
     struct TStorage {
-        // Elements by address (open addressing, the table a power of two), and each
-        // one's joints in one flat array (offsets by slot).
-        std::vector<std::pair<const TElement*, int>> table;
-        std::vector<int> first;
+        std::vector<TSlot> bySlot;
         std::vector<TJoint*> joints;
         // The stops of every element in each direction, measured once (the joints do
-        // not move during one pass), flat with offsets by slot.
-        std::vector<TStop> stops[2];
-        std::vector<int> stopsFirst[2];
-        std::vector<int> fillAt;
-        std::vector<const TElement*> bySlot;
+        // not move during one pass). The array only grows: what lies past the last
+        // element's stops is left from an earlier pass.
+        std::vector<TStop> stops;
+        std::vector<TSashSpan> spans;
+        // Scratch of the construction: the usable joints with their two bySlot.
+        struct TUsable {
+            TJoint* Joint;
+            int A, B;
+        };
+        std::vector<TUsable> usable;
     };
 
 private:
-    int slot(const TElement& e) const;
-    void collectStops(const TElement& e, int dir, std::vector<TStop>& out) const;
+    // What the index knows of e; none for an element made after it (a new fill).
+    const TSlot* find(const TElement& e) const
+    {
+        const auto s = static_cast<std::size_t>(e.Slot);
+        if (e.Slot >= 0 && s < s_->bySlot.size() && s_->bySlot[s].Elem == &e)
+            return &s_->bySlot[s];
+        return findBySearch(e);
+    }
+    const TSlot* findBySearch(const TElement& e) const;
+    // Writes e's stops for direction dir from `out` on, in walking order; returns how many.
+    std::size_t collectStops(const TSlot& slot, int dir, TStop* out, std::vector<TSashSpan>& spans) const;
 
-    TStorage s_;
-    std::size_t mask_ = 0;
+    std::unique_ptr<TStorage> s_;
 };
 
 struct TFillContext {
@@ -66,24 +122,35 @@ struct TFillContext {
     ~TFillContext();
     TFillContext(const TFillContext&) = delete;
     TFillContext& operator=(const TFillContext&) = delete;
+
+    // The buffers of one context, handed on to the next one on this thread.
+    struct TStorage {
+        std::vector<std::pair<const TElement*, TJoint*>> fillJoints;
+        std::vector<TJoint*> oldJoints;
+        std::vector<TJoint*> matched;
+        TOpening spareOpening;
+    };
+
+private:
+    std::unique_ptr<TStorage> s_;
+
+public:
     TIzdData& izd;
     TWalkIndex index;
     // The fill joints each fill had before this pass, in list order; a fill that has
     // been placed again has its entries cleared (a few fills: a scan beats a map).
-    std::vector<std::pair<const TElement*, TJoint*>> fillJoints;
+    std::vector<std::pair<const TElement*, TJoint*>>& fillJoints;
     // The old fill joints of `fill` in list order, into `out`.
     void oldJointsOf(const TElement& fill, std::vector<TJoint*>& out) const;
     bool hasOldJoints(const TElement& fill) const;
     void forgetOldJoints(const TElement& fill);
     // The first fill that could not be made (no fill article in the profile system).
     std::optional<UserError> failure;
-    // Scratch of one walk along an element, kept for the next walk.
-    std::vector<std::pair<TRealPoint, double>> stretchEnds;
-    std::vector<std::pair<double, double>> sashSpans;
-    std::vector<TJoint*> oldJoints;
-    std::vector<TJoint*> matched;
+    // Scratch of placing one opening, kept for the next.
+    std::vector<TJoint*>& oldJoints;
+    std::vector<TJoint*>& matched;
     // The buffers of the last opening traced, for the next trace.
-    TOpening spareOpening;
+    TOpening& spareOpening;
 };
 
 // With `pending`, made joints stay in the opening until PlaceIn decides on them.

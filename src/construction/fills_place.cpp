@@ -21,40 +21,10 @@ bool walkedBothWays(const TElement& e)
     return e.ElementType == etImpost || e.ElementType == etMullion;
 }
 
-bool sameWay(const TElement& a, const TElement& b)
+bool covered(std::span<const TSashSpan> spans, double u0, double u1)
 {
-    if (a.R != 0 || b.R != 0)
-        return a.ArcClockw == b.ArcClockw;
-    return (a.P2.X - a.P1.X) * (b.P2.X - b.P1.X) + (a.P2.Y - a.P1.Y) * (b.P2.Y - b.P1.Y) > 0;
-}
-
-// A stretch of e on the side walked in direction dir that a sash lies along belongs to
-// the sash's opening, not to e's.
-// The spans of e (by distance along it) on the side walked in direction dir that sashes
-// lie along, from the stops of e.
-void sashSpans(const TElement& e, int dir, std::span<const TStop> stops, std::vector<std::pair<double, double>>& spans)
-{
-    spans.clear();
-    for (std::size_t i = 0; i < stops.size(); ++i) {
-        const TJoint* j = stops[i].Joint;
-        if (!IsOverlapCode(j->Code))
-            continue;
-        const TElement* other = j->ElemA == &e ? j->ElemB : j->ElemA;
-        if (other == nullptr || other == &e || other->ElementType != etSash || (sameWay(e, *other) ? 0 : 1) != dir)
-            continue;
-        for (std::size_t k = i + 1; k < stops.size(); ++k)
-            if (stops[k].Joint == j) {
-                spans.push_back({std::min(stops[i].Param, stops[k].Param) - GeomEps,
-                                 std::max(stops[i].Param, stops[k].Param) + GeomEps});
-                break;
-            }
-    }
-}
-
-bool covered(const std::vector<std::pair<double, double>>& spans, double u0, double u1)
-{
-    for (const auto& [lo, hi] : spans)
-        if (std::min(u0, u1) >= lo && std::max(u0, u1) <= hi)
+    for (const TSashSpan& s : spans)
+        if (std::min(u0, u1) >= s.Lo && std::max(u0, u1) <= s.Hi)
             return true;
     return false;
 }
@@ -78,25 +48,30 @@ void walkAlong(TFillContext& ctx, TElement& e, int dir, std::vector<TTraced>& tr
 {
     const TRealPoint start = dir == 0 ? e.P1 : e.P2;
     const TRealPoint far = dir == 0 ? e.P2 : e.P1;
-    const double length = LengthOf(e);
+    const double length = ctx.index.length(e);
     const std::span<const TStop> stops = ctx.index.stops(e, dir);
-    // Stretch ends with their distance along e (buffers of the pass: no allocation per walk).
-    std::vector<std::pair<TRealPoint, double>>& points = ctx.stretchEnds;
-    points.clear();
-    points.push_back({start, dir == 0 ? 0 : length});
+    // Stretch ends with their distance along e (left uninitialised: only `count` are used).
+    struct TEnd {
+        const TRealPoint* P;
+        double U;
+    };
+    std::array<TEnd, MaxStretches + 1> points;
+    std::size_t count = 0;
+    points[count++] = {&start, dir == 0 ? 0 : length};
+    // A stop at either end of e starts no stretch (the walk's start and far end are e's ends).
     for (const TStop& s : stops)
-        if (!SamePoint(s.P, points.back().first) && !SamePoint(s.P, far) && !SamePoint(s.P, start))
-            points.push_back({s.P, s.Param});
-    if (points.size() > MaxStretches) {
-        ctx.izd.ContoursClosed = false;
-        return;
-    }
-    points.push_back({far, dir == 0 ? length : 0});
-    std::vector<std::pair<double, double>>& spans = ctx.sashSpans;
-    sashSpans(e, dir, stops, spans);
-    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
-        const TRealPoint p = points[i].first;
-        if (covered(spans, points[i].second, points[i + 1].second) || alreadyTraced(traced, e, dir, p))
+        if (!s.AtP1 && !s.AtP2 && !SamePoint(s.P, *points[count - 1].P)) {
+            if (count == MaxStretches) {
+                ctx.izd.ContoursClosed = false;
+                return;
+            }
+            points[count++] = {&s.P, s.Param};
+        }
+    points[count++] = {&far, dir == 0 ? length : 0};
+    const std::span<const TSashSpan> spans = ctx.index.sashSpans(e, dir);
+    for (std::size_t i = 0; i + 1 < count; ++i) {
+        const TRealPoint p = *points[i].P;
+        if (covered(spans, points[i].U, points[i + 1].U) || alreadyTraced(traced, e, dir, p))
             continue;
         std::optional<TOpening> opening = TraceIn(ctx, e, p, dir, true, true);
         if (!opening) {

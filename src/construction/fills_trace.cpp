@@ -3,7 +3,6 @@
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <unordered_set>
 
 #include "construction/fill_walk.h"
@@ -54,7 +53,7 @@ TElement* partnerOf(const TJoint& j, const TElement& x)
 std::optional<TStep> nextMeeting(const TFillContext& ctx, TElement& x, TRealPoint q, int d)
 {
     const std::span<const TStop> stops = ctx.index.stops(x, d);
-    const double uq = ParamOn(x, q);
+    const double uq = ctx.index.paramOn(x, q);
     const TStop* stop = nullptr;
     for (const TStop& s : stops)
         if (d == 0 ? s.Param > uq + GeomEps : s.Param < uq - GeomEps) {
@@ -99,7 +98,7 @@ std::optional<TStep> nextMeeting(const TFillContext& ctx, TElement& x, TRealPoin
         if (j != stop->Joint && !IsOverlapCode(j->Code) && SamePoint(j->Point1, m))
             offer(partnerOf(*j, x));
     // Where x goes on past the point, going straight on is a turn of 180.
-    if (PositionOn(x, m) == 3)
+    if (!stop->AtP1 && !stop->AtP2)
         consider(&x, d, 180);
 
     if (!best)
@@ -120,18 +119,28 @@ double LengthOf(const TElement& e)
     return (s == 0 ? 2 * M_PI : s) * e.R;
 }
 
-double ParamOn(const TElement& e, TRealPoint p)
+namespace {
+
+// Distance along e from P1 to p, p neither end of e.
+double paramInside(const TElement& e, TRealPoint p)
 {
-    if (SamePoint(p, e.P1))
-        return 0;
-    if (SamePoint(p, e.P2))
-        return LengthOf(e);
     if (e.R == 0) {
         const double dx = e.P2.X - e.P1.X, dy = e.P2.Y - e.P1.Y;
         const double l = std::sqrt(dx * dx + dy * dy);
         return l == 0 ? 0 : ((p.X - e.P1.X) * dx + (p.Y - e.P1.Y) * dy) / l;
     }
     return sweep(e.Centre, e.P1, p, e.ArcClockw) * e.R;
+}
+
+} // namespace
+
+double ParamOn(const TElement& e, TRealPoint p)
+{
+    if (SamePoint(p, e.P1))
+        return 0;
+    if (SamePoint(p, e.P2))
+        return LengthOf(e);
+    return paramInside(e, p);
 }
 
 double DirectionAt(const TElement& e, TRealPoint p)
@@ -143,86 +152,91 @@ namespace {
 
 // Storage left by the indexes and contexts of earlier passes on this thread; a nested
 // pass (a trace inside a trace) simply takes fresh storage.
-thread_local std::vector<TWalkIndex::TStorage> spareIndexStorage;
-
-struct TContextStorage {
-    std::vector<std::pair<const TElement*, TJoint*>> fillJoints;
-    std::vector<std::pair<TRealPoint, double>> stretchEnds;
-    std::vector<std::pair<double, double>> sashSpans;
-    std::vector<TJoint*> oldJoints;
-    std::vector<TJoint*> matched;
-    TOpening spareOpening;
-};
-thread_local std::vector<TContextStorage> spareContextStorage;
-
 template <class T>
-T takeSpare(std::vector<T>& spare)
+std::unique_ptr<T> takeSpare(std::vector<std::unique_ptr<T>>& spare)
 {
     if (spare.empty())
-        return T{};
-    T s = std::move(spare.back());
+        return std::make_unique<T>();
+    std::unique_ptr<T> s = std::move(spare.back());
     spare.pop_back();
     return s;
 }
 
+thread_local std::vector<std::unique_ptr<TWalkIndex::TStorage>> spareIndexStorage;
+thread_local std::vector<std::unique_ptr<TFillContext::TStorage>> spareContextStorage;
+
+bool sameWay(const TElement& a, const TElement& b)
+{
+    if (a.R != 0 || b.R != 0)
+        return a.ArcClockw == b.ArcClockw;
+    return (a.P2.X - a.P1.X) * (b.P2.X - b.P1.X) + (a.P2.Y - a.P1.Y) * (b.P2.Y - b.P1.Y) > 0;
+}
+
 } // namespace
 
-TWalkIndex::TWalkIndex(const TIzdData& izd) : s_(takeSpare(spareIndexStorage))
+TWalkIndex::TWalkIndex(TIzdData& izd) : s_(takeSpare(spareIndexStorage))
 {
     const std::size_t n = izd.Elements.size();
-    std::size_t size = 16;
-    while (size < 2 * n)
-        size *= 2;
-    mask_ = size - 1;
-    s_.table.assign(size, {nullptr, -1});
-    int next = 0;
+    std::vector<TSlot>& bySlot = s_->bySlot;
+    bySlot.resize(n);
+    bool numbered = true;
+    std::size_t at = 0;
     for (const TElement& e : izd.Elements) {
-        std::size_t h = (reinterpret_cast<std::uintptr_t>(&e) >> 4) * 0x9E3779B97F4A7C15ull & mask_;
-        while (s_.table[h].first != nullptr)
-            h = (h + 1) & mask_;
-        s_.table[h] = {&e, next++};
+        numbered = numbered && e.Slot == static_cast<int>(at);
+        TSlot& i = bySlot[at++];
+        i.Elem = &e;
+        i.Length = IsProfile(e) ? LengthOf(e) : 0;
+        i.Joints[1] = 0;
+    }
+    if (!numbered)
+        izd.NumberSlots();
+
+    // Counts per slot first, then turned into offsets, then each slot's end moves on
+    // as its joints are put in.
+    std::vector<TStorage::TUsable>& usable = s_->usable;
+    usable.clear();
+    for (TJoint& j : izd.Joints)
+        if (j.Seen && j.ElemA != nullptr && j.ElemB != nullptr && IsProfile(*j.ElemA) && IsProfile(*j.ElemB)) {
+            const TSlot* sa = find(*j.ElemA);
+            const TSlot* sb = j.ElemB != j.ElemA ? find(*j.ElemB) : nullptr;
+            if (sa == nullptr || (sb == nullptr && j.ElemB != j.ElemA))
+                continue; // not one of the product's elements
+            const int a = static_cast<int>(sa - bySlot.data());
+            const int b = sb != nullptr ? static_cast<int>(sb - bySlot.data()) : -1;
+            usable.push_back({&j, a, b});
+            ++bySlot[static_cast<std::size_t>(a)].Joints[1];
+            if (b >= 0)
+                ++bySlot[static_cast<std::size_t>(b)].Joints[1];
+        }
+    std::size_t total = 0;
+    for (TSlot& i : bySlot) {
+        i.Joints[0] = total;
+        total += i.Joints[1];
+        i.Joints[1] = i.Joints[0];
+    }
+    s_->joints.resize(total);
+    for (const TStorage::TUsable& u : usable) {
+        s_->joints[bySlot[static_cast<std::size_t>(u.A)].Joints[1]++] = u.Joint;
+        if (u.B >= 0)
+            s_->joints[bySlot[static_cast<std::size_t>(u.B)].Joints[1]++] = u.Joint;
     }
 
-    // Counts per slot first (shifted by one), then turned into offsets in place.
-    std::vector<int>& first = s_.first;
-    first.assign(n + 1, 0);
-    auto usable = [](const TJoint& j) {
-        return j.Seen && j.ElemA != nullptr && j.ElemB != nullptr && IsProfile(*j.ElemA) && IsProfile(*j.ElemB);
-    };
-    for (const TJoint& j : izd.Joints)
-        if (usable(j)) {
-            ++first[static_cast<std::size_t>(slot(*j.ElemA)) + 1];
-            if (j.ElemB != j.ElemA)
-                ++first[static_cast<std::size_t>(slot(*j.ElemB)) + 1];
-        }
-    first[0] = 0;
-    for (std::size_t i = 0; i < n; ++i)
-        first[i + 1] += first[i];
-    s_.joints.assign(static_cast<std::size_t>(first[n]), nullptr);
-    s_.fillAt.assign(first.begin(), first.end() - 1);
-    for (const TJoint& j : izd.Joints)
-        if (usable(j)) {
-            TJoint* jp = const_cast<TJoint*>(&j);
-            s_.joints[static_cast<std::size_t>(s_.fillAt[static_cast<std::size_t>(slot(*j.ElemA))]++)] = jp;
-            if (j.ElemB != j.ElemA)
-                s_.joints[static_cast<std::size_t>(s_.fillAt[static_cast<std::size_t>(slot(*j.ElemB))]++)] = jp;
-        }
-    s_.bySlot.assign(n, nullptr);
-    for (const auto& [e, i] : s_.table)
-        if (e != nullptr)
-            s_.bySlot[static_cast<std::size_t>(i)] = e;
-    for (int d = 0; d < 2; ++d) {
-        s_.stops[d].clear();
-        s_.stops[d].reserve(2 * s_.joints.size());
-        s_.stopsFirst[d].assign(n + 1, 0);
-        for (std::size_t i = 0; i < n; ++i) {
+    // Each joint of an element gives it at most two stops in each direction.
+    if (s_->stops.size() < 4 * total)
+        s_->stops.resize(4 * total);
+    s_->spans.clear();
+    std::size_t count = 0;
+    for (TSlot& i : bySlot)
+        for (int d = 0; d < 2; ++d) {
+            i.Stops[d][0] = count;
+            i.Spans[d][0] = s_->spans.size();
             // Only imposts and mullions are ever walked against their direction.
-            const int kind = s_.bySlot[i]->ElementType;
-            if (first[i + 1] > first[i] && (d == 0 || kind == etImpost || kind == etMullion))
-                collectStops(*s_.bySlot[i], d, s_.stops[d]);
-            s_.stopsFirst[d][i + 1] = static_cast<int>(s_.stops[d].size());
+            const int kind = i.Elem->ElementType;
+            if (i.Joints[1] > i.Joints[0] && (d == 0 || kind == etImpost || kind == etMullion))
+                count += collectStops(i, d, s_->stops.data() + count, s_->spans);
+            i.Stops[d][1] = count;
+            i.Spans[d][1] = s_->spans.size();
         }
-    }
 }
 
 TWalkIndex::~TWalkIndex()
@@ -230,81 +244,78 @@ TWalkIndex::~TWalkIndex()
     spareIndexStorage.push_back(std::move(s_));
 }
 
-int TWalkIndex::slot(const TElement& e) const
+const TWalkIndex::TSlot* TWalkIndex::findBySearch(const TElement& e) const
 {
-    std::size_t h = (reinterpret_cast<std::uintptr_t>(&e) >> 4) * 0x9E3779B97F4A7C15ull & mask_;
-    while (s_.table[h].first != nullptr) {
-        if (s_.table[h].first == &e)
-            return s_.table[h].second;
-        h = (h + 1) & mask_;
-    }
-    return -1;
+    for (const TSlot& i : s_->bySlot)
+        if (i.Elem == &e)
+            return &i;
+    return nullptr;
 }
 
-std::span<TJoint* const> TWalkIndex::joints(const TElement& e) const
+double TWalkIndex::paramOn(const TElement& e, TRealPoint p) const
 {
-    const int s = slot(e);
-    if (s < 0)
-        return {};
-    const auto i = static_cast<std::size_t>(s);
-    return {s_.joints.data() + s_.first[i], static_cast<std::size_t>(s_.first[i + 1] - s_.first[i])};
+    if (SamePoint(p, e.P1))
+        return 0;
+    if (SamePoint(p, e.P2))
+        return length(e);
+    return paramInside(e, p);
 }
 
-std::span<const TStop> TWalkIndex::stops(const TElement& e, int dir) const
+std::size_t TWalkIndex::collectStops(const TSlot& slot, int dir, TStop* out, std::vector<TSashSpan>& spans) const
 {
-    const int d = dir == 0 ? 0 : 1;
-    const int s = slot(e);
-    if (s < 0)
-        return {};
-    const auto i = static_cast<std::size_t>(s);
-    return {s_.stops[d].data() + s_.stopsFirst[d][i],
-            static_cast<std::size_t>(s_.stopsFirst[d][i + 1] - s_.stopsFirst[d][i])};
-}
-
-void TWalkIndex::collectStops(const TElement& e, int dir, std::vector<TStop>& all) const
-{
-    const std::size_t from = all.size();
-    auto add = [&all](TRealPoint p, double param, TJoint* j) { all.push_back({p, param, j}); };
-    for (TJoint* j : joints(e)) {
-        if (IsOverlapCode(j->Code)) {
-            add(j->Point1, ParamOn(e, j->Point1), j);
-            add(j->Point2, ParamOn(e, j->Point2), j);
-            continue;
-        }
+    const TElement& e = *slot.Elem;
+    const double length = slot.Length;
+    TStop* end = out;
+    for (std::size_t k = slot.Joints[0]; k < slot.Joints[1]; ++k) {
+        TJoint* j = s_->joints[k];
+        const bool overlap = IsOverlapCode(j->Code);
         // A full circle meets itself where it starts and where it ends.
-        if (j->ElemA == j->ElemB) {
-            add(j->Point1, 0, j);
-            add(j->Point1, LengthOf(e), j);
-            continue;
+        const bool circle = !overlap && j->ElemA == j->ElemB;
+        if (!overlap && !circle) {
+            const bool isA = j->ElemA == &e;
+            const int pos = isA ? LowPos(j->Code) : HighPos(j->Code);
+            const int otherPos = isA ? HighPos(j->Code) : LowPos(j->Code);
+            const bool left = (j->Code & (isA ? 0x08 : 0x80)) != 0;
+            // Something abutting e from the other side does not bound this side's opening.
+            if (pos == 3 && otherPos != 3 && left != (dir == 1))
+                continue;
         }
-        const bool isA = j->ElemA == &e;
-        const int pos = isA ? LowPos(j->Code) : HighPos(j->Code);
-        const int otherPos = isA ? HighPos(j->Code) : LowPos(j->Code);
-        const bool left = (j->Code & (isA ? 0x08 : 0x80)) != 0;
-        // Something abutting e from the other side does not bound this side's opening.
-        if (pos == 3 && otherPos != 3 && left != (dir == 1))
-            continue;
-        add(j->Point1, ParamOn(e, j->Point1), j);
+        const TRealPoint at[2] = {j->Point1, overlap ? j->Point2 : j->Point1};
+        for (int i = 0; i < (overlap || circle ? 2 : 1); ++i) {
+            TStop& s = *end++;
+            s.P = at[i];
+            s.Joint = j;
+            s.AtP1 = SamePoint(at[i], e.P1);
+            s.AtP2 = SamePoint(at[i], e.P2);
+            s.Param = circle ? (i == 0 ? 0 : length) : s.AtP1 ? 0 : s.AtP2 ? length : paramInside(e, at[i]);
+        }
+        if (overlap) {
+            const double u1 = end[-2].Param, u2 = end[-1].Param;
+            const TElement* other = j->ElemA == &e ? j->ElemB : j->ElemA;
+            if (other != &e && other->ElementType == etSash && (sameWay(e, *other) ? 0 : 1) == dir)
+                spans.push_back({std::min(u1, u2) - GeomEps, std::max(u1, u2) + GeomEps});
+        }
     }
-    // Few stops per element: an insertion sort, stable and without a buffer.
-    for (std::size_t i = from + 1; i < all.size(); ++i)
-        for (std::size_t k = i; k > from; --k) {
-            const bool before = dir == 0 ? all[k].Param < all[k - 1].Param : all[k].Param > all[k - 1].Param;
-            if (!before)
-                break;
-            std::swap(all[k], all[k - 1]);
-        }
+    // Few stops per element, mostly in order already: an insertion sort, stable and
+    // without a buffer.
+    const std::size_t m = static_cast<std::size_t>(end - out);
+    auto before = [dir](const TStop& a, const TStop& b) { return dir == 0 ? a.Param < b.Param : a.Param > b.Param; };
+    for (std::size_t i = 1; i < m; ++i) {
+        if (!before(out[i], out[i - 1]))
+            continue;
+        const TStop x = out[i];
+        std::size_t k = i;
+        for (; k > 0 && before(x, out[k - 1]); --k)
+            out[k] = out[k - 1];
+        out[k] = x;
+    }
+    return m;
 }
 
-TFillContext::TFillContext(TIzdData& model) : izd(model), index(model)
+TFillContext::TFillContext(TIzdData& model)
+    : s_(takeSpare(spareContextStorage)), izd(model), index(model), fillJoints(s_->fillJoints),
+      oldJoints(s_->oldJoints), matched(s_->matched), spareOpening(s_->spareOpening)
 {
-    TContextStorage s = takeSpare(spareContextStorage);
-    fillJoints = std::move(s.fillJoints);
-    stretchEnds = std::move(s.stretchEnds);
-    sashSpans = std::move(s.sashSpans);
-    oldJoints = std::move(s.oldJoints);
-    matched = std::move(s.matched);
-    spareOpening = std::move(s.spareOpening);
     fillJoints.clear();
     for (TJoint& j : izd.Joints)
         if (j.ElemA != nullptr && j.ElemA->ElementType == etFill)
@@ -313,9 +324,7 @@ TFillContext::TFillContext(TIzdData& model) : izd(model), index(model)
 
 TFillContext::~TFillContext()
 {
-    spareContextStorage.push_back(
-        {std::move(fillJoints), std::move(stretchEnds), std::move(sashSpans), std::move(oldJoints), std::move(matched),
-                                   std::move(spareOpening)});
+    spareContextStorage.push_back(std::move(s_));
 }
 
 void TFillContext::oldJointsOf(const TElement& fill, std::vector<TJoint*>& out) const
