@@ -4,16 +4,30 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 
 #include "construction/geometry.h"
 
 namespace velaris {
 
 namespace {
-
 constexpr unsigned kFrame = 1u << etFrame, kImpost = 1u << etImpost, kSash = 1u << etSash,
                    kMullion = 1u << etMullion, kNone = 1u << etNone;
+
+} // namespace
+
+const std::array<TJointPass, 9> JointPasses = {{
+    {kFrame, kNone, false, true, false},
+    {kFrame, kFrame, false, true, false},
+    {kFrame, kFrame, true, false, false},
+    {kSash, kFrame | kImpost | kMullion, false, true, false},
+    {kSash, kSash, true, false, false},
+    {kImpost, kSash, true, false, true},
+    {kImpost, kFrame, true, false, true},
+    {kImpost, kImpost, true, false, true},
+    {kMullion, kFrame | kImpost, true, false, true},
+}};
+
+namespace {
 
 bool isFrame(const TElement& e) { return e.ElementType == etFrame; }
 
@@ -76,10 +90,13 @@ struct TPassTable {
     }
 };
 
+// Built once at start-up (the pass list above is a constant), so that a look-up needs no
+// guard for a function-local static.
+const TPassTable passTableOnce;
+
 const TPassTable& passTable()
 {
-    static const TPassTable table;
-    return table;
+    return passTableOnce;
 }
 
 bool someoneTakes(int a, int b)
@@ -152,17 +169,6 @@ void takeCrossing(TIzdData& izd, TJointCrossing& c, const TJointPass& pass)
 
 } // namespace
 
-const std::array<TJointPass, 9> JointPasses = {{
-    {kFrame, kNone, false, true, false},
-    {kFrame, kFrame, false, true, false},
-    {kFrame, kFrame, true, false, false},
-    {kSash, kFrame | kImpost | kMullion, false, true, false},
-    {kSash, kSash, true, false, false},
-    {kImpost, kSash, true, false, true},
-    {kImpost, kFrame, true, false, true},
-    {kImpost, kImpost, true, false, true},
-    {kMullion, kFrame | kImpost, true, false, true},
-}};
 
 int SwapCodeNibbles(int code)
 {
