@@ -35,50 +35,58 @@ double DirectionAt(const TElement& e, TRealPoint p);
 
 class TWalkIndex {
 public:
-    // Numbers the bySlot of izd's elements again when they no longer hold: the index
+    // Numbers the slots of izd's elements again when they no longer hold: the index
     // keeps its arrays by slot.
     explicit TWalkIndex(TIzdData& izd);
     ~TWalkIndex();
     TWalkIndex(const TWalkIndex&) = delete;
     TWalkIndex& operator=(const TWalkIndex&) = delete;
-    // Confirmed joints between two profiles that involve e, in list order.
-    std::span<TJoint* const> joints(const TElement& e) const
+    struct TSlot;
+    // What the index knows of e; none for an element made after it (a new fill).
+    const TSlot* find(const TElement& e) const
     {
-        const TSlot* i = find(e);
+        const auto s = static_cast<std::size_t>(e.Slot);
+        if (e.Slot >= 0 && s < s_->bySlot.size() && s_->bySlot[s].Elem == &e)
+            return &s_->bySlot[s];
+        return findBySearch(e);
+    }
+    // Confirmed joints between two profiles that involve the element, in list order.
+    std::span<TJoint* const> joints(const TSlot* i) const
+    {
         return i ? std::span<TJoint* const>(s_->joints.data() + i->Joints[0], i->Joints[1] - i->Joints[0])
                  : std::span<TJoint* const>();
     }
-    // Points of e where a walk in direction dir (0 along, 1 against e) stops, in
-    // walking order: ends of point joints, T-joints on the walking side, overlap ends.
-    std::span<const TStop> stops(const TElement& e, int dir) const
+    std::span<TJoint* const> joints(const TElement& e) const { return joints(find(e)); }
+    // Points of the element where a walk in direction dir (0 along, 1 against it)
+    // stops, in walking order: ends of point joints, T-joints on the walking side,
+    // overlap ends.
+    std::span<const TStop> stops(const TSlot* i, int dir) const
     {
-        const TSlot* i = find(e);
         const int d = dir == 0 ? 0 : 1;
         return i ? std::span<const TStop>(s_->stops.data() + i->Stops[d][0], i->Stops[d][1] - i->Stops[d][0])
                  : std::span<const TStop>();
     }
-    // The sash spans of e on the side walked in direction dir.
-    std::span<const TSashSpan> sashSpans(const TElement& e, int dir) const
+    std::span<const TStop> stops(const TElement& e, int dir) const { return stops(find(e), dir); }
+    // The sash spans of the element on the side walked in direction dir.
+    std::span<const TSashSpan> sashSpans(const TSlot* i, int dir) const
     {
-        const TSlot* i = find(e);
         const int d = dir == 0 ? 0 : 1;
         return i ? std::span<const TSashSpan>(s_->spans.data() + i->Spans[d][0], i->Spans[d][1] - i->Spans[d][0])
                  : std::span<const TSashSpan>();
     }
-    // LengthOf(e), measured once.
-    double length(const TElement& e) const
-    {
-        const TSlot* i = find(e);
-        return i ? i->Length : LengthOf(e);
-    }
-    // ParamOn(e, p) with e's length measured once.
-    double paramOn(const TElement& e, TRealPoint p) const;
+    // LengthOf(e), ParamOn(e, p) and DirectionAt(e, p) with what depends on e alone
+    // measured once; i is find(e).
+    double length(const TSlot* i, const TElement& e) const { return i ? i->Length : LengthOf(e); }
+    double paramOn(const TSlot* i, const TElement& e, TRealPoint p) const;
+    double directionAt(const TSlot* i, const TElement& e, TRealPoint p) const;
 
     // What the index knows of one element: where its joints, stops and sash spans lie
     // in the flat arrays (from, to) and its length.
     struct TSlot {
         const TElement* Elem = nullptr;
         double Length = 0;
+        double Angle = 0; // ElemAngle of a straight element, once AngleKnown
+        bool AngleKnown = false;
         std::size_t Joints[2] = {0, 0};
         std::size_t Stops[2][2] = {{0, 0}, {0, 0}};
         std::size_t Spans[2][2] = {{0, 0}, {0, 0}};
@@ -102,14 +110,6 @@ public:
     };
 
 private:
-    // What the index knows of e; none for an element made after it (a new fill).
-    const TSlot* find(const TElement& e) const
-    {
-        const auto s = static_cast<std::size_t>(e.Slot);
-        if (e.Slot >= 0 && s < s_->bySlot.size() && s_->bySlot[s].Elem == &e)
-            return &s_->bySlot[s];
-        return findBySearch(e);
-    }
     const TSlot* findBySearch(const TElement& e) const;
     // Writes e's stops for direction dir from `out` on, in walking order; returns how many.
     std::size_t collectStops(const TSlot& slot, int dir, TStop* out, std::vector<TSashSpan>& spans) const;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <set>
 #include <unordered_set>
 
@@ -48,8 +49,9 @@ void walkAlong(TFillContext& ctx, TElement& e, int dir, std::vector<TTraced>& tr
 {
     const TRealPoint start = dir == 0 ? e.P1 : e.P2;
     const TRealPoint far = dir == 0 ? e.P2 : e.P1;
-    const double length = ctx.index.length(e);
-    const std::span<const TStop> stops = ctx.index.stops(e, dir);
+    const TWalkIndex::TSlot* slot = ctx.index.find(e);
+    const double length = ctx.index.length(slot, e);
+    const std::span<const TStop> stops = ctx.index.stops(slot, dir);
     // Stretch ends with their distance along e (left uninitialised: only `count` are used).
     struct TEnd {
         const TRealPoint* P;
@@ -68,7 +70,7 @@ void walkAlong(TFillContext& ctx, TElement& e, int dir, std::vector<TTraced>& tr
             points[count++] = {&s.P, s.Param};
         }
     points[count++] = {&far, dir == 0 ? length : 0};
-    const std::span<const TSashSpan> spans = ctx.index.sashSpans(e, dir);
+    const std::span<const TSashSpan> spans = ctx.index.sashSpans(slot, dir);
     for (std::size_t i = 0; i + 1 < count; ++i) {
         const TRealPoint p = *points[i].P;
         if (covered(spans, points[i].U, points[i + 1].U) || alreadyTraced(traced, e, dir, p))
@@ -92,21 +94,26 @@ void walkAlong(TFillContext& ctx, TElement& e, int dir, std::vector<TTraced>& tr
     }
 }
 
+// Which of an opening's joints are taken, one bit each: an opening has at most
+// MaxTraceSteps joints.
+using TTaken = std::uint64_t;
+constexpr std::size_t MaxTaken = 64;
+
 bool jointsMatch(const std::vector<TJoint*>& old, const std::vector<TJoint*>& fresh, bool withPoints)
 {
-    if (old.size() != fresh.size())
+    if (old.size() != fresh.size() || fresh.size() > MaxTaken)
         return false;
-    thread_local std::vector<bool> taken; // kept for the next call
-    taken.assign(fresh.size(), false);
+    TTaken taken = 0;
     for (const TJoint* o : old) {
         bool found = false;
         for (std::size_t i = 0; i < fresh.size() && !found; ++i) {
             const TJoint* n = fresh[i];
-            if (taken[i] || n->ElemB != o->ElemB || n->Code != o->Code)
+            if ((taken >> i & 1) != 0 || n->ElemB != o->ElemB || n->Code != o->Code)
                 continue;
             if (withPoints && (!SamePoint(n->Point1, o->Point1) || !SamePoint(n->Point2, o->Point2)))
                 continue;
-            taken[i] = found = true;
+            taken |= TTaken{1} << i;
+            found = true;
         }
         if (!found)
             return false;
@@ -115,17 +122,16 @@ bool jointsMatch(const std::vector<TJoint*>& old, const std::vector<TJoint*>& fr
 }
 
 // The unmarked fill whose joints bound the same opening: the same edges at the same
-// points (`exact`), else the same edges (a moved divider keeps its two fills).
+// points (`exact`), else the same edges (a moved divider keeps its two fills). Leaves
+// the found fill's old joints in ctx.oldJoints.
 TElement* reusableFill(TFillContext& ctx, const std::vector<TJoint*>& fresh, bool& exact)
 {
     for (bool withPoints : {true, false})
         for (TElement& f : ctx.izd.Elements) {
             if (f.ElementType != etFill || f.Mark)
                 continue;
-            if (!ctx.hasOldJoints(f))
-                continue;
             ctx.oldJointsOf(f, ctx.oldJoints);
-            if (jointsMatch(ctx.oldJoints, fresh, withPoints)) {
+            if (!ctx.oldJoints.empty() && jointsMatch(ctx.oldJoints, fresh, withPoints)) {
                 exact = withPoints;
                 return &f;
             }
@@ -133,17 +139,17 @@ TElement* reusableFill(TFillContext& ctx, const std::vector<TJoint*>& fresh, boo
     return nullptr;
 }
 
-// The fill's old joint that matches each traced one, in trace order.
+// The fill's old joint that matches each traced one, in trace order (the old joints
+// are as many as the traced ones).
 void matchingOld(const std::vector<TJoint*>& old, const std::vector<TJoint*>& fresh, std::vector<TJoint*>& out)
 {
     out.clear();
-    thread_local std::vector<bool> taken; // kept for the next call
-    taken.assign(old.size(), false);
+    TTaken taken = 0;
     for (const TJoint* n : fresh)
         for (std::size_t i = 0; i < old.size(); ++i)
-            if (!taken[i] && old[i]->ElemB == n->ElemB && old[i]->Code == n->Code && SamePoint(old[i]->Point1, n->Point1)
-                && SamePoint(old[i]->Point2, n->Point2)) {
-                taken[i] = true;
+            if ((taken >> i & 1) == 0 && old[i]->ElemB == n->ElemB && old[i]->Code == n->Code
+                && SamePoint(old[i]->Point1, n->Point1) && SamePoint(old[i]->Point2, n->Point2)) {
+                taken |= TTaken{1} << i;
                 out.push_back(old[i]);
                 break;
             }
@@ -336,7 +342,6 @@ TElement* PlaceIn(TFillContext& ctx, TOpening& opening)
     // joints go to the head of the list.
     bool keepJoints = false;
     if (fill != nullptr && exact && !opening.Pending.empty()) {
-        ctx.oldJointsOf(*fill, ctx.oldJoints);
         std::vector<TJoint*>& old = ctx.matched;
         matchingOld(ctx.oldJoints, opening.Joints, old);
         if (old.size() == opening.Joints.size()) {

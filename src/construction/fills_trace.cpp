@@ -52,8 +52,10 @@ TElement* partnerOf(const TJoint& j, const TElement& x)
 // direction the walk goes on with.
 std::optional<TStep> nextMeeting(const TFillContext& ctx, TElement& x, TRealPoint q, int d)
 {
-    const std::span<const TStop> stops = ctx.index.stops(x, d);
-    const double uq = ctx.index.paramOn(x, q);
+    const TWalkIndex& index = ctx.index;
+    const TWalkIndex::TSlot* xi = index.find(x);
+    const std::span<const TStop> stops = index.stops(xi, d);
+    const double uq = index.paramOn(xi, x, q);
     const TStop* stop = nullptr;
     for (const TStop& s : stops)
         if (d == 0 ? s.Param > uq + GeomEps : s.Param < uq - GeomEps) {
@@ -63,7 +65,7 @@ std::optional<TStep> nextMeeting(const TFillContext& ctx, TElement& x, TRealPoin
     if (stop == nullptr)
         return std::nullopt;
     const TRealPoint m = stop->P;
-    const double a = normalised(DirectionAt(x, m) + (d == 0 ? 180 : 0));
+    const double a = normalised(index.directionAt(xi, x, m) + (d == 0 ? 180 : 0));
 
     std::optional<TStep> best;
     int bestTurn = 0;
@@ -76,7 +78,7 @@ std::optional<TStep> nextMeeting(const TFillContext& ctx, TElement& x, TRealPoin
     auto offer = [&](TElement* z) {
         if (z == nullptr)
             return;
-        double b = DirectionAt(*z, m);
+        double b = index.directionAt(index.find(*z), *z, m);
         int dz = 0;
         if (!SamePoint(m, z->P1)) {
             b += 180;
@@ -94,7 +96,7 @@ std::optional<TStep> nextMeeting(const TFillContext& ctx, TElement& x, TRealPoin
 
     if (!IsOverlapCode(stop->Joint->Code))
         offer(partnerOf(*stop->Joint, x));
-    for (TJoint* j : ctx.index.joints(x))
+    for (TJoint* j : index.joints(xi))
         if (j != stop->Joint && !IsOverlapCode(j->Code) && SamePoint(j->Point1, m))
             offer(partnerOf(*j, x));
     // Where x goes on past the point, going straight on is a turn of 180.
@@ -186,6 +188,7 @@ TWalkIndex::TWalkIndex(TIzdData& izd) : s_(takeSpare(spareIndexStorage))
         TSlot& i = bySlot[at++];
         i.Elem = &e;
         i.Length = IsProfile(e) ? LengthOf(e) : 0;
+        i.AngleKnown = false;
         i.Joints[1] = 0;
     }
     if (!numbered)
@@ -252,32 +255,56 @@ const TWalkIndex::TSlot* TWalkIndex::findBySearch(const TElement& e) const
     return nullptr;
 }
 
-double TWalkIndex::paramOn(const TElement& e, TRealPoint p) const
+double TWalkIndex::paramOn(const TSlot* i, const TElement& e, TRealPoint p) const
 {
     if (SamePoint(p, e.P1))
         return 0;
     if (SamePoint(p, e.P2))
-        return length(e);
+        return length(i, e);
     return paramInside(e, p);
 }
 
-std::size_t TWalkIndex::collectStops(const TSlot& slot, int dir, TStop* out, std::vector<TSashSpan>& spans) const
+double TWalkIndex::directionAt(const TSlot* i, const TElement& e, TRealPoint p) const
 {
-    const TElement& e = *slot.Elem;
-    const double length = slot.Length;
+    if (e.R != 0 || i == nullptr)
+        return DirectionAt(e, p);
+    // The index's records are its own scratch: a const look-up may fill one in.
+    TSlot& slot = s_->bySlot[static_cast<std::size_t>(i - s_->bySlot.data())];
+    if (!slot.AngleKnown) {
+        slot.Angle = ElemAngle(e);
+        slot.AngleKnown = true;
+    }
+    return slot.Angle;
+}
+
+namespace {
+
+// Whether p might lie within GeomEps of both a and b: a and b lie that close to each
+// other, with room for rounding (then both ends of an element are tested).
+bool bothNear(TRealPoint a, TRealPoint b)
+{
+    return std::fabs(a.X - b.X) <= 3 * GeomEps && std::fabs(a.Y - b.Y) <= 3 * GeomEps;
+}
+
+// The stops of e in direction Dir from its joints `joints`, into `out`; returns how many.
+template <int Dir>
+std::size_t stopsOf(const TElement& e, double length, std::span<TJoint* const> joints, TStop* out,
+                    std::vector<TSashSpan>& spans)
+{
+    const bool shortElement = bothNear(e.P1, e.P2);
     TStop* end = out;
-    for (std::size_t k = slot.Joints[0]; k < slot.Joints[1]; ++k) {
-        TJoint* j = s_->joints[k];
-        const bool overlap = IsOverlapCode(j->Code);
+    for (TJoint* j : joints) {
+        const int code = j->Code;
+        const bool overlap = IsOverlapCode(code);
         // A full circle meets itself where it starts and where it ends.
         const bool circle = !overlap && j->ElemA == j->ElemB;
         if (!overlap && !circle) {
             const bool isA = j->ElemA == &e;
-            const int pos = isA ? LowPos(j->Code) : HighPos(j->Code);
-            const int otherPos = isA ? HighPos(j->Code) : LowPos(j->Code);
-            const bool left = (j->Code & (isA ? 0x08 : 0x80)) != 0;
+            const int pos = isA ? LowPos(code) : HighPos(code);
+            const int otherPos = isA ? HighPos(code) : LowPos(code);
+            const bool left = (code & (isA ? 0x08 : 0x80)) != 0;
             // Something abutting e from the other side does not bound this side's opening.
-            if (pos == 3 && otherPos != 3 && left != (dir == 1))
+            if (pos == 3 && otherPos != 3 && left != (Dir == 1))
                 continue;
         }
         const TRealPoint at[2] = {j->Point1, overlap ? j->Point2 : j->Point1};
@@ -286,20 +313,19 @@ std::size_t TWalkIndex::collectStops(const TSlot& slot, int dir, TStop* out, std
             s.P = at[i];
             s.Joint = j;
             s.AtP1 = SamePoint(at[i], e.P1);
-            s.AtP2 = SamePoint(at[i], e.P2);
+            s.AtP2 = (!s.AtP1 || shortElement) && SamePoint(at[i], e.P2);
             s.Param = circle ? (i == 0 ? 0 : length) : s.AtP1 ? 0 : s.AtP2 ? length : paramInside(e, at[i]);
         }
         if (overlap) {
             const double u1 = end[-2].Param, u2 = end[-1].Param;
             const TElement* other = j->ElemA == &e ? j->ElemB : j->ElemA;
-            if (other != &e && other->ElementType == etSash && (sameWay(e, *other) ? 0 : 1) == dir)
+            if (other != &e && other->ElementType == etSash && (sameWay(e, *other) ? 0 : 1) == Dir)
                 spans.push_back({std::min(u1, u2) - GeomEps, std::max(u1, u2) + GeomEps});
         }
     }
-    // Few stops per element, mostly in order already: an insertion sort, stable and
-    // without a buffer.
+    // Few stops per element: an insertion sort, stable and without a buffer.
     const std::size_t m = static_cast<std::size_t>(end - out);
-    auto before = [dir](const TStop& a, const TStop& b) { return dir == 0 ? a.Param < b.Param : a.Param > b.Param; };
+    auto before = [](const TStop& a, const TStop& b) { return Dir == 0 ? a.Param < b.Param : a.Param > b.Param; };
     for (std::size_t i = 1; i < m; ++i) {
         if (!before(out[i], out[i - 1]))
             continue;
@@ -310,6 +336,15 @@ std::size_t TWalkIndex::collectStops(const TSlot& slot, int dir, TStop* out, std
         out[k] = x;
     }
     return m;
+}
+
+} // namespace
+
+std::size_t TWalkIndex::collectStops(const TSlot& slot, int dir, TStop* out, std::vector<TSashSpan>& spans) const
+{
+    const std::span<TJoint* const> joints(s_->joints.data() + slot.Joints[0], slot.Joints[1] - slot.Joints[0]);
+    return dir == 0 ? stopsOf<0>(*slot.Elem, slot.Length, joints, out, spans)
+                    : stopsOf<1>(*slot.Elem, slot.Length, joints, out, spans);
 }
 
 TFillContext::TFillContext(TIzdData& model)
@@ -366,27 +401,21 @@ std::optional<TOpening> TraceIn(TFillContext& ctx, TElement& e, TRealPoint p, in
     int d = dir;
     bool closed = false;
     for (int i = 0; i < MaxTraceSteps && !closed; ++i) {
-        TGlassPoint v;
+        TGlassPoint& v = opening.Vertices.emplace_back();
         v.P = at;
         v.R = cur->R;
         v.R1 = cur->R;
-        v.CenPoint = cur->R != 0 ? cur->WorkCentre : TRealPoint{};
+        if (cur->R != 0)
+            v.CenPoint = cur->WorkCentre;
         v.Clockw = cur->ArcClockw != (d == 1);
-        opening.Vertices.push_back(v);
 
         TJoint* joint = nullptr;
         if (makeJoints) {
-            TJoint j;
-            j.ElemB = cur;
-            j.Code = d == 1 ? 0xC8 : 0x48;
-            j.Point1 = at;
-            j.Changed = true;
-            if (pending) {
-                opening.Pending.push_back(j);
-                joint = &opening.Pending.back();
-            } else {
-                joint = &ctx.izd.Joints.pushFront(j);
-            }
+            joint = pending ? &opening.Pending.emplace_back() : &ctx.izd.Joints.pushFront();
+            joint->ElemB = cur;
+            joint->Code = d == 1 ? 0xC8 : 0x48;
+            joint->Point1 = at;
+            joint->Changed = true;
             opening.Joints.push_back(joint);
         }
         const std::optional<TStep> step = nextMeeting(ctx, *cur, at, d);
