@@ -129,6 +129,7 @@ private:
 
 void TIzdData::copyFrom(const TIzdData& other)
 {
+    jointIndex_.built = false;
     copyRecords(Elements, other.Elements);
     copyRecords(Joints, other.Joints);
     copyRecords(GlassPoints, other.GlassPoints);
@@ -168,6 +169,7 @@ void TIzdData::copyFrom(const TIzdData& other)
 
 void TIzdData::clear()
 {
+    jointIndex_.built = false;
     // Records that refer to elements go first.
     Joints.clear();
     Inserts.clear();
@@ -221,6 +223,7 @@ TElement& TIzdData::NewElement(int kind)
         if (e.Artikl.isEmpty())
             throw UserError(QStringLiteral("В описание системы незаданы элементы данного типа"));
     }
+    jointIndex_.built = false;
     return Elements.pushFront(std::move(e));
 }
 
@@ -290,42 +293,75 @@ TJoint* TIzdData::FindJoint(const TElement& e, int code, const TJoint* after) co
             i = static_cast<std::size_t>(at) + 1;
         }
     }
-    auto found = [this](std::size_t at) {
-        jointHint_ = at;
-        return const_cast<TJoint*>(&Joints[at]);
-    };
     const bool wantOverlap = IsOverlapCode(code);
     const bool wantSide = (code & 0x88) != 0;
     if (!wantOverlap && (code & 3) != 3 && code != 1 && code != 2)
         return nullptr;
-    for (; i < Joints.size(); ++i) {
-        TJoint& j = const_cast<TJoint&>(Joints[i]);
+    // e's end of a joint, given by e's nibble of the joint's code.
+    auto endMatches = [code, wantOverlap, wantSide](int nibble) {
+        const int pos = nibble & 3;
+        const bool side = (nibble & 8) != 0;
+        if (wantOverlap)
+            return side == wantSide;
+        if ((code & 3) == 3)
+            return pos == 3 && (!wantSide || side);
+        return pos == code;
+    };
+    auto matches = [&e, wantOverlap, &endMatches](const TJoint& j) {
         if (!j.Seen)
-            continue;
+            return false;
         const bool isA = j.ElemA == &e;
         const bool isB = j.ElemB == &e;
-        if (!isA && !isB)
-            continue;
-        const int lowPos = j.Code & 3, highPos = (j.Code >> 4) & 3;
-        const bool lowSide = (j.Code & 0x08) != 0, highSide = (j.Code & 0x80) != 0;
-        if (wantOverlap) {
-            if (!IsOverlapCode(j.Code))
-                continue;
-            if ((isA && lowSide == wantSide) || (isB && highSide == wantSide))
-                return found(i);
-        } else if ((code & 3) == 3) {
-            if (IsOverlapCode(j.Code))
-                continue;
-            if ((isA && lowPos == 3 && (!wantSide || lowSide)) || (isB && highPos == 3 && (!wantSide || highSide)))
-                return found(i);
-        } else if (code == 1 || code == 2) {
-            if (IsOverlapCode(j.Code))
-                continue;
-            if ((isA && lowPos == code) || (isB && highPos == code))
-                return found(i);
+        return (isA || isB) && IsOverlapCode(j.Code) == wantOverlap
+            && ((isA && endMatches(j.Code & 0xF)) || (isB && endMatches((j.Code >> 4) & 0xF)));
+    };
+    auto found = [this](std::size_t at) {
+        jointHint_ = at;
+        return const_cast<TJoint*>(&Joints[at]);
+    };
+
+    if (jointIndex_.scopes > 0) {
+        if (const int slot = SlotOf(e); slot >= 0) {
+            const JointIndex& x = jointIndex_;
+            if (!x.built || x.elements != Elements.size() || x.joints != Joints.size())
+                indexJoints();
+            for (unsigned k = x.head[static_cast<std::size_t>(slot)]; k != JointIndex::End; k = x.next[k])
+                if (const std::size_t at = k >> 1; at >= i && matches(Joints[at]))
+                    return found(at);
+            return nullptr;
         }
     }
+    for (; i < Joints.size(); ++i)
+        if (matches(Joints[i]))
+            return found(i);
     return nullptr;
+}
+
+void TIzdData::indexJoints() const
+{
+    // Each joint is linked into the chains of its elements' slots; going from the tail
+    // leaves every chain in list order.
+    JointIndex& x = jointIndex_;
+    const std::size_t n = Elements.size();
+    x.head.assign(n, JointIndex::End);
+    x.next.resize(2 * Joints.size());
+    auto link = [this, &x](const TElement* e, std::size_t k) {
+        if (e == nullptr)
+            return;
+        if (const int slot = SlotOf(*e); slot >= 0) {
+            x.next[k] = x.head[static_cast<std::size_t>(slot)];
+            x.head[static_cast<std::size_t>(slot)] = static_cast<unsigned>(k);
+        }
+    };
+    for (std::size_t p = Joints.size(); p-- > 0;) {
+        const TJoint& j = Joints[p];
+        link(j.ElemA, 2 * p);
+        if (j.ElemB != j.ElemA)
+            link(j.ElemB, 2 * p + 1);
+    }
+    x.elements = n;
+    x.joints = Joints.size();
+    x.built = true;
 }
 
 TJoint* TIzdData::FindJointOf(const TElement& a, const TElement& b) const
@@ -454,6 +490,7 @@ double TIzdData::ConstructionWeight(int consNo) const
 
 void TIzdData::DropJoints(const TElement& e)
 {
+    jointIndex_.built = false;
     Joints.removeIf([&e](const TJoint& j) { return j.ElemA == &e || j.ElemB == &e; });
 }
 
@@ -481,6 +518,7 @@ void TIzdData::RemoveElement(const TElement& e)
     Inserts.removeIf([&e](const TElemInsert& i) { return i.Elem == &e; });
     GlazingBars.removeIf([&e](const TGlazingBar& g) { return g.Fill == &e; });
     Elements.remove(&e);
+    jointIndex_.built = false;
 }
 
 TElement* TIzdData::FindElement(int elNo)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <vector>
 
 #include "construction/element.h"
 #include "construction/real_point.h"
@@ -96,6 +97,8 @@ struct TGlazingBar {
     int Align = 0;
 };
 
+class TJointIndexScope;
+
 class TIzdData {
 public:
     RecordList<TElement> Elements;
@@ -142,7 +145,7 @@ public:
     void NumberElements();
 
     // Next joint after `after` (or from the head) matching e and code; only joints
-    // with Seen set count.
+    // with Seen set count. Within a TJointIndexScope it looks only at e's own joints.
     TJoint* FindJoint(const TElement& e, int code, const TJoint* after = nullptr) const;
     TJoint* FindJointOf(const TElement& a, const TElement& b) const;
 
@@ -179,11 +182,59 @@ public:
     int MaxElNo() const;
 
 private:
+    friend class TJointIndexScope;
+
     void copyFrom(const TIzdData& other);
+    void indexJoints() const;
 
     // Where FindJoint found its last joint: callers follow joints with `after`, and the
     // hint spares a search for it from the head.
     mutable std::size_t jointHint_ = 0;
+
+    // The joints of each element slot as chains in list order, for FindJoint while a
+    // TJointIndexScope holds the lists still. Built on the first look-up; the storage
+    // is kept for the next scope. Never copied or moved with the lists: a model that
+    // receives other lists indexes them again.
+    struct JointIndex {
+        static constexpr unsigned End = ~0u;
+        int scopes = 0;                   // open TJointIndexScopes
+        bool built = false;
+        std::size_t elements = 0, joints = 0;  // list sizes it was built for
+        // A link is 2 × a joint's position, + 1 for its ElemB's chain.
+        std::vector<unsigned> head;       // per slot: the first link of its chain, or End
+        std::vector<unsigned> next;       // per link: the next link of the same chain, or End
+        JointIndex() = default;
+        JointIndex(const JointIndex&) noexcept {}
+        JointIndex& operator=(const JointIndex&) noexcept
+        {
+            built = false;
+            return *this;
+        }
+    };
+    mutable JointIndex jointIndex_;
+};
+
+// While it lives, FindJoint answers from an index of the joints by element. The holder
+// promises that no element or joint is added, removed or reordered meanwhile (their
+// fields, Seen among them, may change); it renumbers the element slots.
+class TJointIndexScope {
+public:
+    explicit TJointIndexScope(TIzdData& izd) : izd_(izd)
+    {
+        izd.NumberSlots();
+        izd.jointIndex_.built = false;
+        ++izd.jointIndex_.scopes;
+    }
+    ~TJointIndexScope()
+    {
+        --izd_.jointIndex_.scopes;
+        izd_.jointIndex_.built = false;
+    }
+    TJointIndexScope(const TJointIndexScope&) = delete;
+    TJointIndexScope& operator=(const TJointIndexScope&) = delete;
+
+private:
+    TIzdData& izd_;
 };
 
 // Centre of a profile piece's outline (label and construction drawing points).

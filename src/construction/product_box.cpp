@@ -4,7 +4,6 @@
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace velaris {
 
@@ -32,15 +31,6 @@ void extendByArc(TBox& box, const TRealPoint& c, double r, const TRealPoint& fro
     }
 }
 
-std::vector<const TGlassPoint*> glassRun(const TIzdData& izd, int glassNo)
-{
-    std::vector<const TGlassPoint*> run;
-    for (const TGlassPoint& g : izd.GlassPoints)
-        if (g.GlassNo == glassNo)
-            run.push_back(&g);
-    return run;
-}
-
 void move(TRealPoint& p, double dx, double dy)
 {
     p.X += dx;
@@ -49,35 +39,34 @@ void move(TRealPoint& p, double dx, double dy)
 
 } // namespace
 
-void TBox::extend(const TRealPoint& p)
-{
-    Min.X = std::min(Min.X, p.X);
-    Min.Y = std::min(Min.Y, p.Y);
-    Max.X = std::max(Max.X, p.X);
-    Max.Y = std::max(Max.Y, p.Y);
-}
-
-void TBox::extend(const TBox& b)
-{
-    extend(b.Min);
-    extend(b.Max);
-}
-
 std::optional<TBox> ElementBox(const TIzdData& izd, const TElement& e, bool outline)
 {
     if (e.GlassNo != 0) {
-        const auto run = glassRun(izd, e.GlassNo);
-        if (run.empty())
-            return std::nullopt;
-        auto point = [outline](const TGlassPoint* g) { return outline ? g->CornPoint : g->P; };
-        TBox box = TBox::at(point(run.front()));
-        for (std::size_t i = 0; i < run.size(); ++i) {
-            const TGlassPoint* g = run[i];
+        // The glass outline's points in list order, each arc running to the next point
+        // (the last one's to the first), walked without collecting them.
+        auto point = [outline](const TGlassPoint& g) { return outline ? g.CornPoint : g.P; };
+        auto arcTo = [outline, &point](TBox& box, const TGlassPoint& g, const TGlassPoint& next) {
+            if (g.R != 0)
+                extendByArc(box, g.CenPoint, outline ? g.R1 : g.R, point(g), point(next), g.Clockw);
+        };
+        const TGlassPoint* first = nullptr;
+        const TGlassPoint* prev = nullptr;
+        TBox box;
+        for (const TGlassPoint& g : izd.GlassPoints) {
+            if (g.GlassNo != e.GlassNo)
+                continue;
+            if (prev == nullptr) {
+                first = &g;
+                box = TBox::at(point(g));
+            } else {
+                arcTo(box, *prev, g);
+            }
             box.extend(point(g));
-            if (g->R != 0)
-                extendByArc(box, g->CenPoint, outline ? g->R1 : g->R, point(g), point(run[(i + 1) % run.size()]),
-                            g->Clockw);
+            prev = &g;
         }
+        if (first == nullptr)
+            return std::nullopt;
+        arcTo(box, *prev, *first);
         return box;
     }
     if (!outline) {
@@ -104,25 +93,22 @@ void NormaliseBox(TIzdData& izd, bool outline)
 {
     if (izd.Elements.empty())
         return;
-    std::vector<const TElement*> counting;
-    for (const TElement& e : izd.Elements)
-        if (IsProfile(e))
-            counting.push_back(&e);
-    const bool noProfile = counting.empty();
-    if (noProfile)
-        for (const TElement& e : izd.Elements)
-            counting.push_back(&e);
+    // The profiles count; a product of fills and nets only counts every element.
+    const auto firstProfile = std::find_if(izd.Elements.begin(), izd.Elements.end(), IsProfile);
+    const bool noProfile = firstProfile == izd.Elements.end();
+    const TElement& first = noProfile ? izd.Elements.front() : *firstProfile;
 
     TBox box;
     if (noProfile && !izd.GlassPoints.empty()) {
         const TGlassPoint& g = izd.GlassPoints.front();
         box = TBox::at(outline ? g.CornPoint : g.P);
     } else {
-        box = TBox::at(outline ? counting.front()->Corner1 : counting.front()->P1);
+        box = TBox::at(outline ? first.Corner1 : first.P1);
     }
-    for (const TElement* e : counting)
-        if (auto b = ElementBox(izd, *e, outline))
-            box.extend(*b);
+    for (auto e = noProfile ? izd.Elements.begin() : firstProfile; e != izd.Elements.end(); ++e)
+        if (noProfile || IsProfile(*e))
+            if (auto b = ElementBox(izd, *e, outline))
+                box.extend(*b);
 
     const double dx = -box.Min.X, dy = -box.Min.Y;
     if (dx != 0 || dy != 0) {

@@ -2,6 +2,7 @@
 // that its box starts at the origin.
 #pragma once
 
+#include <algorithm>
 #include <optional>
 
 #include "construction/model.h"
@@ -11,8 +12,19 @@ namespace velaris {
 struct TBox {
     TRealPoint Min, Max;
     static TBox at(const TRealPoint& p) { return {p, p}; }
-    void extend(const TRealPoint& p);
-    void extend(const TBox& b);
+    // Inline: the product box grows by every point of every element at each rebuild.
+    void extend(const TRealPoint& p)
+    {
+        Min.X = std::min(Min.X, p.X);
+        Min.Y = std::min(Min.Y, p.Y);
+        Max.X = std::max(Max.X, p.X);
+        Max.Y = std::max(Max.Y, p.Y);
+    }
+    void extend(const TBox& b)
+    {
+        extend(b.Min);
+        extend(b.Max);
+    }
 };
 
 // Box of one element by its construction line (outline false) or its drawn outline;

@@ -1,0 +1,164 @@
+// Tests of FindJoint within a TJointIndexScope: every look-up answers as the scan of the
+// whole joint list does, whatever the Seen flags, and list changes are indexed again.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "construction/rebuild.h"
+#include "window_fixtures.h"
+
+using namespace velaris;
+using namespace velaris::fixtures;
+
+namespace {
+
+constexpr int Codes[] = {0, 1, 2, 3, 5, 0x0B, 0x12, 0x13, 0x40, 0x48, 0x80, 0x83, 0xC8};
+
+// Every answer FindJoint gives for the elements: each code's chain from the head, and
+// the next joint after each joint of the list.
+std::vector<const TJoint*> answers(const TIzdData& izd, const std::vector<const TElement*>& elements)
+{
+    std::vector<const TJoint*> out;
+    for (const TElement* e : elements)
+        for (int code : Codes) {
+            for (const TJoint* j = izd.FindJoint(*e, code); j != nullptr; j = izd.FindJoint(*e, code, j))
+                out.push_back(j);
+            out.push_back(nullptr);
+            for (const TJoint& after : izd.Joints)
+                out.push_back(izd.FindJoint(*e, code, &after));
+        }
+    return out;
+}
+
+std::vector<const TElement*> elementsOf(const TIzdData& izd)
+{
+    std::vector<const TElement*> out;
+    for (const TElement& e : izd.Elements)
+        out.push_back(&e);
+    return out;
+}
+
+void twoSash(Window& w)
+{
+    w.frame(0, 0, 1400, 1400);
+    w.add("IMP", {700, 0}, {700, 1400});
+    w.sash(0, 0, 700, 1400, 2);
+    w.sash(700, 0, 700, 1400, 3);
+    Rebuild(w.izd);
+}
+
+// Seen set on a pattern of the joints that `salt` varies.
+void seenPattern(TIzdData& izd, int salt)
+{
+    int i = 0;
+    for (TJoint& j : izd.Joints)
+        j.Seen = (i++ * 7 + salt) % 3 != 0;
+}
+
+} // namespace
+
+TEST(JointIndex, AnswersAsTheListScanWhileSeenFlagsChange)
+{
+    Window two;
+    twoSash(two);
+    Window many;
+    grid(many, 3000, 2400, 3, 4, true);
+    Rebuild(many.izd);
+    for (TIzdData* izd : {&two.izd, &many.izd}) {
+        ASSERT_GT(izd->Joints.size(), 20u);
+        const std::vector<const TElement*> elements = elementsOf(*izd);
+        for (int salt = 0; salt < 3; ++salt) {
+            std::vector<const TJoint*> indexed;
+            {
+                const TJointIndexScope scope(*izd);
+                // The index is built by the first look-up, before the flags change.
+                seenPattern(*izd, salt + 1);
+                (void)izd->FindJoint(*elements.front(), 2);
+                seenPattern(*izd, salt);
+                indexed = answers(*izd, elements);
+            }
+            const std::vector<const TJoint*> scanned = answers(*izd, elements);
+            EXPECT_EQ(indexed, scanned) << "salt " << salt;
+            EXPECT_GT(std::count(scanned.begin(), scanned.end(), nullptr), 0);
+            EXPECT_LT(std::count(scanned.begin(), scanned.end(), nullptr), static_cast<long>(scanned.size()));
+        }
+    }
+}
+
+TEST(JointIndex, OddJointsAndForeignElements)
+{
+    Window w;
+    twoSash(w);
+    TIzdData& izd = w.izd;
+    TElement& first = izd.Elements.front();
+    TElement& last = *izd.Elements.at(izd.Elements.count() - 1);
+    TElement foreign;
+    TJoint& self = izd.Joints.pushBack();
+    self.ElemA = self.ElemB = &first;
+    self.Code = 0x21;
+    self.Seen = true;
+    TJoint& half = izd.Joints.insertAt(3);
+    half.ElemA = &last;
+    half.Code = 0x12;
+    half.Seen = true;
+    TJoint& outside = izd.Joints.insertAt(5);
+    outside.ElemA = &foreign;
+    outside.ElemB = &last;
+    outside.Code = 0x13;
+    outside.Seen = true;
+
+    std::vector<const TElement*> elements = elementsOf(izd);
+    elements.push_back(&foreign);
+    std::vector<const TJoint*> indexed;
+    {
+        const TJointIndexScope scope(izd);
+        indexed = answers(izd, elements);
+    }
+    EXPECT_EQ(indexed, answers(izd, elements));
+    EXPECT_EQ(izd.FindJoint(foreign, 3), &outside);
+    // The fill at the head has overlaps only: the joint with itself holds both its ends.
+    EXPECT_EQ(izd.FindJoint(first, 1), &self);
+    EXPECT_EQ(izd.FindJoint(first, 2), &self);
+}
+
+TEST(JointIndex, ListChangesWithinTheScopeAreIndexedAgain)
+{
+    Window w;
+    twoSash(w);
+    TIzdData& izd = w.izd;
+    const TJointIndexScope scope(izd);
+    (void)izd.FindJoint(izd.Elements.front(), 2);
+
+    // A copy taken meanwhile has no index of its own and answers for its own lists.
+    const TIzdData copy = izd;
+    TIzdData assigned;
+    assigned = izd;
+
+    izd.RemoveElement(*izd.Elements.at(3));
+    (void)izd.FindJoint(izd.Elements.front(), 2);
+    // Lists edited directly: the index sees their sizes change.
+    izd.Joints.removeIf([](const TJoint& j) { return j.Code == 0x12; });
+    TJoint& added = izd.Joints.pushBack();
+    added.ElemA = &izd.Elements.front();
+    added.ElemB = izd.Elements.at(2);
+    added.Code = 0x31;
+    added.Seen = true;
+
+    const std::vector<const TElement*> elements = elementsOf(izd);
+    const std::vector<const TJoint*> indexed = answers(izd, elements);
+    const TIzdData unindexed = izd; // the copy scans its list
+    std::vector<const TJoint*> scanned = answers(unindexed, elementsOf(unindexed));
+    // The copy's joints stand at the same positions as the original's.
+    for (const TJoint*& j : scanned)
+        if (j != nullptr)
+            j = izd.Joints.at(unindexed.Joints.indexOf(j));
+    EXPECT_EQ(indexed, scanned);
+    EXPECT_EQ(izd.FindJoint(izd.Elements.front(), 1), &added);
+
+    for (const TIzdData* c : {&copy, static_cast<const TIzdData*>(&assigned)}) {
+        const TElement& e = *c->Elements.at(3);
+        EXPECT_NE(c->FindJoint(e, 2), nullptr);
+        EXPECT_EQ(c->FindJoint(e, 2)->ElemA, &e);
+    }
+}
