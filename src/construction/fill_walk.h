@@ -57,16 +57,23 @@ public:
                  : std::span<TJoint* const>();
     }
     std::span<TJoint* const> joints(const TElement& e) const { return joints(find(e)); }
-    // Points of the element where a walk in direction dir (0 along, 1 against it)
-    // stops, in walking order: ends of point joints, T-joints on the walking side,
-    // overlap ends.
+    // Points of the element where a walk in direction dir (0 along, 1 against it) may
+    // stop: ends of point joints, T-joints on the walking side, overlap ends; in the
+    // order of the element's joints.
     std::span<const TStop> stops(const TSlot* i, int dir) const
     {
         const int d = dir == 0 ? 0 : 1;
         return i ? std::span<const TStop>(s_->stops.data() + i->Stops[d][0], i->Stops[d][1] - i->Stops[d][0])
                  : std::span<const TStop>();
     }
-    std::span<const TStop> stops(const TElement& e, int dir) const { return stops(find(e), dir); }
+    // Those of the stops that lie at neither end of the element, in walking order (by
+    // distance along it, stable).
+    std::span<const TStop* const> innerStops(const TSlot* i, int dir) const
+    {
+        const int d = dir == 0 ? 0 : 1;
+        return i ? std::span<const TStop* const>(s_->inner.data() + i->Inner[d][0], i->Inner[d][1] - i->Inner[d][0])
+                 : std::span<const TStop* const>();
+    }
     // The sash spans of the element on the side walked in direction dir.
     std::span<const TSashSpan> sashSpans(const TSlot* i, int dir) const
     {
@@ -89,6 +96,7 @@ public:
         bool AngleKnown = false;
         std::size_t Joints[2] = {0, 0};
         std::size_t Stops[2][2] = {{0, 0}, {0, 0}};
+        std::size_t Inner[2][2] = {{0, 0}, {0, 0}};
         std::size_t Spans[2][2] = {{0, 0}, {0, 0}};
     };
     // The storage of one index, handed on to the next one on this thread so that a
@@ -97,9 +105,11 @@ public:
         std::vector<TSlot> bySlot;
         std::vector<TJoint*> joints;
         // The stops of every element in each direction, measured once (the joints do
-        // not move during one pass). The array only grows: what lies past the last
-        // element's stops is left from an earlier pass.
+        // not move during one pass), and the inner ones in walking order. The arrays
+        // only grow: what lies past the last element's stops is left from an earlier
+        // pass.
         std::vector<TStop> stops;
+        std::vector<const TStop*> inner;
         std::vector<TSashSpan> spans;
         // Scratch of the construction: the usable joints with their two bySlot.
         struct TUsable {
@@ -111,10 +121,12 @@ public:
 
 private:
     const TSlot* findBySearch(const TElement& e) const;
-    // Writes e's stops for direction dir from `out` on, in walking order; returns how many.
-    std::size_t collectStops(const TSlot& slot, int dir, TStop* out, std::vector<TSashSpan>& spans) const;
+    // Measures the slot's stops and sash spans in each direction, adding them to the
+    // storage's arrays.
+    void collectStops(TSlot& slot);
 
     std::unique_ptr<TStorage> s_;
+    std::size_t stopsEnd_ = 0, innerEnd_ = 0; // used lengths of s_->stops and s_->inner
 };
 
 struct TFillContext {

@@ -51,7 +51,7 @@ void walkAlong(TFillContext& ctx, TElement& e, int dir, std::vector<TTraced>& tr
     const TRealPoint far = dir == 0 ? e.P2 : e.P1;
     const TWalkIndex::TSlot* slot = ctx.index.find(e);
     const double length = ctx.index.length(slot, e);
-    const std::span<const TStop> stops = ctx.index.stops(slot, dir);
+    const std::span<const TStop* const> inner = ctx.index.innerStops(slot, dir);
     // Stretch ends with their distance along e (left uninitialised: only `count` are used).
     struct TEnd {
         const TRealPoint* P;
@@ -61,13 +61,13 @@ void walkAlong(TFillContext& ctx, TElement& e, int dir, std::vector<TTraced>& tr
     std::size_t count = 0;
     points[count++] = {&start, dir == 0 ? 0 : length};
     // A stop at either end of e starts no stretch (the walk's start and far end are e's ends).
-    for (const TStop& s : stops)
-        if (!s.AtP1 && !s.AtP2 && !SamePoint(s.P, *points[count - 1].P)) {
+    for (const TStop* s : inner)
+        if (!SamePoint(s->P, *points[count - 1].P)) {
             if (count == MaxStretches) {
                 ctx.izd.ContoursClosed = false;
                 return;
             }
-            points[count++] = {&s.P, s.Param};
+            points[count++] = {&s->P, s->Param};
         }
     points[count++] = {&far, dir == 0 ? length : 0};
     const std::span<const TSashSpan> spans = ctx.index.sashSpans(slot, dir);

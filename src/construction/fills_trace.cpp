@@ -56,12 +56,13 @@ std::optional<TStep> nextMeeting(const TFillContext& ctx, TElement& x, TRealPoin
     const TWalkIndex::TSlot* xi = index.find(x);
     const std::span<const TStop> stops = index.stops(xi, d);
     const double uq = index.paramOn(xi, x, q);
+    // The nearest stop past q in walking order; of stops at one distance the first of
+    // x's joints.
     const TStop* stop = nullptr;
     for (const TStop& s : stops)
-        if (d == 0 ? s.Param > uq + GeomEps : s.Param < uq - GeomEps) {
+        if (d == 0 ? s.Param > uq + GeomEps && (stop == nullptr || s.Param < stop->Param)
+                   : s.Param < uq - GeomEps && (stop == nullptr || s.Param > stop->Param))
             stop = &s;
-            break;
-        }
     if (stop == nullptr)
         return std::nullopt;
     const TRealPoint m = stop->P;
@@ -225,21 +226,14 @@ TWalkIndex::TWalkIndex(TIzdData& izd) : s_(takeSpare(spareIndexStorage))
     }
 
     // Each joint of an element gives it at most two stops in each direction.
-    if (s_->stops.size() < 4 * total)
+    if (s_->stops.size() < 4 * total) {
         s_->stops.resize(4 * total);
+        s_->inner.resize(4 * total);
+    }
     s_->spans.clear();
-    std::size_t count = 0;
+    stopsEnd_ = innerEnd_ = 0;
     for (TSlot& i : bySlot)
-        for (int d = 0; d < 2; ++d) {
-            i.Stops[d][0] = count;
-            i.Spans[d][0] = s_->spans.size();
-            // Only imposts and mullions are ever walked against their direction.
-            const int kind = i.Elem->ElementType;
-            if (i.Joints[1] > i.Joints[0] && (d == 0 || kind == etImpost || kind == etMullion))
-                count += collectStops(i, d, s_->stops.data() + count, s_->spans);
-            i.Stops[d][1] = count;
-            i.Spans[d][1] = s_->spans.size();
-        }
+        collectStops(i);
 }
 
 TWalkIndex::~TWalkIndex()
@@ -286,65 +280,100 @@ bool bothNear(TRealPoint a, TRealPoint b)
     return std::fabs(a.X - b.X) <= 3 * GeomEps && std::fabs(a.Y - b.Y) <= 3 * GeomEps;
 }
 
-// The stops of e in direction Dir from its joints `joints`, into `out`; returns how many.
+// Writes the stops of one element in joint order, noting the inner ones.
+struct TStopWriter {
+    const TElement& e;
+    double length;
+    bool shortElement;
+    TStop* end;
+    const TStop** innerEnd;
+
+    // Inlined: it is the innermost step of the index (a few dozen stops per rebuild).
+    [[gnu::always_inline]] TStop& add(TRealPoint p, TJoint* j)
+    {
+        TStop& s = *end++;
+        s.P = p;
+        s.Joint = j;
+        s.AtP1 = SamePoint(p, e.P1);
+        s.AtP2 = (!s.AtP1 || shortElement) && SamePoint(p, e.P2);
+        if (s.AtP1 || s.AtP2) {
+            s.Param = s.AtP1 ? 0 : length;
+        } else {
+            s.Param = paramInside(e, p);
+            *innerEnd++ = &s;
+        }
+        return s;
+    }
+};
+
+// The stops of e in direction Dir from its joints into `out`, pointers to the inner
+// ones in walking order into `inner`; returns the end of each.
 template <int Dir>
-std::size_t stopsOf(const TElement& e, double length, std::span<TJoint* const> joints, TStop* out,
-                    std::vector<TSashSpan>& spans)
+std::pair<TStop*, const TStop**> stopsOf(const TElement& e, double length, std::span<TJoint* const> joints,
+                                         TStop* out, const TStop** inner, std::vector<TSashSpan>& spans)
 {
-    const bool shortElement = bothNear(e.P1, e.P2);
-    TStop* end = out;
+    TStopWriter w{e, length, bothNear(e.P1, e.P2), out, inner};
     for (TJoint* j : joints) {
         const int code = j->Code;
-        const bool overlap = IsOverlapCode(code);
-        // A full circle meets itself where it starts and where it ends.
-        const bool circle = !overlap && j->ElemA == j->ElemB;
-        if (!overlap && !circle) {
-            const bool isA = j->ElemA == &e;
-            const int pos = isA ? LowPos(code) : HighPos(code);
-            const int otherPos = isA ? HighPos(code) : LowPos(code);
-            const bool left = (code & (isA ? 0x08 : 0x80)) != 0;
-            // Something abutting e from the other side does not bound this side's opening.
-            if (pos == 3 && otherPos != 3 && left != (Dir == 1))
-                continue;
-        }
-        const TRealPoint at[2] = {j->Point1, overlap ? j->Point2 : j->Point1};
-        for (int i = 0; i < (overlap || circle ? 2 : 1); ++i) {
-            TStop& s = *end++;
-            s.P = at[i];
-            s.Joint = j;
-            s.AtP1 = SamePoint(at[i], e.P1);
-            s.AtP2 = (!s.AtP1 || shortElement) && SamePoint(at[i], e.P2);
-            s.Param = circle ? (i == 0 ? 0 : length) : s.AtP1 ? 0 : s.AtP2 ? length : paramInside(e, at[i]);
-        }
-        if (overlap) {
-            const double u1 = end[-2].Param, u2 = end[-1].Param;
+        if (IsOverlapCode(code)) {
+            const double u1 = w.add(j->Point1, j).Param;
+            const double u2 = w.add(j->Point2, j).Param;
             const TElement* other = j->ElemA == &e ? j->ElemB : j->ElemA;
             if (other != &e && other->ElementType == etSash && (sameWay(e, *other) ? 0 : 1) == Dir)
                 spans.push_back({std::min(u1, u2) - GeomEps, std::max(u1, u2) + GeomEps});
-        }
-    }
-    // Few stops per element: an insertion sort, stable and without a buffer.
-    const std::size_t m = static_cast<std::size_t>(end - out);
-    auto before = [](const TStop& a, const TStop& b) { return Dir == 0 ? a.Param < b.Param : a.Param > b.Param; };
-    for (std::size_t i = 1; i < m; ++i) {
-        if (!before(out[i], out[i - 1]))
             continue;
-        const TStop x = out[i];
-        std::size_t k = i;
-        for (; k > 0 && before(x, out[k - 1]); --k)
-            out[k] = out[k - 1];
-        out[k] = x;
+        }
+        // A full circle meets itself where it starts and where it ends.
+        if (j->ElemA == j->ElemB) {
+            w.add(j->Point1, j).Param = 0;
+            w.add(j->Point1, j).Param = length;
+            continue;
+        }
+        const bool isA = j->ElemA == &e;
+        const int pos = isA ? LowPos(code) : HighPos(code);
+        const int otherPos = isA ? HighPos(code) : LowPos(code);
+        const bool left = (code & (isA ? 0x08 : 0x80)) != 0;
+        // Something abutting e from the other side does not bound this side's opening.
+        if (pos == 3 && otherPos != 3 && left != (Dir == 1))
+            continue;
+        w.add(j->Point1, j);
     }
-    return m;
+    // Few inner stops per element: an insertion sort, stable and without a buffer.
+    const std::size_t m = static_cast<std::size_t>(w.innerEnd - inner);
+    for (std::size_t i = 1; i < m; ++i) {
+        const TStop* x = inner[i];
+        std::size_t k = i;
+        for (; k > 0 && (Dir == 0 ? x->Param < inner[k - 1]->Param : x->Param > inner[k - 1]->Param); --k)
+            inner[k] = inner[k - 1];
+        inner[k] = x;
+    }
+    return {w.end, w.innerEnd};
 }
 
 } // namespace
 
-std::size_t TWalkIndex::collectStops(const TSlot& slot, int dir, TStop* out, std::vector<TSashSpan>& spans) const
+void TWalkIndex::collectStops(TSlot& slot)
 {
     const std::span<TJoint* const> joints(s_->joints.data() + slot.Joints[0], slot.Joints[1] - slot.Joints[0]);
-    return dir == 0 ? stopsOf<0>(*slot.Elem, slot.Length, joints, out, spans)
-                    : stopsOf<1>(*slot.Elem, slot.Length, joints, out, spans);
+    // Only imposts and mullions are ever walked against their direction.
+    const int kind = slot.Elem->ElementType;
+    const int dirs = joints.empty() ? 0 : kind == etImpost || kind == etMullion ? 2 : 1;
+    for (int dir = 0; dir < 2; ++dir) {
+        slot.Stops[dir][0] = stopsEnd_;
+        slot.Inner[dir][0] = innerEnd_;
+        slot.Spans[dir][0] = s_->spans.size();
+        if (dir < dirs) {
+            TStop* out = s_->stops.data() + stopsEnd_;
+            const TStop** inner = s_->inner.data() + innerEnd_;
+            const auto [end, innerEnd] = dir == 0 ? stopsOf<0>(*slot.Elem, slot.Length, joints, out, inner, s_->spans)
+                                                  : stopsOf<1>(*slot.Elem, slot.Length, joints, out, inner, s_->spans);
+            stopsEnd_ = static_cast<std::size_t>(end - s_->stops.data());
+            innerEnd_ = static_cast<std::size_t>(innerEnd - s_->inner.data());
+        }
+        slot.Stops[dir][1] = stopsEnd_;
+        slot.Inner[dir][1] = innerEnd_;
+        slot.Spans[dir][1] = s_->spans.size();
+    }
 }
 
 TFillContext::TFillContext(TIzdData& model)
