@@ -46,8 +46,8 @@ public:
     const TSlot* find(const TElement& e) const
     {
         const auto s = static_cast<std::size_t>(e.Slot);
-        if (e.Slot >= 0 && s < s_->bySlot.size() && s_->bySlot[s].Elem == &e)
-            return &s_->bySlot[s];
+        if (e.Slot >= 0 && s < count_ && slots_[s].Elem == &e)
+            return &slots_[s];
         return findBySearch(e);
     }
     // Confirmed joints between two profiles that involve the element, in list order.
@@ -85,7 +85,10 @@ public:
     // measured once; i is find(e).
     double length(const TSlot* i, const TElement& e) const { return i ? i->Length : LengthOf(e); }
     double paramOn(const TSlot* i, const TElement& e, TRealPoint p) const;
-    double directionAt(const TSlot* i, const TElement& e, TRealPoint p) const;
+    double directionAt(const TSlot* i, const TElement& e, TRealPoint p) const
+    {
+        return e.R == 0 && i != nullptr && i->AngleKnown ? i->Angle : measureDirection(i, e, p);
+    }
 
     // What the index knows of one element: where its joints, stops and sash spans lie
     // in the flat arrays (from, to) and its length.
@@ -111,21 +114,26 @@ public:
         std::vector<TStop> stops;
         std::vector<const TStop*> inner;
         std::vector<TSashSpan> spans;
-        // Scratch of the construction: the usable joints with their two bySlot.
+        // Scratch of the construction: the usable joints with the slots of their
+        // elements (B none when the joint is the element's own).
         struct TUsable {
             TJoint* Joint;
-            int A, B;
+            TSlot* A;
+            TSlot* B;
         };
         std::vector<TUsable> usable;
     };
 
 private:
     const TSlot* findBySearch(const TElement& e) const;
+    double measureDirection(const TSlot* i, const TElement& e, TRealPoint p) const;
     // Measures the slot's stops and sash spans in each direction, adding them to the
     // storage's arrays.
     void collectStops(TSlot& slot);
 
     std::unique_ptr<TStorage> s_;
+    TSlot* slots_ = nullptr; // s_->bySlot
+    std::size_t count_ = 0;
     std::size_t stopsEnd_ = 0, innerEnd_ = 0; // used lengths of s_->stops and s_->inner
 };
 

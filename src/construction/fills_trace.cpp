@@ -182,6 +182,8 @@ TWalkIndex::TWalkIndex(TIzdData& izd) : s_(takeSpare(spareIndexStorage))
     const std::size_t n = izd.Elements.size();
     std::vector<TSlot>& bySlot = s_->bySlot;
     bySlot.resize(n);
+    slots_ = bySlot.data();
+    count_ = n;
     bool numbered = true;
     std::size_t at = 0;
     for (const TElement& e : izd.Elements) {
@@ -201,16 +203,14 @@ TWalkIndex::TWalkIndex(TIzdData& izd) : s_(takeSpare(spareIndexStorage))
     usable.clear();
     for (TJoint& j : izd.Joints)
         if (j.Seen && j.ElemA != nullptr && j.ElemB != nullptr && IsProfile(*j.ElemA) && IsProfile(*j.ElemB)) {
-            const TSlot* sa = find(*j.ElemA);
-            const TSlot* sb = j.ElemB != j.ElemA ? find(*j.ElemB) : nullptr;
-            if (sa == nullptr || (sb == nullptr && j.ElemB != j.ElemA))
+            TSlot* a = const_cast<TSlot*>(find(*j.ElemA));
+            TSlot* b = j.ElemB != j.ElemA ? const_cast<TSlot*>(find(*j.ElemB)) : nullptr;
+            if (a == nullptr || (b == nullptr && j.ElemB != j.ElemA))
                 continue; // not one of the product's elements
-            const int a = static_cast<int>(sa - bySlot.data());
-            const int b = sb != nullptr ? static_cast<int>(sb - bySlot.data()) : -1;
             usable.push_back({&j, a, b});
-            ++bySlot[static_cast<std::size_t>(a)].Joints[1];
-            if (b >= 0)
-                ++bySlot[static_cast<std::size_t>(b)].Joints[1];
+            ++a->Joints[1];
+            if (b != nullptr)
+                ++b->Joints[1];
         }
     std::size_t total = 0;
     for (TSlot& i : bySlot) {
@@ -219,10 +219,11 @@ TWalkIndex::TWalkIndex(TIzdData& izd) : s_(takeSpare(spareIndexStorage))
         i.Joints[1] = i.Joints[0];
     }
     s_->joints.resize(total);
+    TJoint** joints = s_->joints.data();
     for (const TStorage::TUsable& u : usable) {
-        s_->joints[bySlot[static_cast<std::size_t>(u.A)].Joints[1]++] = u.Joint;
-        if (u.B >= 0)
-            s_->joints[bySlot[static_cast<std::size_t>(u.B)].Joints[1]++] = u.Joint;
+        joints[u.A->Joints[1]++] = u.Joint;
+        if (u.B != nullptr)
+            joints[u.B->Joints[1]++] = u.Joint;
     }
 
     // Each joint of an element gives it at most two stops in each direction.
@@ -243,9 +244,9 @@ TWalkIndex::~TWalkIndex()
 
 const TWalkIndex::TSlot* TWalkIndex::findBySearch(const TElement& e) const
 {
-    for (const TSlot& i : s_->bySlot)
-        if (i.Elem == &e)
-            return &i;
+    for (std::size_t i = 0; i < count_; ++i)
+        if (slots_[i].Elem == &e)
+            return &slots_[i];
     return nullptr;
 }
 
@@ -258,16 +259,14 @@ double TWalkIndex::paramOn(const TSlot* i, const TElement& e, TRealPoint p) cons
     return paramInside(e, p);
 }
 
-double TWalkIndex::directionAt(const TSlot* i, const TElement& e, TRealPoint p) const
+double TWalkIndex::measureDirection(const TSlot* i, const TElement& e, TRealPoint p) const
 {
     if (e.R != 0 || i == nullptr)
         return DirectionAt(e, p);
     // The index's records are its own scratch: a const look-up may fill one in.
-    TSlot& slot = s_->bySlot[static_cast<std::size_t>(i - s_->bySlot.data())];
-    if (!slot.AngleKnown) {
-        slot.Angle = ElemAngle(e);
-        slot.AngleKnown = true;
-    }
+    TSlot& slot = slots_[i - slots_];
+    slot.Angle = ElemAngle(e);
+    slot.AngleKnown = true;
     return slot.Angle;
 }
 
