@@ -102,7 +102,11 @@ void Rebuild(TIzdData& izd, const TRebuildOptions& options)
         j.Seen = false;
     crossings.clear();
 
-    TrimAtJoints(izd);
+    {
+        // The trimming neither adds nor removes joints: FindJoint may index them.
+        TJointIndexScope still(izd);
+        TrimAtJoints(izd);
+    }
 
     // A fill that cannot be made is reported once the rest is derived.
     std::optional<UserError> failure;
@@ -112,17 +116,19 @@ void Rebuild(TIzdData& izd, const TRebuildOptions& options)
         failure = e;
     }
     UpdateNets(izd);
-    // The fills may have come and gone: the steps below index elements by slot.
-    izd.NumberSlots();
+    {
+        // From here on the lists hold still (the slots are numbered again: the fills
+        // may have come and gone).
+        TJointIndexScope still(izd);
+        for (TJoint& j : izd.Joints)
+            if (!IsOverlapCode(j.Code) && IsProfile(*j.ElemA) && IsProfile(*j.ElemB))
+                FarCorners(j, EndsKept(izd, j));
 
-    for (TJoint& j : izd.Joints)
-        if (!IsOverlapCode(j.Code) && IsProfile(*j.ElemA) && IsProfile(*j.ElemB))
-            FarCorners(j, EndsKept(izd, j));
-
-    constructionValues(izd);
-    OpenEnds(izd);
-    PlaceMarks(izd);
-    mullionsTakeTheirConstruction(izd);
+        constructionValues(izd);
+        OpenEnds(izd);
+        PlaceMarks(izd);
+        mullionsTakeTheirConstruction(izd);
+    }
     NormaliseBox(izd, true);
 
     if (failure)
