@@ -50,6 +50,12 @@ public:
             return &slots_[s];
         return findBySearch(e);
     }
+    // The element's slot in the index, -1 for none.
+    int slotOf(const TElement& e) const
+    {
+        const TSlot* i = find(e);
+        return i ? static_cast<int>(i - slots_) : -1;
+    }
     // Confirmed joints between two profiles that involve the element, in list order.
     std::span<TJoint* const> joints(const TSlot* i) const
     {
@@ -74,6 +80,19 @@ public:
         return i ? std::span<const TStop* const>(s_->inner.data() + i->Inner[d][0], i->Inner[d][1] - i->Inner[d][0])
                  : std::span<const TStop* const>();
     }
+    // The joints of the element (a fill) when the index was made, in list order; none
+    // once forgotten.
+    std::span<TJoint* const> fillJoints(const TSlot* i) const
+    {
+        return i ? std::span<TJoint* const>(s_->fillJoints.data() + i->FillJoints[0],
+                                            i->FillJoints[1] - i->FillJoints[0])
+                 : std::span<TJoint* const>();
+    }
+    void forgetFillJoints(const TSlot* i)
+    {
+        if (i != nullptr)
+            slots_[i - slots_].FillJoints[1] = i->FillJoints[0];
+    }
     // The sash spans of the element on the side walked in direction dir.
     std::span<const TSashSpan> sashSpans(const TSlot* i, int dir) const
     {
@@ -90,14 +109,15 @@ public:
         return e.R == 0 && i != nullptr && i->AngleKnown ? i->Angle : measureDirection(i, e, p);
     }
 
-    // What the index knows of one element: where its joints, stops and sash spans lie
-    // in the flat arrays (from, to) and its length.
+    // What the index knows of one element: where its joints, stops, sash spans and (a
+    // fill's) old joints lie in the flat arrays (from, to), its length and direction.
     struct TSlot {
         const TElement* Elem = nullptr;
         double Length = 0;
         double Angle = 0; // ElemAngle of a straight element, once AngleKnown
         bool AngleKnown = false;
         std::size_t Joints[2] = {0, 0};
+        std::size_t FillJoints[2] = {0, 0};
         std::size_t Stops[2][2] = {{0, 0}, {0, 0}};
         std::size_t Inner[2][2] = {{0, 0}, {0, 0}};
         std::size_t Spans[2][2] = {{0, 0}, {0, 0}};
@@ -122,6 +142,9 @@ public:
             TSlot* B;
         };
         std::vector<TUsable> usable;
+        std::vector<std::pair<TSlot*, TJoint*>> fills;
+        // The joints of each fill, in list order, by slot.
+        std::vector<TJoint*> fillJoints;
     };
 
 private:
@@ -145,8 +168,6 @@ struct TFillContext {
 
     // The buffers of one context, handed on to the next one on this thread.
     struct TStorage {
-        std::vector<std::pair<const TElement*, TJoint*>> fillJoints;
-        std::vector<TJoint*> oldJoints;
         std::vector<TJoint*> matched;
         TOpening spareOpening;
     };
@@ -157,17 +178,13 @@ private:
 public:
     TIzdData& izd;
     TWalkIndex index;
-    // The fill joints each fill had before this pass, in list order; a fill that has
-    // been placed again has its entries cleared (a few fills: a scan beats a map).
-    std::vector<std::pair<const TElement*, TJoint*>>& fillJoints;
-    // The old fill joints of `fill` in list order, into `out`.
-    void oldJointsOf(const TElement& fill, std::vector<TJoint*>& out) const;
-    bool hasOldJoints(const TElement& fill) const;
-    void forgetOldJoints(const TElement& fill);
+    // The fill joints `fill` had before this pass, in list order; none once the fill
+    // has been placed again (or for a fill made during the pass).
+    std::span<TJoint* const> oldJointsOf(const TElement& fill) const { return index.fillJoints(index.find(fill)); }
+    void forgetOldJoints(const TElement& fill) { index.forgetFillJoints(index.find(fill)); }
     // The first fill that could not be made (no fill article in the profile system).
     std::optional<UserError> failure;
     // Scratch of placing one opening, kept for the next.
-    std::vector<TJoint*>& oldJoints;
     std::vector<TJoint*>& matched;
     // The buffers of the last opening traced, for the next trace.
     TOpening& spareOpening;

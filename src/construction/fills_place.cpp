@@ -99,7 +99,7 @@ void walkAlong(TFillContext& ctx, TElement& e, int dir, std::vector<TTraced>& tr
 using TTaken = std::uint64_t;
 constexpr std::size_t MaxTaken = 64;
 
-bool jointsMatch(const std::vector<TJoint*>& old, const std::vector<TJoint*>& fresh, bool withPoints)
+bool jointsMatch(std::span<TJoint* const> old, const std::vector<TJoint*>& fresh, bool withPoints)
 {
     if (old.size() != fresh.size() || fresh.size() > MaxTaken)
         return false;
@@ -122,16 +122,15 @@ bool jointsMatch(const std::vector<TJoint*>& old, const std::vector<TJoint*>& fr
 }
 
 // The unmarked fill whose joints bound the same opening: the same edges at the same
-// points (`exact`), else the same edges (a moved divider keeps its two fills). Leaves
-// the found fill's old joints in ctx.oldJoints.
+// points (`exact`), else the same edges (a moved divider keeps its two fills).
 TElement* reusableFill(TFillContext& ctx, const std::vector<TJoint*>& fresh, bool& exact)
 {
     for (bool withPoints : {true, false})
         for (TElement& f : ctx.izd.Elements) {
             if (f.ElementType != etFill || f.Mark)
                 continue;
-            ctx.oldJointsOf(f, ctx.oldJoints);
-            if (!ctx.oldJoints.empty() && jointsMatch(ctx.oldJoints, fresh, withPoints)) {
+            const std::span<TJoint* const> old = ctx.oldJointsOf(f);
+            if (!old.empty() && jointsMatch(old, fresh, withPoints)) {
                 exact = withPoints;
                 return &f;
             }
@@ -141,7 +140,7 @@ TElement* reusableFill(TFillContext& ctx, const std::vector<TJoint*>& fresh, boo
 
 // The fill's old joint that matches each traced one, in trace order (the old joints
 // are as many as the traced ones).
-void matchingOld(const std::vector<TJoint*>& old, const std::vector<TJoint*>& fresh, std::vector<TJoint*>& out)
+void matchingOld(std::span<TJoint* const> old, const std::vector<TJoint*>& fresh, std::vector<TJoint*>& out)
 {
     out.clear();
     TTaken taken = 0;
@@ -343,7 +342,7 @@ TElement* PlaceIn(TFillContext& ctx, TOpening& opening)
     bool keepJoints = false;
     if (fill != nullptr && exact && !opening.Pending.empty()) {
         std::vector<TJoint*>& old = ctx.matched;
-        matchingOld(ctx.oldJoints, opening.Joints, old);
+        matchingOld(ctx.oldJointsOf(*fill), opening.Joints, old);
         if (old.size() == opening.Joints.size()) {
             for (std::size_t i = 0; i < old.size(); ++i) {
                 old[i]->Point1 = opening.Joints[i]->Point1;
@@ -362,9 +361,8 @@ TElement* PlaceIn(TFillContext& ctx, TOpening& opening)
         // The old joints are unhooked now and swept away at the end of the pass; the old
         // outline goes first, so that an unchanged fill keeps its glass number.
         if (!keepJoints)
-            for (const auto& [f, j] : ctx.fillJoints)
-                if (f == fill)
-                    j->ElemA = j->ElemB = nullptr;
+            for (TJoint* j : ctx.oldJointsOf(*fill))
+                j->ElemA = j->ElemB = nullptr;
         ctx.forgetOldJoints(*fill);
         if (fill->GlassNo != 0) {
             const int g = fill->GlassNo;

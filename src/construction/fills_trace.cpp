@@ -193,30 +193,47 @@ TWalkIndex::TWalkIndex(TIzdData& izd) : s_(takeSpare(spareIndexStorage))
         i.Length = IsProfile(e) ? LengthOf(e) : 0;
         i.AngleKnown = false;
         i.Joints[1] = 0;
+        i.FillJoints[1] = 0;
     }
     if (!numbered)
         izd.NumberSlots();
 
     // Counts per slot first, then turned into offsets, then each slot's end moves on
-    // as its joints are put in.
+    // as its joints are put in; the fills' joints likewise.
     std::vector<TStorage::TUsable>& usable = s_->usable;
+    std::vector<std::pair<TSlot*, TJoint*>>& fills = s_->fills;
     usable.clear();
-    for (TJoint& j : izd.Joints)
-        if (j.Seen && j.ElemA != nullptr && j.ElemB != nullptr && IsProfile(*j.ElemA) && IsProfile(*j.ElemB)) {
-            TSlot* a = const_cast<TSlot*>(find(*j.ElemA));
-            TSlot* b = j.ElemB != j.ElemA ? const_cast<TSlot*>(find(*j.ElemB)) : nullptr;
-            if (a == nullptr || (b == nullptr && j.ElemB != j.ElemA))
-                continue; // not one of the product's elements
-            usable.push_back({&j, a, b});
-            ++a->Joints[1];
-            if (b != nullptr)
-                ++b->Joints[1];
+    fills.clear();
+    for (TJoint& j : izd.Joints) {
+        const TElement* a = j.ElemA;
+        if (a == nullptr)
+            continue;
+        if (a->ElementType == etFill) {
+            if (TSlot* f = const_cast<TSlot*>(find(*a))) {
+                fills.push_back({f, &j});
+                ++f->FillJoints[1];
+            }
+            continue;
         }
-    std::size_t total = 0;
+        if (!j.Seen || j.ElemB == nullptr || !IsProfile(*a) || !IsProfile(*j.ElemB))
+            continue;
+        TSlot* sa = const_cast<TSlot*>(find(*a));
+        TSlot* sb = j.ElemB != a ? const_cast<TSlot*>(find(*j.ElemB)) : nullptr;
+        if (sa == nullptr || (sb == nullptr && j.ElemB != a))
+            continue; // not one of the product's elements
+        usable.push_back({&j, sa, sb});
+        ++sa->Joints[1];
+        if (sb != nullptr)
+            ++sb->Joints[1];
+    }
+    std::size_t total = 0, fillTotal = 0;
     for (TSlot& i : bySlot) {
         i.Joints[0] = total;
         total += i.Joints[1];
         i.Joints[1] = i.Joints[0];
+        i.FillJoints[0] = fillTotal;
+        fillTotal += i.FillJoints[1];
+        i.FillJoints[1] = i.FillJoints[0];
     }
     s_->joints.resize(total);
     TJoint** joints = s_->joints.data();
@@ -225,6 +242,9 @@ TWalkIndex::TWalkIndex(TIzdData& izd) : s_(takeSpare(spareIndexStorage))
         if (u.B != nullptr)
             joints[u.B->Joints[1]++] = u.Joint;
     }
+    s_->fillJoints.resize(fillTotal);
+    for (const auto& [f, j] : fills)
+        s_->fillJoints[f->FillJoints[1]++] = j;
 
     // Each joint of an element gives it at most two stops in each direction.
     if (s_->stops.size() < 4 * total) {
@@ -376,41 +396,14 @@ void TWalkIndex::collectStops(TSlot& slot)
 }
 
 TFillContext::TFillContext(TIzdData& model)
-    : s_(takeSpare(spareContextStorage)), izd(model), index(model), fillJoints(s_->fillJoints),
-      oldJoints(s_->oldJoints), matched(s_->matched), spareOpening(s_->spareOpening)
+    : s_(takeSpare(spareContextStorage)), izd(model), index(model), matched(s_->matched),
+      spareOpening(s_->spareOpening)
 {
-    fillJoints.clear();
-    for (TJoint& j : izd.Joints)
-        if (j.ElemA != nullptr && j.ElemA->ElementType == etFill)
-            fillJoints.push_back({j.ElemA, &j});
 }
 
 TFillContext::~TFillContext()
 {
     spareContextStorage.push_back(std::move(s_));
-}
-
-void TFillContext::oldJointsOf(const TElement& fill, std::vector<TJoint*>& out) const
-{
-    out.clear();
-    for (const auto& [f, j] : fillJoints)
-        if (f == &fill)
-            out.push_back(j);
-}
-
-bool TFillContext::hasOldJoints(const TElement& fill) const
-{
-    for (const auto& entry : fillJoints)
-        if (entry.first == &fill)
-            return true;
-    return false;
-}
-
-void TFillContext::forgetOldJoints(const TElement& fill)
-{
-    for (auto& entry : fillJoints)
-        if (entry.first == &fill)
-            entry.first = nullptr;
 }
 
 std::optional<TOpening> TraceIn(TFillContext& ctx, TElement& e, TRealPoint p, int dir, bool makeJoints,
