@@ -280,19 +280,12 @@ void TIzdData::NumberElements()
             e.ElNo = next++;
 }
 
-TJoint* TIzdData::FindJoint(const TElement& e, int code, const TJoint* after) const
+// The joints FindJoint gives for e and code from list position `from` on, in list order,
+// offered to visit until it takes one (returns true): that joint, or nullptr. Callers
+// that look further than the first match walk e's joints once instead of once per match.
+template <class Visit>
+TJoint* TIzdData::visitJoints(const TElement& e, int code, std::size_t from, Visit visit) const
 {
-    std::size_t i = 0;
-    if (after != nullptr) {
-        if (jointHint_ < Joints.size() && &Joints[jointHint_] == after) {
-            i = jointHint_ + 1;
-        } else {
-            const int at = Joints.indexOf(after);
-            if (at < 0)
-                return nullptr;
-            i = static_cast<std::size_t>(at) + 1;
-        }
-    }
     const bool wantOverlap = IsOverlapCode(code);
     const bool wantSide = (code & 0x88) != 0;
     if (!wantOverlap && (code & 3) != 3 && code != 1 && code != 2)
@@ -307,17 +300,16 @@ TJoint* TIzdData::FindJoint(const TElement& e, int code, const TJoint* after) co
             return pos == 3 && (!wantSide || side);
         return pos == code;
     };
-    auto matches = [&e, wantOverlap, &endMatches](const TJoint& j) {
-        if (!j.Seen)
-            return false;
+    // The quick test of a joint first (most name other elements), the rest out of line.
+    auto names = [&e](const TJoint& j) { return j.Seen && (j.ElemA == &e || j.ElemB == &e); };
+    auto taken = [this, &e, wantOverlap, &endMatches, &visit](const TJoint& j, std::size_t at) {
         const bool isA = j.ElemA == &e;
         const bool isB = j.ElemB == &e;
-        return (isA || isB) && IsOverlapCode(j.Code) == wantOverlap
-            && ((isA && endMatches(j.Code & 0xF)) || (isB && endMatches((j.Code >> 4) & 0xF)));
-    };
-    auto found = [this](std::size_t at) {
+        if (IsOverlapCode(j.Code) != wantOverlap
+            || !((isA && endMatches(j.Code & 0xF)) || (isB && endMatches((j.Code >> 4) & 0xF))) || !visit(j))
+            return false;
         jointHint_ = at;
-        return const_cast<TJoint*>(&Joints[at]);
+        return true;
     };
 
     if (jointIndex_.scopes > 0) {
@@ -325,16 +317,37 @@ TJoint* TIzdData::FindJoint(const TElement& e, int code, const TJoint* after) co
             const JointIndex& x = jointIndex_;
             if (!x.built || x.elements != Elements.size() || x.joints != Joints.size())
                 indexJoints();
-            for (unsigned k = x.head[static_cast<std::size_t>(slot)]; k != JointIndex::End; k = x.next[k])
-                if (const std::size_t at = k >> 1; at >= i && matches(Joints[at]))
-                    return found(at);
+            for (unsigned k = x.head[static_cast<std::size_t>(slot)]; k != JointIndex::End; k = x.next[k]) {
+                const std::size_t at = k >> 1;
+                const TJoint& j = Joints[at];
+                if (at >= from && names(j) && taken(j, at))
+                    return const_cast<TJoint*>(&j);
+            }
             return nullptr;
         }
     }
-    for (; i < Joints.size(); ++i)
-        if (matches(Joints[i]))
-            return found(i);
+    for (std::size_t at = from; at < Joints.size(); ++at) {
+        const TJoint& j = Joints[at];
+        if (names(j) && taken(j, at))
+            return const_cast<TJoint*>(&j);
+    }
     return nullptr;
+}
+
+TJoint* TIzdData::FindJoint(const TElement& e, int code, const TJoint* after) const
+{
+    std::size_t from = 0;
+    if (after != nullptr) {
+        if (jointHint_ < Joints.size() && &Joints[jointHint_] == after) {
+            from = jointHint_ + 1;
+        } else {
+            const int at = Joints.indexOf(after);
+            if (at < 0)
+                return nullptr;
+            from = static_cast<std::size_t>(at) + 1;
+        }
+    }
+    return visitJoints(e, code, from, [](const TJoint&) { return true; });
 }
 
 void TIzdData::indexJoints() const
@@ -345,19 +358,24 @@ void TIzdData::indexJoints() const
     const std::size_t n = Elements.size();
     x.head.assign(n, JointIndex::End);
     x.next.resize(2 * Joints.size());
-    auto link = [this, &x](const TElement* e, std::size_t k) {
+    unsigned* const head = x.head.data();
+    unsigned* const next = x.next.data();
+    auto link = [this, n, head, next](const TElement* e, unsigned k) {
         if (e == nullptr)
             return;
-        if (const int slot = SlotOf(*e); slot >= 0) {
-            x.next[k] = x.head[static_cast<std::size_t>(slot)];
-            x.head[static_cast<std::size_t>(slot)] = static_cast<unsigned>(k);
+        const auto s = static_cast<std::size_t>(e->Slot);
+        const int slot = s < n && &Elements[s] == e ? e->Slot : Elements.indexOf(e);
+        if (slot >= 0) {
+            next[k] = head[slot];
+            head[slot] = k;
         }
     };
     for (std::size_t p = Joints.size(); p-- > 0;) {
         const TJoint& j = Joints[p];
-        link(j.ElemA, 2 * p);
+        const auto k = static_cast<unsigned>(2 * p);
+        link(j.ElemA, k);
         if (j.ElemB != j.ElemA)
-            link(j.ElemB, 2 * p + 1);
+            link(j.ElemB, k + 1);
     }
     x.elements = n;
     x.joints = Joints.size();
@@ -372,26 +390,23 @@ TJoint* TIzdData::FindJointOf(const TElement& a, const TElement& b) const
     return nullptr;
 }
 
-namespace {
-
 // The joint at e's P2 that the outline of start's construction follows.
-const TJoint* outlineJointAtP2(const TIzdData& izd, const TElement& e, const TElement& start)
+const TJoint* TIzdData::outlineJointAtP2(const TElement& e, const TElement& start) const
 {
     // An impost or a bar ending exactly at a corner is joined there too: the outline
     // goes on along the element of its own kind and construction that starts there.
-    const TJoint* first = izd.FindJoint(e, 2, nullptr);
-    for (const TJoint* j = first; j != nullptr; j = izd.FindJoint(e, 2, j)) {
-        const bool isA = j->ElemA == &e;
-        const TElement* other = isA ? j->ElemB : j->ElemA;
-        const int otherPos = isA ? (j->Code >> 4) & 3 : j->Code & 3;
-        if (other != nullptr && other != &e && other->ConstNo == start.ConstNo
-            && other->ElementType == start.ElementType && otherPos == 1)
-            return j;
-    }
-    return first;
+    const TJoint* first = nullptr;
+    const TJoint* own = visitJoints(e, 2, 0, [&e, &start, &first](const TJoint& j) {
+        if (first == nullptr)
+            first = &j;
+        const bool isA = j.ElemA == &e;
+        const TElement* other = isA ? j.ElemB : j.ElemA;
+        const int otherPos = isA ? (j.Code >> 4) & 3 : j.Code & 3;
+        return other != nullptr && other != &e && other->ConstNo == start.ConstNo
+            && other->ElementType == start.ElementType && otherPos == 1;
+    });
+    return own != nullptr ? own : first;
 }
-
-} // namespace
 
 double TIzdData::ConstructionArea(int consNo)
 {
@@ -413,7 +428,7 @@ double TIzdData::ConstructionArea(int consNo)
             sum += trapezoid(cur->Corner1, cur->Corner2);
         else
             sum += arcAreaTerm(cur->WorkCentre, cur->WorkR, cur->Corner1, cur->Corner2, cur->ArcClockw);
-        const TJoint* j = outlineJointAtP2(*this, *cur, *start);
+        const TJoint* j = outlineJointAtP2(*cur, *start);
         if (j == nullptr || j->ElemA == nullptr || j->ElemB == nullptr)
             break;
         cur = j->ElemA == cur ? j->ElemB : j->ElemA;
@@ -453,39 +468,39 @@ double fillArea(const TIzdData& izd, const TElement& e)
     return std::fabs(e.Corner3.X - e.Corner1.X) * std::fabs(e.Corner3.Y - e.Corner1.Y) * 1e-6;
 }
 
+} // namespace
+
 // Weight of construction `no`'s fills and of the constructions lying on its frame that
 // are not in `counted` yet.
-double weighConstruction(const TIzdData& izd, int no, std::vector<int>& counted)
+double TIzdData::weighConstruction(int no, std::vector<int>& counted) const
 {
     double w = 0;
-    for (const TElement& e : izd.Elements) {
+    for (const TElement& e : Elements) {
         if (e.ConstNo != no)
             continue;
         if (e.ElementType == etFill) {
-            w += fillArea(izd, e) * e.Density;
+            w += fillArea(*this, e) * e.Density;
         } else if (e.ElementType == etFrame) {
             // Constructions (sashes) lying on this frame carry their fills' weight here too.
-            for (const TJoint* j = izd.FindJoint(e, OverlapCode, nullptr); j != nullptr;
-                 j = izd.FindJoint(e, OverlapCode, j)) {
-                const TElement* other = j->ElemA == &e ? j->ElemB : j->ElemA;
+            visitJoints(e, OverlapCode, 0, [this, &e, &counted, &w](const TJoint& j) {
+                const TElement* other = j.ElemA == &e ? j.ElemB : j.ElemA;
                 if (other != nullptr && std::find(counted.begin(), counted.end(), other->ConstNo) == counted.end()) {
                     counted.push_back(other->ConstNo);
-                    w += weighConstruction(izd, other->ConstNo, counted);
+                    w += weighConstruction(other->ConstNo, counted);
                 }
-            }
+                return false;
+            });
         }
     }
     return w;
 }
-
-} // namespace
 
 double TIzdData::ConstructionWeight(int consNo) const
 {
     // A handful of constructions: a list kept for the next call beats a set.
     thread_local std::vector<int> counted;
     counted.assign(1, consNo);
-    return weighConstruction(*this, consNo, counted);
+    return weighConstruction(consNo, counted);
 }
 
 void TIzdData::DropJoints(const TElement& e)

@@ -185,7 +185,11 @@ private:
     friend class TJointIndexScope;
 
     void copyFrom(const TIzdData& other);
+    template <class Visit>
+    TJoint* visitJoints(const TElement& e, int code, std::size_t from, Visit visit) const;
     void indexJoints() const;
+    const TJoint* outlineJointAtP2(const TElement& e, const TElement& start) const;
+    double weighConstruction(int no, std::vector<int>& counted) const;
 
     // Where FindJoint found its last joint: callers follow joints with `after`, and the
     // hint spares a search for it from the head.

@@ -31,6 +31,21 @@ void extendByArc(TBox& box, const TRealPoint& c, double r, const TRealPoint& fro
     }
 }
 
+// Box of an element's straight part: its construction line or its four corners.
+TBox straightBox(const TElement& e, bool outline)
+{
+    if (!outline) {
+        TBox box = TBox::at(e.P1);
+        box.extend(e.P2);
+        return box;
+    }
+    TBox box = TBox::at(e.Corner1);
+    box.extend(e.Corner2);
+    box.extend(e.Corner3);
+    box.extend(e.Corner4);
+    return box;
+}
+
 void move(TRealPoint& p, double dx, double dy)
 {
     p.X += dx;
@@ -69,23 +84,16 @@ std::optional<TBox> ElementBox(const TIzdData& izd, const TElement& e, bool outl
         arcTo(box, *prev, *first);
         return box;
     }
-    if (!outline) {
-        TBox box = TBox::at(e.P1);
-        box.extend(e.P2);
-        if (e.R != 0)
-            extendByArc(box, e.Centre, e.R, e.P1, e.P2, e.ArcClockw);
+    TBox box = straightBox(e, outline);
+    if (e.R == 0)
         return box;
-    }
-    TBox box = TBox::at(e.Corner1);
-    for (const TRealPoint& p : {e.Corner2, e.Corner3, e.Corner4})
-        box.extend(p);
-    if (e.R != 0) {
-        // The outer arc: the working line of a clockwise arc, the far edge otherwise.
-        if (e.ArcClockw)
-            extendByArc(box, e.WorkCentre, e.WorkR, e.Corner1, e.Corner2, true);
-        else
-            extendByArc(box, e.WorkCentre, e.WorkR + e.Width, e.Corner4, e.Corner3, false);
-    }
+    // The outline's outer arc: the working line of a clockwise arc, the far edge otherwise.
+    if (!outline)
+        extendByArc(box, e.Centre, e.R, e.P1, e.P2, e.ArcClockw);
+    else if (e.ArcClockw)
+        extendByArc(box, e.WorkCentre, e.WorkR, e.Corner1, e.Corner2, true);
+    else
+        extendByArc(box, e.WorkCentre, e.WorkR + e.Width, e.Corner4, e.Corner3, false);
     return box;
 }
 
@@ -105,10 +113,15 @@ void NormaliseBox(TIzdData& izd, bool outline)
     } else {
         box = TBox::at(outline ? first.Corner1 : first.P1);
     }
-    for (auto e = noProfile ? izd.Elements.begin() : firstProfile; e != izd.Elements.end(); ++e)
-        if (noProfile || IsProfile(*e))
-            if (auto b = ElementBox(izd, *e, outline))
-                box.extend(*b);
+    for (auto e = noProfile ? izd.Elements.begin() : firstProfile; e != izd.Elements.end(); ++e) {
+        if (!noProfile && !IsProfile(*e))
+            continue;
+        // Most elements are straight and without glass: their box is made here in line.
+        if (e->GlassNo == 0 && e->R == 0)
+            box.extend(straightBox(*e, outline));
+        else if (auto b = ElementBox(izd, *e, outline))
+            box.extend(*b);
+    }
 
     const double dx = -box.Min.X, dy = -box.Min.Y;
     if (dx != 0 || dy != 0) {
