@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "construction/contours.h"
+#include "construction/geometry.h"
 #include "construction/rebuild.h"
 #include "platform/user_error.h"
 
@@ -26,6 +27,13 @@ struct TStop {
 struct TSashSpan {
     double Lo = 0, Hi = 0;
 };
+
+// SamePoint(p, q) with the exact test first, for tests that mostly hold: most joint
+// points are an element's end to the bit.
+inline bool AtPoint(TRealPoint p, TRealPoint q)
+{
+    return (p.X == q.X && p.Y == q.Y) || SamePoint(p, q);
+}
 
 // Distance along e from P1 to p (p on e), and e's whole length.
 double ParamOn(const TElement& e, TRealPoint p);
@@ -62,7 +70,6 @@ public:
         return i ? std::span<TJoint* const>(s_->joints.data() + i->Joints[0], i->Joints[1] - i->Joints[0])
                  : std::span<TJoint* const>();
     }
-    std::span<TJoint* const> joints(const TElement& e) const { return joints(find(e)); }
     // Points of the element where a walk in direction dir (0 along, 1 against it) may
     // stop: ends of point joints, T-joints on the walking side, overlap ends; in the
     // order of the element's joints.
@@ -142,6 +149,7 @@ public:
             TSlot* B;
         };
         std::vector<TUsable> usable;
+        // Likewise the joints of fills, with the fill's slot.
         std::vector<std::pair<TSlot*, TJoint*>> fills;
         // The joints of each fill, in list order, by slot.
         std::vector<TJoint*> fillJoints;

@@ -39,7 +39,7 @@ struct TTraced {
 bool alreadyTraced(const std::vector<TTraced>& traced, const TElement& e, int dir, TRealPoint p)
 {
     for (const TTraced& t : traced)
-        if (t.Elem == &e && t.Dir == dir && SamePoint(t.Start, p))
+        if (t.Elem == &e && t.Dir == dir && AtPoint(t.Start, p))
             return true;
     return false;
 }
@@ -110,7 +110,7 @@ bool jointsMatch(std::span<TJoint* const> old, const std::vector<TJoint*>& fresh
             const TJoint* n = fresh[i];
             if ((taken >> i & 1) != 0 || n->ElemB != o->ElemB || n->Code != o->Code)
                 continue;
-            if (withPoints && (!SamePoint(n->Point1, o->Point1) || !SamePoint(n->Point2, o->Point2)))
+            if (withPoints && (!AtPoint(n->Point1, o->Point1) || !AtPoint(n->Point2, o->Point2)))
                 continue;
             taken |= TTaken{1} << i;
             found = true;
@@ -147,7 +147,7 @@ void matchingOld(std::span<TJoint* const> old, const std::vector<TJoint*>& fresh
     for (const TJoint* n : fresh)
         for (std::size_t i = 0; i < old.size(); ++i)
             if ((taken >> i & 1) == 0 && old[i]->ElemB == n->ElemB && old[i]->Code == n->Code
-                && SamePoint(old[i]->Point1, n->Point1) && SamePoint(old[i]->Point2, n->Point2)) {
+                && AtPoint(old[i]->Point1, n->Point1) && AtPoint(old[i]->Point2, n->Point2)) {
                 taken |= TTaken{1} << i;
                 out.push_back(old[i]);
                 break;

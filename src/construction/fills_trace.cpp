@@ -81,7 +81,7 @@ std::optional<TStep> nextMeeting(const TFillContext& ctx, TElement& x, TRealPoin
             return;
         double b = index.directionAt(index.find(*z), *z, m);
         int dz = 0;
-        if (!SamePoint(m, z->P1)) {
+        if (!AtPoint(m, z->P1)) {
             b += 180;
             dz = 1;
         }
@@ -272,9 +272,9 @@ const TWalkIndex::TSlot* TWalkIndex::findBySearch(const TElement& e) const
 
 double TWalkIndex::paramOn(const TSlot* i, const TElement& e, TRealPoint p) const
 {
-    if (SamePoint(p, e.P1))
+    if (AtPoint(p, e.P1))
         return 0;
-    if (SamePoint(p, e.P2))
+    if (AtPoint(p, e.P2))
         return length(i, e);
     return paramInside(e, p);
 }
@@ -313,8 +313,8 @@ struct TStopWriter {
         TStop& s = *end++;
         s.P = p;
         s.Joint = j;
-        s.AtP1 = SamePoint(p, e.P1);
-        s.AtP2 = (!s.AtP1 || shortElement) && SamePoint(p, e.P2);
+        s.AtP1 = AtPoint(p, e.P1);
+        s.AtP2 = (!s.AtP1 || shortElement) && AtPoint(p, e.P2);
         if (s.AtP1 || s.AtP2) {
             s.Param = s.AtP1 ? 0 : length;
         } else {
