@@ -44,7 +44,29 @@ bool alreadyTraced(const std::vector<TTraced>& traced, const TElement& e, int di
     return false;
 }
 
-// Walks e in direction dir stretch by stretch and places the opening of each stretch.
+// Traces the opening from p on e walking in direction dir and places its fill.
+void placeOpening(TFillContext& ctx, TElement& e, TRealPoint p, int dir, std::vector<TTraced>& traced)
+{
+    std::optional<TOpening> opening = TraceIn(ctx, e, p, dir, true, true);
+    if (!opening) {
+        ctx.izd.ContoursClosed = false;
+        return;
+    }
+    for (const TJoint* j : opening->Joints)
+        traced.push_back({j->ElemB, (j->Code & 0x80) ? 1 : 0, j->Point1});
+    try {
+        PlaceIn(ctx, *opening);
+    } catch (const UserError& e) {
+        // The other openings still get their fills; the error is raised at the end.
+        ctx.izd.ContoursClosed = false;
+        if (!ctx.failure)
+            ctx.failure = e;
+    }
+    ctx.spareOpening = std::move(*opening);
+}
+
+// Walks e in direction dir stretch by stretch and places the opening of each stretch
+// that no sash covers and no earlier opening took.
 void walkAlong(TFillContext& ctx, TElement& e, int dir, std::vector<TTraced>& traced)
 {
     const TRealPoint start = dir == 0 ? e.P1 : e.P2;
@@ -73,24 +95,8 @@ void walkAlong(TFillContext& ctx, TElement& e, int dir, std::vector<TTraced>& tr
     const std::span<const TSashSpan> spans = ctx.index.sashSpans(slot, dir);
     for (std::size_t i = 0; i + 1 < count; ++i) {
         const TRealPoint p = *points[i].P;
-        if (covered(spans, points[i].U, points[i + 1].U) || alreadyTraced(traced, e, dir, p))
-            continue;
-        std::optional<TOpening> opening = TraceIn(ctx, e, p, dir, true, true);
-        if (!opening) {
-            ctx.izd.ContoursClosed = false;
-            continue;
-        }
-        for (const TJoint* j : opening->Joints)
-            traced.push_back({j->ElemB, (j->Code & 0x80) ? 1 : 0, j->Point1});
-        try {
-            PlaceIn(ctx, *opening);
-        } catch (const UserError& e) {
-            // The other openings still get their fills; the error is raised at the end.
-            ctx.izd.ContoursClosed = false;
-            if (!ctx.failure)
-                ctx.failure = e;
-        }
-        ctx.spareOpening = std::move(*opening);
+        if (!covered(spans, points[i].U, points[i + 1].U) && !alreadyTraced(traced, e, dir, p))
+            placeOpening(ctx, e, p, dir, traced);
     }
 }
 
