@@ -360,23 +360,34 @@ void TIzdData::indexJoints() const
     x.next.resize(2 * Joints.size());
     unsigned* const head = x.head.data();
     unsigned* const next = x.next.data();
-    auto link = [this, n, head, next](const TElement* e, unsigned k) {
-        if (e == nullptr)
-            return;
-        const auto s = static_cast<std::size_t>(e->Slot);
-        const int slot = s < n && &Elements[s] == e ? e->Slot : Elements.indexOf(e);
-        if (slot >= 0) {
-            next[k] = head[slot];
-            head[slot] = k;
+    // The scope numbered the slots. While every element of the list still holds its
+    // number, the elements' own Slots are taken on trust: an element from elsewhere only
+    // puts its joints on chains whose look-ups pass over joints that do not name theirs.
+    bool numbered = true;
+    for (std::size_t i = 0; i < n && numbered; ++i)
+        numbered = Elements[i].Slot == static_cast<int>(i);
+    auto linkAll = [this, n, head, next](auto slotOf) {
+        for (std::size_t p = Joints.size(); p-- > 0;) {
+            const TJoint& j = Joints[p];
+            const auto k = static_cast<unsigned>(2 * p);
+            const std::size_t a = slotOf(j.ElemA), b = slotOf(j.ElemB);
+            if (a < n) {
+                next[k] = head[a];
+                head[a] = k;
+            }
+            if (b < n && b != a) { // once on a chain, even for a joint of an element with itself
+                next[k + 1] = head[b];
+                head[b] = k + 1;
+            }
         }
     };
-    for (std::size_t p = Joints.size(); p-- > 0;) {
-        const TJoint& j = Joints[p];
-        const auto k = static_cast<unsigned>(2 * p);
-        link(j.ElemA, k);
-        if (j.ElemB != j.ElemA)
-            link(j.ElemB, k + 1);
-    }
+    if (numbered)
+        linkAll([n](const TElement* e) { return e != nullptr ? static_cast<std::size_t>(e->Slot) : n; });
+    else
+        linkAll([this, n](const TElement* e) {
+            const int slot = e != nullptr ? SlotOf(*e) : -1;
+            return slot >= 0 ? static_cast<std::size_t>(slot) : n;
+        });
     x.elements = n;
     x.joints = Joints.size();
     x.built = true;

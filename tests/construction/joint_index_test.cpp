@@ -93,7 +93,12 @@ TEST(JointIndex, OddJointsAndForeignElements)
     TIzdData& izd = w.izd;
     TElement& first = izd.Elements.front();
     TElement& last = *izd.Elements.at(izd.Elements.count() - 1);
+    // Elements from elsewhere, two carrying the slots of elements of ours.
     TElement foreign;
+    TElement stray;
+    stray.Slot = 0;
+    TElement twin;
+    twin.Slot = izd.Elements.count() - 1;
     TJoint& self = izd.Joints.pushBack();
     self.ElemA = self.ElemB = &first;
     self.Code = 0x21;
@@ -108,8 +113,21 @@ TEST(JointIndex, OddJointsAndForeignElements)
     outside.Code = 0x13;
     outside.Seen = true;
 
+    TJoint& strayJoint = izd.Joints.insertAt(7);
+    strayJoint.ElemA = &last;
+    strayJoint.ElemB = &stray;
+    strayJoint.Code = 0x21;
+    strayJoint.Seen = true;
+    TJoint& twinJoint = izd.Joints.insertAt(9);
+    twinJoint.ElemA = &twin;
+    twinJoint.ElemB = &last;
+    twinJoint.Code = 0x40;
+    twinJoint.Seen = true;
+
     std::vector<const TElement*> elements = elementsOf(izd);
     elements.push_back(&foreign);
+    elements.push_back(&stray);
+    elements.push_back(&twin);
     std::vector<const TJoint*> indexed;
     {
         const TJointIndexScope scope(izd);
@@ -117,6 +135,8 @@ TEST(JointIndex, OddJointsAndForeignElements)
     }
     EXPECT_EQ(indexed, answers(izd, elements));
     EXPECT_EQ(izd.FindJoint(foreign, 3), &outside);
+    EXPECT_EQ(izd.FindJoint(stray, 2), &strayJoint);
+    EXPECT_EQ(izd.FindJoint(twin, 0x40), &twinJoint);
     // The fill at the head has overlaps only: the joint with itself holds both its ends.
     EXPECT_EQ(izd.FindJoint(first, 1), &self);
     EXPECT_EQ(izd.FindJoint(first, 2), &self);
