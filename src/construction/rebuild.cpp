@@ -120,9 +120,7 @@ void Rebuild(TIzdData& izd, const TRebuildOptions& options)
         // From here on the lists hold still (the slots are numbered again: the fills
         // may have come and gone).
         TJointIndexScope still(izd);
-        for (TJoint& j : izd.Joints)
-            if (!IsOverlapCode(j.Code) && IsProfile(*j.ElemA) && IsProfile(*j.ElemB))
-                FarCorners(j, EndsKept(izd, j));
+        FarCornersAtJoints(izd);
 
         constructionValues(izd);
         OpenEnds(izd);

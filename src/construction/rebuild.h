@@ -91,6 +91,8 @@ TEndsKept EndsKept(const TIzdData& izd, const TJoint& j);
 void TrimJoint(TJoint& j, TEndsKept keep = {});
 // Far-edge corners at one point joint.
 void FarCorners(TJoint& j, TEndsKept keep = {});
+// Far-edge corners at every point joint of two profiles, once the trimming is over.
+void FarCornersAtJoints(TIzdData& izd);
 // Far corners of profile ends without a joint; clears the contours-closed flag.
 void OpenEnds(TIzdData& izd);
 

@@ -53,6 +53,53 @@ bool endHeldByCorner(const TIzdData& izd, const TJoint& j, const TElement& x, in
     return false;
 }
 
+// What EndsKept finds by searching, kept as bits 1 << position by element slot: the ends
+// at which a confirmed point joint meets an element of the same kind. The bits grow joint
+// by joint as the trimming confirms them, so a look-up costs no search. Needs the slots
+// numbered and the element list left as it is.
+class TCornerEnds {
+public:
+    explicit TCornerEnds(const TIzdData& izd) : izd_(izd)
+    {
+        held_.assign(izd.Elements.size(), 0);
+    }
+
+    void confirmed(const TJoint& j)
+    {
+        if (IsOverlapCode(j.Code) || j.ElemA == nullptr || j.ElemB == nullptr || j.ElemA == j.ElemB
+            || j.ElemA->ElementType != j.ElemB->ElementType)
+            return;
+        hold(*j.ElemA, LowPos(j.Code));
+        hold(*j.ElemB, HighPos(j.Code));
+    }
+
+    TEndsKept keptAt(const TJoint& j) const
+    {
+        if (IsOverlapCode(j.Code) || j.ElemA == nullptr || j.ElemB == nullptr
+            || j.ElemA->ElementType == j.ElemB->ElementType)
+            return {};
+        return {held(*j.ElemA, LowPos(j.Code)), held(*j.ElemB, HighPos(j.Code))};
+    }
+
+private:
+    void hold(const TElement& e, int pos)
+    {
+        if (const int s = izd_.SlotOf(e); s >= 0 && (pos == 1 || pos == 2))
+            held_[static_cast<std::size_t>(s)] |= static_cast<std::uint8_t>(1u << pos);
+    }
+    bool held(const TElement& e, int pos) const
+    {
+        const int s = izd_.SlotOf(e);
+        return s >= 0 && (pos == 1 || pos == 2) && (held_[static_cast<std::size_t>(s)] & (1u << pos)) != 0;
+    }
+
+    const TIzdData& izd_;
+    // Kept for the next rebuild (the two users never nest): no allocation per rebuild.
+    static thread_local std::vector<std::uint8_t> held_;
+};
+
+thread_local std::vector<std::uint8_t> TCornerEnds::held_;
+
 } // namespace
 
 TEndsKept EndsKept(const TIzdData& izd, const TJoint& j)
@@ -76,13 +123,27 @@ void TrimAtJoints(TIzdData& izd)
                                   : std::int8_t(-1));
         joints.push_back(&j);
     }
+    // No joint is confirmed yet: the trimming confirms them one by one.
+    TCornerEnds corners(izd);
     for (const int i : InPassOrder(passOf)) {
         TJoint& j = *joints[static_cast<std::size_t>(i)];
         if (j.Changed)
             ChooseConnection(izd, j);
-        TrimJoint(j, EndsKept(izd, j));
+        TrimJoint(j, corners.keptAt(j));
         j.Seen = true;
+        corners.confirmed(j);
     }
+}
+
+void FarCornersAtJoints(TIzdData& izd)
+{
+    TCornerEnds corners(izd);
+    for (const TJoint& j : izd.Joints)
+        if (j.Seen)
+            corners.confirmed(j);
+    for (TJoint& j : izd.Joints)
+        if (!IsOverlapCode(j.Code) && IsProfile(*j.ElemA) && IsProfile(*j.ElemB))
+            FarCorners(j, corners.keptAt(j));
 }
 
 void TrimJoint(TJoint& j, TEndsKept keep)
