@@ -86,7 +86,6 @@ struct TEndsKept {
     bool A = false;
     bool B = false;
 };
-TEndsKept EndsKept(const TIzdData& izd, const TJoint& j);
 // Outline corners at one joint: the working lines at its ends.
 void TrimJoint(TJoint& j, TEndsKept keep = {});
 // Far-edge corners at one point joint.

@@ -37,26 +37,11 @@ void setFarEnd(TElement& e, int pos, const std::optional<TRealPoint>& p)
         e.Corner3 = *p;
 }
 
-// Whether x's end at pos, met at joint j by an element of another kind, is held by a
-// corner with an element of x's own kind (an impost ending exactly at a frame corner):
-// the corner shapes that end, the other joint only its partner's.
-bool endHeldByCorner(const TIzdData& izd, const TJoint& j, const TElement& x, int pos)
-{
-    const TElement* partner = j.ElemA == &x ? j.ElemB : j.ElemA;
-    if ((pos != 1 && pos != 2) || partner == nullptr || partner->ElementType == x.ElementType)
-        return false;
-    for (const TJoint* k = izd.FindJoint(x, pos, nullptr); k != nullptr; k = izd.FindJoint(x, pos, k)) {
-        const TElement* other = k->ElemA == &x ? k->ElemB : k->ElemA;
-        if (k != &j && other != nullptr && other != &x && other->ElementType == x.ElementType)
-            return true;
-    }
-    return false;
-}
-
-// What EndsKept finds by searching, kept as bits 1 << position by element slot: the ends
-// at which a confirmed point joint meets an element of the same kind. The bits grow joint
-// by joint as the trimming confirms them, so a look-up costs no search. Needs the slots
-// numbered and the element list left as it is.
+// The ends at which a confirmed point joint meets an element of the same kind (a frame
+// corner), as bits 1 << position by element slot. An end held so and met at another
+// joint by an element of another kind (an impost ending exactly at the corner) keeps
+// the corner's shape. The bits grow joint by joint as the trimming confirms them, so a
+// look-up costs no search; the element list must stay as it is meanwhile.
 class TCornerEnds {
 public:
     explicit TCornerEnds(const TIzdData& izd) : izd_(izd)
@@ -101,13 +86,6 @@ private:
 thread_local std::vector<std::uint8_t> TCornerEnds::held_;
 
 } // namespace
-
-TEndsKept EndsKept(const TIzdData& izd, const TJoint& j)
-{
-    if (IsOverlapCode(j.Code) || j.ElemA == nullptr || j.ElemB == nullptr)
-        return {};
-    return {endHeldByCorner(izd, j, *j.ElemA, LowPos(j.Code)), endHeldByCorner(izd, j, *j.ElemB, HighPos(j.Code))};
-}
 
 void TrimAtJoints(TIzdData& izd)
 {
