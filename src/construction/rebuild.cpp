@@ -102,11 +102,7 @@ void Rebuild(TIzdData& izd, const TRebuildOptions& options)
         j.Seen = false;
     crossings.clear();
 
-    {
-        // The trimming neither adds nor removes joints: FindJoint may index them.
-        TJointIndexScope still(izd);
-        TrimAtJoints(izd);
-    }
+    TrimAtJoints(izd);
 
     // A fill that cannot be made is reported once the rest is derived.
     std::optional<UserError> failure;
