@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <tuple>
@@ -74,6 +75,13 @@ struct TFurndetRow {
     int MinAl = 0, MaxAl = 0;
 };
 
+// Articles are short codes: compared in line, which is quicker than the general string
+// comparison.
+inline bool SameArticle(const QString& a, const QString& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
+
 // Connection rows by query, kept once read: they stay where they are until clear().
 class TConnectionCache {
 public:
@@ -97,18 +105,33 @@ private:
         template <class Q>
         std::size_t operator()(const Q& q) const
         {
-            // Articles are short: an FNV-style walk over their characters is cheaper
-            // than the general string hash.
+            // Of each article its length and its first, middle and last characters: the
+            // articles of a catalogue mostly differ there, and this is far cheaper than
+            // hashing all of them.
             std::size_t h = static_cast<std::size_t>(std::get<2>(q)) << 1 | (std::get<3>(q) & 1);
             for (const QString* art : {&std::get<0>(q), &std::get<1>(q)}) {
-                for (const QChar c : *art)
-                    h = (h ^ c.unicode()) * 0x100000001B3ull;
-                h = (h ^ 0x10000) * 0x100000001B3ull;  // where one article ends
+                const qsizetype n = art->size();
+                h = (h ^ static_cast<std::size_t>(n)) * 0x100000001B3ull;
+                if (n > 0) {
+                    const QChar* c = art->constData();
+                    h = (h ^ c[0].unicode() ^ std::size_t(c[n / 2].unicode()) << 16
+                         ^ std::size_t(c[n - 1].unicode()) << 32)
+                        * 0x100000001B3ull;
+                }
             }
             return h;
         }
     };
-    std::unordered_map<Query, std::vector<TConnectRow>, QueryHash, std::equal_to<>> rows_;
+    struct QueryEqual {
+        using is_transparent = void;
+        template <class Q1, class Q2>
+        bool operator()(const Q1& a, const Q2& b) const
+        {
+            return std::get<2>(a) == std::get<2>(b) && std::get<3>(a) == std::get<3>(b)
+                && SameArticle(std::get<0>(a), std::get<0>(b)) && SameArticle(std::get<1>(a), std::get<1>(b));
+        }
+    };
+    std::unordered_map<Query, std::vector<TConnectRow>, QueryHash, QueryEqual> rows_;
 };
 
 class Catalogue {

@@ -30,7 +30,7 @@ void exchangeElements(TJoint& j)
 }
 
 // Whether k has a connection that another joint may take over.
-bool handsOn(const TJoint& k)
+inline bool handsOn(const TJoint& k)
 {
     return !k.Changed && k.ConNo != 0 && k.ElemA != nullptr && k.ElemB != nullptr;
 }
@@ -45,18 +45,16 @@ struct TWanted {
 // Whether k's connection can pass to j: a joint that hands its connection on (most
 // that are passed over do not: they wait for their own), of j's angle and code or
 // mirrored code, and of j's connection number when j has one. The quick tests.
-bool mayTakeOver(const TWanted& w, const TJoint& k)
+inline bool mayTakeOver(const TWanted& w, const TJoint& k)
 {
     const TJoint& j = w.j;
     return handsOn(k) && k.Angle == j.Angle && (k.Code == j.Code || k.Code == w.mirrored) && &k != &j
         && (j.ConNo == 0 || k.ConNo == j.ConNo);
 }
 
-// Two elements of one article. (The string views compare for equality only, which is
-// quicker than QString's ordering comparison.)
 bool sameArticle(const TElement& a, const TElement& b)
 {
-    return &a == &b || QStringView(a.Artikl) == QStringView(b.Artikl);
+    return &a == &b || SameArticle(a.Artikl, b.Artikl);
 }
 
 // Whether k, past mayTakeOver, hands its connection on to j as it is (1), with j's
@@ -86,6 +84,7 @@ public:
         unsigned built = 0;    // the build that keyed the slot; another's is free
         unsigned first = End;  // position of the group's first joint; End: the slot is free
         unsigned last = End;
+        unsigned added = End;  // the last joint added before the tail
     };
 
     // Indexes izd's joints unless the index is that of these lists already.
@@ -113,11 +112,14 @@ public:
             g.last = at;
             return;
         }
-        unsigned* link = &g.first;
+        // The group runs in list order: from the last joint added when this one comes
+        // after it.
+        unsigned* link = g.added != End && g.added < at ? &next_[g.added] : &g.first;
         while (*link < at)
             link = &next_[*link];
         next_[at] = *link;
         *link = at;
+        g.added = at;
     }
 
 private:
@@ -179,7 +181,7 @@ private:
         for (std::size_t i = slot(bits ^ static_cast<std::uint64_t>(ends));; i = (i + 1) & mask) {
             Group& g = groups_[i];
             if (g.built != built_ || g.first == End) {
-                g = {angle, ends, built_, End, End};
+                g = {angle, ends, built_, End, End, End};
                 return g;
             }
             if (g.angle == angle && g.ends == ends)
@@ -229,17 +231,22 @@ const TJoint* reusable(const TIzdData& izd, const TReuseIndex* index, const TReu
 {
     const bool sameKind = j.ElemA->ElementType == j.ElemB->ElementType;
     const TWanted w{j, sameKind ? SwapCodeNibbles(j.Code) : j.Code, sameKind};
-    const std::size_t n = izd.Joints.size();
-    for (std::size_t at = group != nullptr ? group->first : 0; at < n;
-         at = group != nullptr ? index->next(static_cast<unsigned>(at)) : at + 1) {
-        const TJoint& k = izd.Joints[at];
+    auto takes = [&w, &exchanged](const TJoint& k) {
         if (!mayTakeOver(w, k))
-            continue;
-        if (const int how = takeOver(w, k)) {
-            exchanged = how == 2;
-            return &k;
-        }
+            return false;
+        const int how = takeOver(w, k);
+        exchanged = how == 2;
+        return how != 0;
+    };
+    if (group != nullptr) {
+        for (unsigned at = group->first; at != TReuseIndex::End; at = index->next(at))
+            if (takes(izd.Joints[at]))
+                return &izd.Joints[at];
+        return nullptr;
     }
+    for (const TJoint& k : izd.Joints)
+        if (takes(k))
+            return &k;
     return nullptr;
 }
 
