@@ -227,10 +227,11 @@ private:
 };
 
 // While it lives, FindJoint answers from an index of the joints by element, and
-// ChooseConnection from one of the joints by angle and code. The holder promises that
-// no element or joint is added, removed or reordered meanwhile; their fields, Seen among
-// them, may change, but a joint's angle and code only by exchanging its elements. It
-// renumbers the element slots.
+// ChooseConnection from one of the joints that hand on their connections. The holder
+// promises that no element or joint is added, removed or reordered meanwhile. Their
+// fields, Seen among them, may change, but a joint's angle and code only as
+// ChooseConnection exchanges its elements, and a joint comes to hand on its connection
+// (unchanged, with a number) only by ChooseConnection. It renumbers the element slots.
 class TJointIndexScope {
 public:
     explicit TJointIndexScope(TIzdData& izd) : izd_(izd)
