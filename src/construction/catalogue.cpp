@@ -91,15 +91,21 @@ std::vector<TSysProfRow> MemoryCatalogue::defaultProfiles(int sysNo)
     return rows;
 }
 
-std::vector<TConnectRow> MemoryCatalogue::connections(const QString& art1, const QString& art2, int alpha,
-                                                      int outSide)
+const std::vector<TConnectRow>& MemoryCatalogue::connections(const QString& art1, const QString& art2, int alpha,
+                                                             int outSide)
 {
+    if (connects.size() != connectsRead_) {
+        connections_.clear();
+        connectsRead_ = connects.size();
+    }
+    if (const std::vector<TConnectRow>* kept = connections_.find(art1, art2, alpha, outSide))
+        return *kept;
     std::vector<TConnectRow> rows;
     for (const ConnectEntry& c : connects)
         if (c.Artikl1 == art1 && c.Artikl2 == art2 && c.MinAlpha <= alpha && c.MaxAlpha >= alpha
             && c.OutSide == outSide && c.Hiden == 0)
             rows.push_back(c.row);
-    return rows;
+    return connections_.keep(art1, art2, alpha, outSide, std::move(rows));
 }
 
 std::optional<TFurnTypeRow> MemoryCatalogue::furnType(int furnNo)
@@ -172,12 +178,11 @@ std::vector<TSysProfRow> DbCatalogue::defaultProfiles(int sysNo)
     return rows;
 }
 
-std::vector<TConnectRow> DbCatalogue::connections(const QString& art1, const QString& art2, int alpha, int outSide)
+const std::vector<TConnectRow>& DbCatalogue::connections(const QString& art1, const QString& art2, int alpha,
+                                                         int outSide)
 {
-    const auto key = std::make_tuple(art1, art2, alpha, outSide);
-    auto cached = connections_.find(key);
-    if (cached != connections_.end())
-        return cached->second;
+    if (const std::vector<TConnectRow>* kept = connections_.find(art1, art2, alpha, outSide))
+        return *kept;
     QSqlQuery q = engine_.query(QStringLiteral("SELECT ConNo , Name ,Size1, Biss"
                                                " FROM  CONNECT"
                                                " WHERE ((Artikl1=:Art1) AND (Artikl2=:Art2) AND (MinAlpha<=:Alp) AND"
@@ -191,8 +196,7 @@ std::vector<TConnectRow> DbCatalogue::connections(const QString& art1, const QSt
     while (q.next())
         rows.push_back({q.value(0).toInt(), text(q.value(1)), q.value(2).toDouble(),
                         q.value(3).isNull() || q.value(3).toInt() != 0});
-    connections_.emplace(key, rows);
-    return rows;
+    return connections_.keep(art1, art2, alpha, outSide, std::move(rows));
 }
 
 std::optional<TFurnTypeRow> DbCatalogue::furnType(int furnNo)

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <QString>
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "construction/element.h"
@@ -73,6 +75,65 @@ struct TFurndetRow {
     int MinAl = 0, MaxAl = 0;
 };
 
+// Articles are short codes: compared in line, which is quicker than the general string
+// comparison.
+inline bool SameArticle(const QString& a, const QString& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
+
+// Connection rows by query, kept once read: they stay where they are until clear().
+class TConnectionCache {
+public:
+    const std::vector<TConnectRow>* find(const QString& art1, const QString& art2, int alpha, int outSide) const
+    {
+        auto it = rows_.find(std::forward_as_tuple(art1, art2, alpha, outSide));
+        return it == rows_.end() ? nullptr : &it->second;
+    }
+    const std::vector<TConnectRow>& keep(const QString& art1, const QString& art2, int alpha, int outSide,
+                                         std::vector<TConnectRow> rows)
+    {
+        return rows_.insert_or_assign(Query(art1, art2, alpha, outSide), std::move(rows)).first->second;
+    }
+    void clear() { rows_.clear(); }
+
+private:
+    using Query = std::tuple<QString, QString, int, int>;  // Artikl1, Artikl2, alpha, OutSide
+    // Looked up by a tuple of references: no copy of the articles per look-up.
+    struct QueryHash {
+        using is_transparent = void;
+        template <class Q>
+        std::size_t operator()(const Q& q) const
+        {
+            // Of each article its length and its first, middle and last characters: the
+            // articles of a catalogue mostly differ there, and this is far cheaper than
+            // hashing all of them.
+            std::size_t h = static_cast<std::size_t>(std::get<2>(q)) << 1 | (std::get<3>(q) & 1);
+            for (const QString* art : {&std::get<0>(q), &std::get<1>(q)}) {
+                const qsizetype n = art->size();
+                h = (h ^ static_cast<std::size_t>(n)) * 0x100000001B3ull;
+                if (n > 0) {
+                    const QChar* c = art->constData();
+                    h = (h ^ c[0].unicode() ^ std::size_t(c[n / 2].unicode()) << 16
+                         ^ std::size_t(c[n - 1].unicode()) << 32)
+                        * 0x100000001B3ull;
+                }
+            }
+            return h;
+        }
+    };
+    struct QueryEqual {
+        using is_transparent = void;
+        template <class Q1, class Q2>
+        bool operator()(const Q1& a, const Q2& b) const
+        {
+            return std::get<2>(a) == std::get<2>(b) && std::get<3>(a) == std::get<3>(b)
+                && SameArticle(std::get<0>(a), std::get<0>(b)) && SameArticle(std::get<1>(a), std::get<1>(b));
+        }
+    };
+    std::unordered_map<Query, std::vector<TConnectRow>, QueryHash, QueryEqual> rows_;
+};
+
 class Catalogue {
 public:
     virtual ~Catalogue() = default;
@@ -82,9 +143,10 @@ public:
     // SysProf rows of a system with Prof 1, Dflt 1 and FurnNo 0, in table order.
     virtual std::vector<TSysProfRow> defaultProfiles(int sysNo) = 0;
     // Visible connections of art1 with art2 whose angle range holds alpha and whose
-    // OutSide equals outSide, in table order.
-    virtual std::vector<TConnectRow> connections(const QString& art1, const QString& art2, int alpha,
-                                                 int outSide) = 0;
+    // OutSide equals outSide, in table order. Kept once read: valid until the catalogue
+    // forgets what it read.
+    virtual const std::vector<TConnectRow>& connections(const QString& art1, const QString& art2, int alpha,
+                                                        int outSide) = 0;
     virtual std::optional<TFurnTypeRow> furnType(int furnNo) = 0;
     // Side rules of a fitting type in table order (by SideNo).
     virtual std::vector<TFurndetRow> furnDetails(int furnNo) = 0;
@@ -107,6 +169,8 @@ public:
 
     std::vector<TProfileData> profiles;
     std::vector<TSysProfRow> sysProf;
+    // Connection look-ups are kept while the list keeps its length; forget() after
+    // editing its rows in place.
     std::vector<ConnectEntry> connects;
     std::vector<TFurnTypeRow> furnTypes;
     std::vector<TFurndetRow> furnDets;
@@ -120,10 +184,16 @@ public:
 
     std::optional<TProfileData> profile(const QString& artikl) override;
     std::vector<TSysProfRow> defaultProfiles(int sysNo) override;
-    std::vector<TConnectRow> connections(const QString& art1, const QString& art2, int alpha,
-                                         int outSide) override;
+    const std::vector<TConnectRow>& connections(const QString& art1, const QString& art2, int alpha,
+                                                int outSide) override;
     std::optional<TFurnTypeRow> furnType(int furnNo) override;
     std::vector<TFurndetRow> furnDetails(int furnNo) override;
+
+    void forget() { connections_.clear(); }
+
+private:
+    TConnectionCache connections_;
+    std::size_t connectsRead_ = 0;  // length of `connects` when connections_ was started
 };
 
 // Catalogue over the database. Profile rows and connection results are kept once
@@ -135,8 +205,8 @@ public:
 
     std::optional<TProfileData> profile(const QString& artikl) override;
     std::vector<TSysProfRow> defaultProfiles(int sysNo) override;
-    std::vector<TConnectRow> connections(const QString& art1, const QString& art2, int alpha,
-                                         int outSide) override;
+    const std::vector<TConnectRow>& connections(const QString& art1, const QString& art2, int alpha,
+                                                int outSide) override;
     std::optional<TFurnTypeRow> furnType(int furnNo) override;
     std::vector<TFurndetRow> furnDetails(int furnNo) override;
 
@@ -145,7 +215,7 @@ public:
 private:
     db::Engine& engine_;
     std::map<QString, std::optional<TProfileData>> profiles_;
-    std::map<std::tuple<QString, QString, int, int>, std::vector<TConnectRow>> connections_;
+    TConnectionCache connections_;
 };
 
 } // namespace velaris

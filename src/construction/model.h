@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QString>
+#include <atomic>
+#include <cstdint>
 #include <vector>
 
 #include "construction/element.h"
@@ -181,6 +183,10 @@ public:
     const TElement* FindElement(int elNo) const;
     int MaxElNo() const;
 
+    // Nonzero while a TJointIndexScope holds the lists still, and another for every
+    // scope: an index kept elsewhere knows by it whether it was built for this one.
+    std::uint64_t StillListsId() const { return jointIndex_.scopes > 0 ? jointIndex_.scopeId : 0; }
+
 private:
     friend class TJointIndexScope;
 
@@ -202,6 +208,7 @@ private:
     struct JointIndex {
         static constexpr unsigned End = ~0u;
         int scopes = 0;                   // open TJointIndexScopes
+        std::uint64_t scopeId = 0;        // of the last one opened
         bool built = false;
         std::size_t elements = 0, joints = 0;  // list sizes it was built for
         // A link is 2 × a joint's position, + 1 for its ElemB's chain.
@@ -212,21 +219,27 @@ private:
         JointIndex& operator=(const JointIndex&) noexcept
         {
             built = false;
+            scopeId = 0;
             return *this;
         }
     };
     mutable JointIndex jointIndex_;
 };
 
-// While it lives, FindJoint answers from an index of the joints by element. The holder
-// promises that no element or joint is added, removed or reordered meanwhile (their
-// fields, Seen among them, may change); it renumbers the element slots.
+// While it lives, FindJoint answers from an index of the joints by element, and
+// ChooseConnection from one of the joints that hand on their connections. The holder
+// promises that no element or joint is added, removed or reordered meanwhile. Their
+// fields, Seen among them, may change, but a joint's angle and code only as
+// ChooseConnection exchanges its elements, and a joint comes to hand on its connection
+// (unchanged, with a number) only by ChooseConnection. It renumbers the element slots.
 class TJointIndexScope {
 public:
     explicit TJointIndexScope(TIzdData& izd) : izd_(izd)
     {
+        static std::atomic<std::uint64_t> lastId{0};
         izd.NumberSlots();
         izd.jointIndex_.built = false;
+        izd.jointIndex_.scopeId = ++lastId;
         ++izd.jointIndex_.scopes;
     }
     ~TJointIndexScope()

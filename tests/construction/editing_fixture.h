@@ -106,7 +106,7 @@ private:
 class FailingCatalogue : public MemoryCatalogue {
 public:
     bool fail = false;
-    std::vector<TConnectRow> connections(const QString& a, const QString& b, int alpha, int outSide) override
+    const std::vector<TConnectRow>& connections(const QString& a, const QString& b, int alpha, int outSide) override
     {
         if (fail)
             throw UserError(QStringLiteral("Элемент задан неправильно"));
