@@ -102,7 +102,11 @@ void Rebuild(TIzdData& izd, const TRebuildOptions& options)
         j.Seen = false;
     crossings.clear();
 
-    TrimAtJoints(izd);
+    {
+        // The trimming neither adds nor removes joints: FindJoint may index them.
+        TJointIndexScope still(izd);
+        TrimAtJoints(izd);
+    }
 
     // A fill that cannot be made is reported once the rest is derived.
     std::optional<UserError> failure;
