@@ -123,6 +123,8 @@ public:
         double Length = 0;
         double Angle = 0; // ElemAngle of a straight element, once AngleKnown
         bool AngleKnown = false;
+        bool Short = false; // P1 and P2 so near that a point may be at both
+        int Dirs = 0;       // directions it is walked in: none, along, both ways
         std::size_t Joints[2] = {0, 0};
         std::size_t FillJoints[2] = {0, 0};
         std::size_t Stops[2][2] = {{0, 0}, {0, 0}};
@@ -135,9 +137,8 @@ public:
         std::vector<TSlot> bySlot;
         std::vector<TJoint*> joints;
         // The stops of every element in each direction, measured once (the joints do
-        // not move during one pass), and the inner ones in walking order. The arrays
-        // only grow: what lies past the last element's stops is left from an earlier
-        // pass.
+        // not move during one pass), and the inner ones in walking order. Each slot
+        // has room for as many as its joints can give.
         std::vector<TStop> stops;
         std::vector<const TStop*> inner;
         std::vector<TSashSpan> spans;
@@ -158,14 +159,9 @@ public:
 private:
     const TSlot* findBySearch(const TElement& e) const;
     double measureDirection(const TSlot* i, const TElement& e, TRealPoint p) const;
-    // Measures the slot's stops and sash spans in each direction, adding them to the
-    // storage's arrays.
-    void collectStops(TSlot& slot);
-
     std::unique_ptr<TStorage> s_;
     TSlot* slots_ = nullptr; // s_->bySlot
     std::size_t count_ = 0;
-    std::size_t stopsEnd_ = 0, innerEnd_ = 0; // used lengths of s_->stops and s_->inner
 };
 
 struct TFillContext {

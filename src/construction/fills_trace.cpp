@@ -168,12 +168,119 @@ std::unique_ptr<T> takeSpare(std::vector<std::unique_ptr<T>>& spare)
 thread_local std::vector<std::unique_ptr<TWalkIndex::TStorage>> spareIndexStorage;
 thread_local std::vector<std::unique_ptr<TFillContext::TStorage>> spareContextStorage;
 
+// Whether p might lie within GeomEps of both a and b: a and b lie that close to each
+// other, with room for rounding (then both ends of an element are tested).
+bool bothNear(TRealPoint a, TRealPoint b)
+{
+    return std::fabs(a.X - b.X) <= 3 * GeomEps && std::fabs(a.Y - b.Y) <= 3 * GeomEps;
+}
+
 bool sameWay(const TElement& a, const TElement& b)
 {
     if (a.R != 0 || b.R != 0)
         return a.ArcClockw == b.ArcClockw;
     return (a.P2.X - a.P1.X) * (b.P2.X - b.P1.X) + (a.P2.Y - a.P1.Y) * (b.P2.Y - b.P1.Y) > 0;
 }
+
+// Where a joint point lies on the slot's element: its P1, its P2 (SamePoint), or
+// inside at a distance from P1.
+struct TPlace {
+    double Param;
+    bool AtP1, AtP2;
+};
+
+// The index's stop, inner stop and sash span arrays, written slot by slot.
+struct TStopArrays {
+    TStop* stops;
+    const TStop** inner;
+    TSashSpan* spans;
+
+    // Inlined, like the rest of the writing: these are the innermost steps of the index.
+    [[gnu::always_inline]] static TPlace placeOn(const TWalkIndex::TSlot& slot, TRealPoint p)
+    {
+        const TElement& e = *slot.Elem;
+        TPlace at;
+        at.AtP1 = AtPoint(p, e.P1);
+        at.AtP2 = (!at.AtP1 || slot.Short) && AtPoint(p, e.P2);
+        at.Param = at.AtP1 ? 0 : at.AtP2 ? slot.Length : paramInside(e, p);
+        return at;
+    }
+
+    [[gnu::always_inline]] void put(TWalkIndex::TSlot& slot, int dir, TRealPoint p, const TPlace& at, TJoint* j)
+    {
+        TStop& s = stops[slot.Stops[dir][1]++];
+        s.P = p;
+        s.Param = at.Param;
+        s.Joint = j;
+        s.AtP1 = at.AtP1;
+        s.AtP2 = at.AtP2;
+        if (!at.AtP1 && !at.AtP2)
+            inner[slot.Inner[dir][1]++] = &s;
+    }
+
+    // The stops and the sash span that one of its joints gives the slot's element in
+    // each direction it is walked.
+    [[gnu::always_inline]] void add(TWalkIndex::TSlot& slot, TJoint& j)
+    {
+        const TElement& e = *slot.Elem;
+        const int code = j.Code;
+        const int dirs = slot.Dirs;
+        if (IsOverlapCode(code)) {
+            const TPlace a = placeOn(slot, j.Point1), b = placeOn(slot, j.Point2);
+            for (int d = 0; d < dirs; ++d) {
+                put(slot, d, j.Point1, a, &j);
+                put(slot, d, j.Point2, b, &j);
+            }
+            // A sash lying along e belongs to the opening on the side it lies.
+            const TElement* other = j.ElemA == &e ? j.ElemB : j.ElemA;
+            if (other != &e && other->ElementType == etSash) {
+                const int d = sameWay(e, *other) ? 0 : 1;
+                if (d < dirs)
+                    spans[slot.Spans[d][1]++] = {std::min(a.Param, b.Param) - GeomEps,
+                                                 std::max(a.Param, b.Param) + GeomEps};
+            }
+            return;
+        }
+        // A full circle meets itself where it starts and where it ends.
+        if (j.ElemA == j.ElemB) {
+            TPlace at = placeOn(slot, j.Point1);
+            for (int d = 0; d < dirs; ++d) {
+                at.Param = 0;
+                put(slot, d, j.Point1, at, &j);
+                at.Param = slot.Length;
+                put(slot, d, j.Point1, at, &j);
+            }
+            return;
+        }
+        const bool isA = j.ElemA == &e;
+        const int pos = isA ? LowPos(code) : HighPos(code);
+        const int otherPos = isA ? HighPos(code) : LowPos(code);
+        // Something abutting e from one side does not bound the other side's opening.
+        const bool abuts = pos == 3 && otherPos != 3;
+        const int side = (code & (isA ? 0x08 : 0x80)) != 0 ? 1 : 0; // the direction it bounds
+        if (abuts && side >= dirs)
+            return;
+        const TPlace at = placeOn(slot, j.Point1);
+        for (int d = 0; d < dirs; ++d)
+            if (!abuts || d == side)
+                put(slot, d, j.Point1, at, &j);
+    }
+
+    // Few inner stops per element: an insertion sort, stable and without a buffer.
+    template <int Dir>
+    void sortInner(const TWalkIndex::TSlot& slot)
+    {
+        const TStop** first = inner + slot.Inner[Dir][0];
+        const std::size_t m = slot.Inner[Dir][1] - slot.Inner[Dir][0];
+        for (std::size_t i = 1; i < m; ++i) {
+            const TStop* x = first[i];
+            std::size_t k = i;
+            for (; k > 0 && (Dir == 0 ? x->Param < first[k - 1]->Param : x->Param > first[k - 1]->Param); --k)
+                first[k] = first[k - 1];
+            first[k] = x;
+        }
+    }
+};
 
 } // namespace
 
@@ -226,35 +333,56 @@ TWalkIndex::TWalkIndex(TIzdData& izd) : s_(takeSpare(spareIndexStorage))
         if (sb != nullptr)
             ++sb->Joints[1];
     }
-    std::size_t total = 0, fillTotal = 0;
+    // Each joint of an element gives it at most two stops and one sash span in each
+    // direction walked: every slot gets that room, filled from its start.
+    std::size_t total = 0, fillTotal = 0, stopTotal = 0, spanTotal = 0;
     for (TSlot& i : bySlot) {
+        const std::size_t count = i.Joints[1];
         i.Joints[0] = total;
-        total += i.Joints[1];
+        total += count;
         i.Joints[1] = i.Joints[0];
         i.FillJoints[0] = fillTotal;
         fillTotal += i.FillJoints[1];
         i.FillJoints[1] = i.FillJoints[0];
+        // Only imposts and mullions are ever walked against their direction.
+        const int kind = i.Elem->ElementType;
+        i.Dirs = count == 0 ? 0 : kind == etImpost || kind == etMullion ? 2 : 1;
+        i.Short = bothNear(i.Elem->P1, i.Elem->P2);
+        for (int d = 0; d < 2; ++d) {
+            i.Stops[d][0] = i.Stops[d][1] = i.Inner[d][0] = i.Inner[d][1] = stopTotal;
+            i.Spans[d][0] = i.Spans[d][1] = spanTotal;
+            if (d < i.Dirs) {
+                stopTotal += 2 * count;
+                spanTotal += count;
+            }
+        }
     }
     s_->joints.resize(total);
+    s_->fillJoints.resize(fillTotal);
+    // The stop arrays only grow: what lies past a slot's stops is left from before.
+    if (s_->stops.size() < stopTotal) {
+        s_->stops.resize(stopTotal);
+        s_->inner.resize(stopTotal);
+    }
+    if (s_->spans.size() < spanTotal)
+        s_->spans.resize(spanTotal);
     TJoint** joints = s_->joints.data();
+    TStopArrays out{s_->stops.data(), s_->inner.data(), s_->spans.data()};
     for (const TStorage::TUsable& u : usable) {
         joints[u.A->Joints[1]++] = u.Joint;
-        if (u.B != nullptr)
+        out.add(*u.A, *u.Joint);
+        if (u.B != nullptr) {
             joints[u.B->Joints[1]++] = u.Joint;
+            out.add(*u.B, *u.Joint);
+        }
     }
-    s_->fillJoints.resize(fillTotal);
     for (const auto& [f, j] : fills)
         s_->fillJoints[f->FillJoints[1]++] = j;
-
-    // Each joint of an element gives it at most two stops in each direction.
-    if (s_->stops.size() < 4 * total) {
-        s_->stops.resize(4 * total);
-        s_->inner.resize(4 * total);
+    for (const TSlot& i : bySlot) {
+        out.sortInner<0>(i);
+        if (i.Dirs == 2)
+            out.sortInner<1>(i);
     }
-    s_->spans.clear();
-    stopsEnd_ = innerEnd_ = 0;
-    for (TSlot& i : bySlot)
-        collectStops(i);
 }
 
 TWalkIndex::~TWalkIndex()
@@ -290,110 +418,6 @@ double TWalkIndex::measureDirection(const TSlot* i, const TElement& e, TRealPoin
     return slot.Angle;
 }
 
-namespace {
-
-// Whether p might lie within GeomEps of both a and b: a and b lie that close to each
-// other, with room for rounding (then both ends of an element are tested).
-bool bothNear(TRealPoint a, TRealPoint b)
-{
-    return std::fabs(a.X - b.X) <= 3 * GeomEps && std::fabs(a.Y - b.Y) <= 3 * GeomEps;
-}
-
-// Writes the stops of one element in joint order, noting the inner ones.
-struct TStopWriter {
-    const TElement& e;
-    double length;
-    bool shortElement;
-    TStop* end;
-    const TStop** innerEnd;
-
-    // Inlined: it is the innermost step of the index (a few dozen stops per rebuild).
-    [[gnu::always_inline]] TStop& add(TRealPoint p, TJoint* j)
-    {
-        TStop& s = *end++;
-        s.P = p;
-        s.Joint = j;
-        s.AtP1 = AtPoint(p, e.P1);
-        s.AtP2 = (!s.AtP1 || shortElement) && AtPoint(p, e.P2);
-        if (s.AtP1 || s.AtP2) {
-            s.Param = s.AtP1 ? 0 : length;
-        } else {
-            s.Param = paramInside(e, p);
-            *innerEnd++ = &s;
-        }
-        return s;
-    }
-};
-
-// The stops of e in direction Dir from its joints into `out`, pointers to the inner
-// ones in walking order into `inner`; returns the end of each.
-template <int Dir>
-std::pair<TStop*, const TStop**> stopsOf(const TElement& e, double length, std::span<TJoint* const> joints,
-                                         TStop* out, const TStop** inner, std::vector<TSashSpan>& spans)
-{
-    TStopWriter w{e, length, bothNear(e.P1, e.P2), out, inner};
-    for (TJoint* j : joints) {
-        const int code = j->Code;
-        if (IsOverlapCode(code)) {
-            const double u1 = w.add(j->Point1, j).Param;
-            const double u2 = w.add(j->Point2, j).Param;
-            const TElement* other = j->ElemA == &e ? j->ElemB : j->ElemA;
-            if (other != &e && other->ElementType == etSash && (sameWay(e, *other) ? 0 : 1) == Dir)
-                spans.push_back({std::min(u1, u2) - GeomEps, std::max(u1, u2) + GeomEps});
-            continue;
-        }
-        // A full circle meets itself where it starts and where it ends.
-        if (j->ElemA == j->ElemB) {
-            w.add(j->Point1, j).Param = 0;
-            w.add(j->Point1, j).Param = length;
-            continue;
-        }
-        const bool isA = j->ElemA == &e;
-        const int pos = isA ? LowPos(code) : HighPos(code);
-        const int otherPos = isA ? HighPos(code) : LowPos(code);
-        const bool left = (code & (isA ? 0x08 : 0x80)) != 0;
-        // Something abutting e from the other side does not bound this side's opening.
-        if (pos == 3 && otherPos != 3 && left != (Dir == 1))
-            continue;
-        w.add(j->Point1, j);
-    }
-    // Few inner stops per element: an insertion sort, stable and without a buffer.
-    const std::size_t m = static_cast<std::size_t>(w.innerEnd - inner);
-    for (std::size_t i = 1; i < m; ++i) {
-        const TStop* x = inner[i];
-        std::size_t k = i;
-        for (; k > 0 && (Dir == 0 ? x->Param < inner[k - 1]->Param : x->Param > inner[k - 1]->Param); --k)
-            inner[k] = inner[k - 1];
-        inner[k] = x;
-    }
-    return {w.end, w.innerEnd};
-}
-
-} // namespace
-
-void TWalkIndex::collectStops(TSlot& slot)
-{
-    const std::span<TJoint* const> joints(s_->joints.data() + slot.Joints[0], slot.Joints[1] - slot.Joints[0]);
-    // Only imposts and mullions are ever walked against their direction.
-    const int kind = slot.Elem->ElementType;
-    const int dirs = joints.empty() ? 0 : kind == etImpost || kind == etMullion ? 2 : 1;
-    for (int dir = 0; dir < 2; ++dir) {
-        slot.Stops[dir][0] = stopsEnd_;
-        slot.Inner[dir][0] = innerEnd_;
-        slot.Spans[dir][0] = s_->spans.size();
-        if (dir < dirs) {
-            TStop* out = s_->stops.data() + stopsEnd_;
-            const TStop** inner = s_->inner.data() + innerEnd_;
-            const auto [end, innerEnd] = dir == 0 ? stopsOf<0>(*slot.Elem, slot.Length, joints, out, inner, s_->spans)
-                                                  : stopsOf<1>(*slot.Elem, slot.Length, joints, out, inner, s_->spans);
-            stopsEnd_ = static_cast<std::size_t>(end - s_->stops.data());
-            innerEnd_ = static_cast<std::size_t>(innerEnd - s_->inner.data());
-        }
-        slot.Stops[dir][1] = stopsEnd_;
-        slot.Inner[dir][1] = innerEnd_;
-        slot.Spans[dir][1] = s_->spans.size();
-    }
-}
 
 TFillContext::TFillContext(TIzdData& model)
     : s_(takeSpare(spareContextStorage)), izd(model), index(model), matched(s_->matched),
