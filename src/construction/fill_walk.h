@@ -58,6 +58,9 @@ public:
             return &slots_[s];
         return findBySearch(e);
     }
+    // What the index knows of each element of the product when it was made, in list
+    // order.
+    std::span<const TSlot> allSlots() const { return {slots_, count_}; }
     // The element's slot in the index, -1 for none.
     int slotOf(const TElement& e) const
     {

@@ -17,11 +17,6 @@ namespace {
 
 constexpr int MaxStretches = 30;
 
-bool walkedBothWays(const TElement& e)
-{
-    return e.ElementType == etImpost || e.ElementType == etMullion;
-}
-
 bool covered(std::span<const TSashSpan> spans, double u0, double u1)
 {
     for (const TSashSpan& s : spans)
@@ -30,22 +25,50 @@ bool covered(std::span<const TSashSpan> spans, double u0, double u1)
     return false;
 }
 
-struct TTraced {
-    const TElement* Elem;
-    int Dir;
-    TRealPoint Start;
+// Where the openings traced so far start, by the element and direction of the edge
+// that starts there: an edge's start is where a later walk would trace it again.
+class TTracedStarts {
+public:
+    void reset(std::size_t elements)
+    {
+        head_.assign(2 * (elements + 1), -1);
+        starts_.clear();
+    }
+    // slot: the element's slot in the walk index, -1 for none.
+    void add(int slot, const TElement& e, int dir, TRealPoint p)
+    {
+        int& head = head_[key(slot, dir)];
+        starts_.push_back({&e, p, head});
+        head = static_cast<int>(starts_.size()) - 1;
+    }
+    bool has(int slot, const TElement& e, int dir, TRealPoint p) const
+    {
+        for (int i = head_[key(slot, dir)]; i >= 0; i = starts_[static_cast<std::size_t>(i)].Next) {
+            const TStart& t = starts_[static_cast<std::size_t>(i)];
+            if (t.Elem == &e && AtPoint(t.P, p))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    struct TStart {
+        const TElement* Elem;
+        TRealPoint P;
+        int Next; // the start before it on the same chain, -1 none
+    };
+    // The chains by slot and direction; elements without a slot share the last one.
+    std::size_t key(int slot, int dir) const
+    {
+        const std::size_t s = slot >= 0 ? static_cast<std::size_t>(slot) : head_.size() / 2 - 1;
+        return 2 * s + (dir == 0 ? 0 : 1);
+    }
+    std::vector<int> head_;
+    std::vector<TStart> starts_;
 };
 
-bool alreadyTraced(const std::vector<TTraced>& traced, const TElement& e, int dir, TRealPoint p)
-{
-    for (const TTraced& t : traced)
-        if (t.Elem == &e && t.Dir == dir && AtPoint(t.Start, p))
-            return true;
-    return false;
-}
-
 // Traces the opening from p on e walking in direction dir and places its fill.
-void placeOpening(TFillContext& ctx, TElement& e, TRealPoint p, int dir, std::vector<TTraced>& traced)
+void placeOpening(TFillContext& ctx, TElement& e, TRealPoint p, int dir, TTracedStarts& traced)
 {
     std::optional<TOpening> opening = TraceIn(ctx, e, p, dir, true, true);
     if (!opening) {
@@ -53,7 +76,7 @@ void placeOpening(TFillContext& ctx, TElement& e, TRealPoint p, int dir, std::ve
         return;
     }
     for (const TJoint* j : opening->Joints)
-        traced.push_back({j->ElemB, (j->Code & 0x80) ? 1 : 0, j->Point1});
+        traced.add(ctx.index.slotOf(*j->ElemB), *j->ElemB, (j->Code & 0x80) ? 1 : 0, j->Point1);
     try {
         PlaceIn(ctx, *opening);
     } catch (const UserError& e) {
@@ -65,15 +88,16 @@ void placeOpening(TFillContext& ctx, TElement& e, TRealPoint p, int dir, std::ve
     ctx.spareOpening = std::move(*opening);
 }
 
-// Walks e in direction dir stretch by stretch and places the opening of each stretch
-// that no sash covers and no earlier opening took.
-void walkAlong(TFillContext& ctx, TElement& e, int dir, std::vector<TTraced>& traced)
+// Walks the element of the index's slot slotNo in direction dir stretch by stretch and
+// places the opening of each stretch that no sash covers and no earlier opening took.
+void walkAlong(TFillContext& ctx, int slotNo, int dir, TTracedStarts& traced)
 {
+    const TWalkIndex::TSlot& slot = ctx.index.allSlots()[static_cast<std::size_t>(slotNo)];
+    TElement& e = const_cast<TElement&>(*slot.Elem);
     const TRealPoint start = dir == 0 ? e.P1 : e.P2;
     const TRealPoint far = dir == 0 ? e.P2 : e.P1;
-    const TWalkIndex::TSlot* slot = ctx.index.find(e);
-    const double length = ctx.index.length(slot, e);
-    const std::span<const TStop* const> inner = ctx.index.innerStops(slot, dir);
+    const double length = slot.Length;
+    const std::span<const TStop* const> inner = ctx.index.innerStops(&slot, dir);
     // Stretch ends with their distance along e (left uninitialised: only `count` are used).
     struct TEnd {
         const TRealPoint* P;
@@ -92,10 +116,10 @@ void walkAlong(TFillContext& ctx, TElement& e, int dir, std::vector<TTraced>& tr
             points[count++] = {&s->P, s->Param};
         }
     points[count++] = {&far, dir == 0 ? length : 0};
-    const std::span<const TSashSpan> spans = ctx.index.sashSpans(slot, dir);
+    const std::span<const TSashSpan> spans = ctx.index.sashSpans(&slot, dir);
     for (std::size_t i = 0; i + 1 < count; ++i) {
         const TRealPoint p = *points[i].P;
-        if (!covered(spans, points[i].U, points[i + 1].U) && !alreadyTraced(traced, e, dir, p))
+        if (!covered(spans, points[i].U, points[i + 1].U) && !traced.has(slotNo, e, dir, p))
             placeOpening(ctx, e, p, dir, traced);
     }
 }
@@ -461,8 +485,7 @@ namespace {
 
 // The lists of one generation pass, handed on to the next pass on this thread.
 struct TPassLists {
-    std::vector<TElement*> profiles;
-    std::vector<TTraced> traced;
+    TTracedStarts traced;
     std::vector<const TElement*> gone;
 };
 thread_local std::vector<TPassLists> sparePassLists;
@@ -481,31 +504,33 @@ void GenerateFills(TIzdData& izd)
         lists = std::move(sparePassLists.back());
         sparePassLists.pop_back();
     }
-    std::vector<TElement*>& profiles = lists.profiles;
-    profiles.clear();
-    for (TElement& e : izd.Elements)
-        if (TakesPartInJoints(e.ElementType))
-            profiles.push_back(&e);
-    std::vector<TTraced>& traced = lists.traced;
-    traced.clear();
-    traced.reserve(4 * profiles.size());
-    for (TElement* e : profiles) {
-        if (walkedBothWays(*e))
-            walkAlong(ctx, *e, 1, traced);
-        walkAlong(ctx, *e, 0, traced);
+    // The index's slots are the elements as the pass found them: the fills made on the
+    // way are not walked.
+    const std::span<const TWalkIndex::TSlot> records = ctx.index.allSlots();
+    TTracedStarts& traced = lists.traced;
+    traced.reset(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const int kind = records[i].Elem->ElementType;
+        if (!TakesPartInJoints(kind))
+            continue;
+        if (kind == etImpost || kind == etMullion)
+            walkAlong(ctx, static_cast<int>(i), 1, traced);
+        walkAlong(ctx, static_cast<int>(i), 0, traced);
     }
 
     izd.Joints.removeIf([](const TJoint& j) { return j.ElemA == nullptr; });
+    // The fills of this pass get their boxes; the others are gone.
     std::vector<const TElement*>& gone = lists.gone;
     gone.clear();
-    for (const TElement& e : izd.Elements)
-        if (e.ElementType == etFill && !e.Mark)
-            gone.push_back(&e);
+    for (TElement& e : izd.Elements)
+        if (e.ElementType == etFill) {
+            if (e.Mark)
+                FillBoxes(izd, e);
+            else
+                gone.push_back(&e);
+        }
     for (const TElement* e : gone)
         izd.RemoveElement(*e);
-    for (TElement& e : izd.Elements)
-        if (e.ElementType == etFill)
-            FillBoxes(izd, e);
     sparePassLists.push_back(std::move(lists));
     if (ctx.failure)
         throw *ctx.failure;
