@@ -103,7 +103,7 @@ void Rebuild(TIzdData& izd, const TRebuildOptions& options)
     crossings.clear();
 
     {
-        // The trimming neither adds nor removes joints: FindJoint may index them.
+        // The trimming neither adds nor removes joints: the connection choice may index them.
         TJointIndexScope still(izd);
         TrimAtJoints(izd);
     }
