@@ -240,22 +240,15 @@ void FindCrossings(TIzdData& izd, std::vector<TJointCrossing>& out)
                 const TMeeting& mt = c.Meetings[static_cast<std::size_t>(m)];
                 if (a.ConstNo != b.ConstNo && !keptAcrossConstructions(a, b, mt.Code))
                     continue;
-                // Filled in place: a temporary copied in would be read back before
-                // its stores are done.
-                TJointCrossing& added = out.emplace_back();
-                added.A = &a;
-                added.B = &b;
-                added.Code = mt.Code;
-                added.Point1 = mt.Point1;
-                added.Point2 = mt.Point2;
-                attach(added, static_cast<std::size_t>(i));
+                // Made in place: a temporary copied in would be read back before its
+                // stores are done.
+                attach(out.emplace_back(&a, &b, mt.Code, mt.Point1, mt.Point2), static_cast<std::size_t>(i));
             }
         }
         // A full circle meets itself at its one end point.
         if (a.R != 0 && a.P1.X == a.P2.X && a.P1.Y == a.P2.Y)
         {
-            out.push_back({&a, &a, 0x21, a.P1, a.P1});
-            attach(out.back(), static_cast<std::size_t>(i));
+            attach(out.emplace_back(&a, &a, 0x21, a.P1, a.P1), static_cast<std::size_t>(i));
         }
     }
 }

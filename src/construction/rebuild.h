@@ -39,6 +39,12 @@ int SwapCodeNibbles(int code);
 
 // One meeting of two elements found by ElementCrossing, kept during the joint passes.
 struct TJointCrossing {
+    // Made in place by the crossing step: a constructor of its own spares zeroing the
+    // whole record first.
+    TJointCrossing(TElement* a, TElement* b, int code, TRealPoint point1, TRealPoint point2)
+        : A(a), B(b), Code(code), Point1(point1), Point2(point2)
+    {
+    }
     TElement* A = nullptr;
     TElement* B = nullptr;
     int Code = 0;
