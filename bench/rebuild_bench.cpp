@@ -1,13 +1,25 @@
 // Time of the rebuild of a two-sash window and of a 3 × 4 grid of sashes, against the
-// pairwise ElementCrossing step alone on the same products.
+// pairwise ElementCrossing step alone on the same products; and of the demo two-sash
+// window as the program opens it, read from its rows in a SQLite database.
 #include <benchmark/benchmark.h>
 
+#include <QGuiApplication>
+#include <QTemporaryDir>
 #include <cmath>
+#include <memory>
 #include <vector>
 
+#include "calc/demo_catalogue.h"
+#include "construction/catalogue.h"
+#include "construction/demo_products.h"
 #include "construction/geometry.h"
+#include "construction/model_dialogs.h"
+#include "construction/persistence.h"
 #include "construction/rebuild.h"
 #include "construction/window_fixtures.h"
+#include "db/bootstrap.h"
+#include "db/engine.h"
+#include "platform/messages.h"
 
 using namespace velaris;
 using namespace velaris::fixtures;
@@ -38,22 +50,27 @@ void asLoaded(TIzdData& izd)
         c.NeedsAxes = true;
 }
 
+// The pairwise ElementCrossing step alone over a rebuilt product's elements.
+void crossingStep(benchmark::State& state, const TIzdData& izd)
+{
+    const int n = izd.Elements.count();
+    for (auto _ : state) {
+        int found = 0;
+        for (int i = 0; i < n; ++i)
+            for (int k = i + 1; k < n; ++k)
+                found += ElementCrossing(izd.Elements[static_cast<std::size_t>(i)], izd.Elements[static_cast<std::size_t>(k)])
+                             .Count;
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["elements"] = n;
+}
+
 void crossings(benchmark::State& state, Build build)
 {
     Window w;
     build(w);
     Rebuild(w.izd);
-    const int n = w.izd.Elements.count();
-    for (auto _ : state) {
-        int found = 0;
-        for (int i = 0; i < n; ++i)
-            for (int k = i + 1; k < n; ++k)
-                found += ElementCrossing(w.izd.Elements[static_cast<std::size_t>(i)],
-                                         w.izd.Elements[static_cast<std::size_t>(k)])
-                             .Count;
-        benchmark::DoNotOptimize(found);
-    }
-    state.counters["elements"] = n;
+    crossingStep(state, w.izd);
 }
 
 // The same step as the rebuild runs it: each element's reach box once per pass.
@@ -88,26 +105,99 @@ void rebuildAgain(benchmark::State& state, Build build)
     state.counters["joints"] = static_cast<double>(w.izd.Joints.size());
 }
 
-void rebuildLoaded(benchmark::State& state, Build build)
+// Rebuilds of copies of `read`. The copies are made, and the previous ones destroyed,
+// outside the timed part, a batch at a time: pausing the clock for every rebuild costs
+// about a small rebuild.
+void rebuildCopies(benchmark::State& state, const TIzdData& read)
 {
-    Window w;
-    build(w);
-    Rebuild(w.izd);
-    asLoaded(w.izd);
-    // The copies are made, and the previous ones destroyed, outside the timed part, a
-    // batch at a time: pausing the clock for every rebuild costs about a small rebuild.
     constexpr int batch = 32;
     std::vector<TIzdData> copies(batch);
     for (auto _ : state) {
         state.PauseTiming();
         for (TIzdData& c : copies)
-            c = w.izd;
+            c = read;
         state.ResumeTiming();
         for (TIzdData& c : copies)
             Rebuild(c);
     }
     state.counters["per_rebuild"] = benchmark::Counter(static_cast<double>(state.iterations()) * batch,
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void rebuildLoaded(benchmark::State& state, Build build)
+{
+    Window w;
+    build(w);
+    Rebuild(w.izd);
+    asLoaded(w.izd);
+    rebuildCopies(state, w.izd);
+}
+
+// The demo products stored as standard schemes in a SQLite database with the demo
+// catalogue, made on first use. The catalogue stays open, as in the program, so its
+// connection look-ups are kept from the first rebuild on.
+struct StoredDemo {
+    QTemporaryDir dir;
+    std::unique_ptr<db::Engine> engine;
+    std::unique_ptr<DbCatalogue> catalogue;
+    HeadlessDialogs dialogs;
+};
+
+// Made on first use, closed before the application ends.
+std::unique_ptr<StoredDemo> stored;
+
+StoredDemo& storedDemo()
+{
+    if (stored)
+        return *stored;
+    // The new database's upgrade statements warn of tables it never had: not for here.
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    stored = std::make_unique<StoredDemo>();
+    db::ConnectionTarget target;
+    target.driver = db::Driver::Local;
+    target.path = stored->dir.path();
+    stored->engine = std::make_unique<db::Engine>(target);
+    stored->engine->open();
+    RecordingMessages quiet;
+    db::BootstrapOptions o;
+    o.employee = QStringLiteral("Бенчмарк");
+    o.department = 1;
+    db::Bootstrap(*stored->engine, quiet).run(o);
+    calc::loadDemoCatalogue(*stored->engine);
+    storeDemoProducts(*stored->engine, 1);
+    stored->catalogue = std::make_unique<DbCatalogue>(*stored->engine);
+    qInstallMessageHandler(previous);
+    return *stored;
+}
+
+// The demo product `ordNo` read from its rows, not yet rebuilt.
+TIzdData readDemo(int ordNo)
+{
+    StoredDemo& d = storedDemo();
+    TIzdData izd(d.catalogue.get(), &d.dialogs);
+    ReadProductRows(*d.engine, TProductKey{0, 1, ordNo}, izd);
+    izd.Loading = true;
+    return izd;
+}
+
+// "Двухстворчатое окно с импостом", the second demo product.
+constexpr int demoTwoSash = 2;
+
+void rebuildStored(benchmark::State& state, int ordNo)
+{
+    const TIzdData read = readDemo(ordNo);
+    TIzdData first = read;
+    Rebuild(first); // the catalogue's look-ups, as when the product was drawn
+    rebuildCopies(state, read);
+    state.counters["elements"] = first.Elements.count();
+    state.counters["joints"] = static_cast<double>(first.Joints.size());
+}
+
+void crossingsStored(benchmark::State& state, int ordNo)
+{
+    TIzdData izd = readDemo(ordNo);
+    Rebuild(izd);
+    crossingStep(state, izd);
 }
 
 // A user dragging the impost: it moves by 10 mm before every rebuild, so its joints,
@@ -150,4 +240,19 @@ BENCHMARK_CAPTURE(crossingsCachedBoxes, grid_3x4, gridOfSashes);
 BENCHMARK_CAPTURE(rebuildAgain, grid_3x4, gridOfSashes);
 BENCHMARK_CAPTURE(rebuildLoaded, grid_3x4, gridOfSashes);
 
-BENCHMARK_MAIN();
+BENCHMARK_CAPTURE(crossingsStored, demo_two_sash, demoTwoSash);
+BENCHMARK_CAPTURE(rebuildStored, demo_two_sash, demoTwoSash);
+
+int main(int argc, char** argv)
+{
+    // Storing the demo products draws their pictures, with fonts: a GUI application
+    // without a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    stored.reset();
+    return 0;
+}
