@@ -5,7 +5,7 @@
 // statements of one run.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
+#include "gui_bench_main.h"
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <memory>
@@ -274,15 +274,8 @@ BENCHMARK_CAPTURE(ModelBareWrite, postgres, true)->Unit(benchmark::kMillisecond)
 
 } // namespace
 
+// The stored pictures are drawn.
 int main(int argc, char** argv)
 {
-    // The stored pictures are drawn with fonts, which need a GUI application (no display).
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    closeDatabases();
-    return 0;
+    return velaris::bench::RunWithGuiApplication(argc, argv, closeDatabases);
 }

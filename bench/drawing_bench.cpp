@@ -2,7 +2,7 @@
 // pictures) against the rebuild of the same product, which runs before every repaint.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
+#include "gui_bench_main.h"
 #include <QImage>
 #include <QPainter>
 
@@ -66,14 +66,7 @@ BENCHMARK(BM_Rebuild)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawCanvas)->Args({0, 600})->Args({1, 600})->Args({1, 6000})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SchemePictures)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// Text needs a GUI application (fonts); the offscreen platform needs no display.
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return velaris::bench::RunWithGuiApplication(argc, argv);
 }

@@ -44,13 +44,6 @@ public:
     std::optional<TFittingsValues> fittings(const TFittingsRequest&) override { return std::nullopt; }
 };
 
-void twoSash(Window& w)
-{
-    w.frame(0, 0, 1400, 1400);
-    w.add("IMP", {700, 0}, {700, 1400});
-    w.sash(0, 0, 700, 1400, 2);
-    w.sash(700, 0, 700, 1400, 3);
-}
 void gridOfSashes(Window& w) { grid(w, 3000, 2400, 4, 5, true); }
 
 using Build = void (*)(Window&);

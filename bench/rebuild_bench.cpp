@@ -3,7 +3,6 @@
 // window as the program opens it, read from its rows in a SQLite database.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <cmath>
 #include <memory>
@@ -19,20 +18,13 @@
 #include "construction/window_fixtures.h"
 #include "db/bootstrap.h"
 #include "db/engine.h"
+#include "gui_bench_main.h"
 #include "platform/messages.h"
 
 using namespace velaris;
 using namespace velaris::fixtures;
 
 namespace {
-
-void twoSash(Window& w)
-{
-    w.frame(0, 0, 1400, 1400);
-    w.add("IMP", {700, 0}, {700, 1400});
-    w.sash(0, 0, 700, 1400, 2);
-    w.sash(700, 0, 700, 1400, 3);
-}
 
 void gridOfSashes(Window& w)
 {
@@ -243,16 +235,8 @@ BENCHMARK_CAPTURE(rebuildLoaded, grid_3x4, gridOfSashes);
 BENCHMARK_CAPTURE(crossingsStored, demo_two_sash, demoTwoSash);
 BENCHMARK_CAPTURE(rebuildStored, demo_two_sash, demoTwoSash);
 
+// Storing the demo products draws their pictures.
 int main(int argc, char** argv)
 {
-    // Storing the demo products draws their pictures, with fonts: a GUI application
-    // without a display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    stored.reset();
-    return 0;
+    return velaris::bench::RunWithGuiApplication(argc, argv, [] { stored.reset(); });
 }

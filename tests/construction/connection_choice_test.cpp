@@ -85,14 +85,6 @@ std::vector<TOutcome> outcome(const TIzdData& izd)
     return out;
 }
 
-void twoSash(Window& w)
-{
-    w.frame(0, 0, 1400, 1400);
-    w.add("IMP", {700, 0}, {700, 1400});
-    w.sash(0, 0, 700, 1400, 2);
-    w.sash(700, 0, 700, 1400, 3);
-}
-
 } // namespace
 
 TEST(ChooseConnection, IndexedTakesOverFromTheJointTheListScanTakesFrom)

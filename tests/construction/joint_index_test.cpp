@@ -39,15 +39,6 @@ std::vector<const TElement*> elementsOf(const TIzdData& izd)
     return out;
 }
 
-void twoSash(Window& w)
-{
-    w.frame(0, 0, 1400, 1400);
-    w.add("IMP", {700, 0}, {700, 1400});
-    w.sash(0, 0, 700, 1400, 2);
-    w.sash(700, 0, 700, 1400, 3);
-    Rebuild(w.izd);
-}
-
 // Seen set on a pattern of the joints that `salt` varies.
 void seenPattern(TIzdData& izd, int salt)
 {
@@ -62,6 +53,7 @@ TEST(JointIndex, AnswersAsTheListScanWhileSeenFlagsChange)
 {
     Window two;
     twoSash(two);
+    Rebuild(two.izd);
     Window many;
     grid(many, 3000, 2400, 3, 4, true);
     Rebuild(many.izd);
@@ -90,6 +82,7 @@ TEST(JointIndex, OddJointsAndForeignElements)
 {
     Window w;
     twoSash(w);
+    Rebuild(w.izd);
     TIzdData& izd = w.izd;
     TElement& first = izd.Elements.front();
     TElement& last = *izd.Elements.at(izd.Elements.count() - 1);
@@ -146,6 +139,7 @@ TEST(JointIndex, ListChangesWithinTheScopeAreIndexedAgain)
 {
     Window w;
     twoSash(w);
+    Rebuild(w.izd);
     TIzdData& izd = w.izd;
     const TJointIndexScope scope(izd);
     (void)izd.FindJoint(izd.Elements.front(), 2);

@@ -132,6 +132,16 @@ struct Window {
     }
 };
 
+// 1400 × 1400 with an impost at 700 and a sash in each half: the typical product of the
+// benchmarks.
+inline void twoSash(Window& w)
+{
+    w.frame(0, 0, 1400, 1400);
+    w.add("IMP", {700, 0}, {700, 1400});
+    w.sash(0, 0, 700, 1400, 2);
+    w.sash(700, 0, 700, 1400, 3);
+}
+
 // A frame W × H divided into cols × rows openings by straight imposts, each opening with
 // a sash when `sashes` is set (the large product of the benchmark).
 inline void grid(Window& w, double width, double height, int cols, int rows, bool sashes)
