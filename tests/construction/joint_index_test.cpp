@@ -92,30 +92,20 @@ TEST(JointIndex, OddJointsAndForeignElements)
     stray.Slot = 0;
     TElement twin;
     twin.Slot = izd.Elements.count() - 1;
-    TJoint& self = izd.Joints.pushBack();
-    self.ElemA = self.ElemB = &first;
-    self.Code = 0x21;
-    self.Seen = true;
-    TJoint& half = izd.Joints.insertAt(3);
-    half.ElemA = &last;
-    half.Code = 0x12;
-    half.Seen = true;
-    TJoint& outside = izd.Joints.insertAt(5);
-    outside.ElemA = &foreign;
-    outside.ElemB = &last;
-    outside.Code = 0x13;
-    outside.Seen = true;
-
-    TJoint& strayJoint = izd.Joints.insertAt(7);
-    strayJoint.ElemA = &last;
-    strayJoint.ElemB = &stray;
-    strayJoint.Code = 0x21;
-    strayJoint.Seen = true;
-    TJoint& twinJoint = izd.Joints.insertAt(9);
-    twinJoint.ElemA = &twin;
-    twinJoint.ElemB = &last;
-    twinJoint.Code = 0x40;
-    twinJoint.Seen = true;
+    // A seen joint of a and b put in at list position `at`.
+    auto joint = [&izd](int at, TElement* a, TElement* b, int code) -> TJoint& {
+        TJoint& j = at < 0 ? izd.Joints.pushBack() : izd.Joints.insertAt(at);
+        j.ElemA = a;
+        j.ElemB = b;
+        j.Code = code;
+        j.Seen = true;
+        return j;
+    };
+    TJoint& self = joint(-1, &first, &first, 0x21);
+    joint(3, &last, nullptr, 0x12);
+    TJoint& outside = joint(5, &foreign, &last, 0x13);
+    TJoint& strayJoint = joint(7, &last, &stray, 0x21);
+    TJoint& twinJoint = joint(9, &twin, &last, 0x40);
 
     std::vector<const TElement*> elements = elementsOf(izd);
     elements.push_back(&foreign);
