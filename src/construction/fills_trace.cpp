@@ -206,16 +206,17 @@ struct TStopArrays {
         return at;
     }
 
-    [[gnu::always_inline]] void put(TWalkIndex::TSlot& slot, int dir, TRealPoint p, const TPlace& at, TJoint* j)
+    template <int Dir>
+    [[gnu::always_inline]] void put(TWalkIndex::TSlot& slot, TRealPoint p, const TPlace& at, TJoint* j)
     {
-        TStop& s = stops[slot.Stops[dir][1]++];
+        TStop& s = stops[slot.Stops[Dir][1]++];
         s.P = p;
         s.Param = at.Param;
         s.Joint = j;
         s.AtP1 = at.AtP1;
         s.AtP2 = at.AtP2;
         if (!at.AtP1 && !at.AtP2)
-            inner[slot.Inner[dir][1]++] = &s;
+            inner[slot.Inner[Dir][1]++] = &s;
     }
 
     // The stops and the sash span that one of its joints gives the slot's element in
@@ -227,9 +228,11 @@ struct TStopArrays {
         const int dirs = slot.Dirs;
         if (IsOverlapCode(code)) {
             const TPlace a = placeOn(slot, j.Point1), b = placeOn(slot, j.Point2);
-            for (int d = 0; d < dirs; ++d) {
-                put(slot, d, j.Point1, a, &j);
-                put(slot, d, j.Point2, b, &j);
+            put<0>(slot, j.Point1, a, &j);
+            put<0>(slot, j.Point2, b, &j);
+            if (dirs == 2) {
+                put<1>(slot, j.Point1, a, &j);
+                put<1>(slot, j.Point2, b, &j);
             }
             // A sash lying along e belongs to the opening on the side it lies.
             const TElement* other = j.ElemA == &e ? j.ElemB : j.ElemA;
@@ -243,12 +246,14 @@ struct TStopArrays {
         }
         // A full circle meets itself where it starts and where it ends.
         if (j.ElemA == j.ElemB) {
-            TPlace at = placeOn(slot, j.Point1);
-            for (int d = 0; d < dirs; ++d) {
-                at.Param = 0;
-                put(slot, d, j.Point1, at, &j);
-                at.Param = slot.Length;
-                put(slot, d, j.Point1, at, &j);
+            TPlace start = placeOn(slot, j.Point1), end = start;
+            start.Param = 0;
+            end.Param = slot.Length;
+            put<0>(slot, j.Point1, start, &j);
+            put<0>(slot, j.Point1, end, &j);
+            if (dirs == 2) {
+                put<1>(slot, j.Point1, start, &j);
+                put<1>(slot, j.Point1, end, &j);
             }
             return;
         }
@@ -261,9 +266,10 @@ struct TStopArrays {
         if (abuts && side >= dirs)
             return;
         const TPlace at = placeOn(slot, j.Point1);
-        for (int d = 0; d < dirs; ++d)
-            if (!abuts || d == side)
-                put(slot, d, j.Point1, at, &j);
+        if (!abuts || side == 0)
+            put<0>(slot, j.Point1, at, &j);
+        if (dirs == 2 && (!abuts || side == 1))
+            put<1>(slot, j.Point1, at, &j);
     }
 
     // Few inner stops per element: an insertion sort, stable and without a buffer.
