@@ -205,7 +205,11 @@ bool CornersOf(TIzdData& izd, TElement& fill, const std::vector<TJoint*>& joints
 
 // Offset of the glass edge along a fill joint from its profile's working line, to the
 // right of the profile's direction.
-double GlassEdgeOffset(const TJoint& j);
+inline double GlassEdgeOffset(const TJoint& j)
+{
+    const TElement& y = *j.ElemB;
+    return (j.Code & 0x80) ? y.SizeB - j.Size1 : y.SizeB + j.Size1;
+}
 // Where the working lines of y1 moved by d1 and y2 moved by d2 meet; of two candidates
 // the one nearer to `near`.
 std::optional<TRealPoint> MeetNear(const TElement& y1, double d1, const TElement& y2, double d2, TRealPoint near);

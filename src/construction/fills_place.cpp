@@ -255,12 +255,6 @@ std::vector<TJoint*> fillJointsOf(TIzdData& izd, const TElement& fill)
 
 } // namespace
 
-double GlassEdgeOffset(const TJoint& j)
-{
-    const TElement& y = *j.ElemB;
-    return (j.Code & 0x80) ? y.SizeB - j.Size1 : y.SizeB + j.Size1;
-}
-
 std::optional<TRealPoint> MeetNear(const TElement& y1, double d1, const TElement& y2, double d2, TRealPoint near)
 {
     auto nearer = [&near](const TPointPair& pp) -> std::optional<TRealPoint> {
