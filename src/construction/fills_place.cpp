@@ -129,12 +129,17 @@ void walkAlong(TFillContext& ctx, int slotNo, int dir, TTracedStarts& traced)
 using TTaken = std::uint64_t;
 constexpr std::size_t MaxTaken = 64;
 
-bool jointsMatch(std::span<TJoint* const> old, const std::vector<TJoint*>& fresh, bool withPoints)
+// For each old joint the traced one it matched.
+using TPartners = std::array<std::uint8_t, MaxTaken>;
+
+bool jointsMatch(std::span<TJoint* const> old, const std::vector<TJoint*>& fresh, bool withPoints,
+                 TPartners& partner)
 {
     if (old.size() != fresh.size() || fresh.size() > MaxTaken)
         return false;
     TTaken taken = 0;
-    for (const TJoint* o : old) {
+    for (std::size_t k = 0; k < old.size(); ++k) {
+        const TJoint* o = old[k];
         bool found = false;
         for (std::size_t i = 0; i < fresh.size() && !found; ++i) {
             const TJoint* n = fresh[i];
@@ -143,6 +148,7 @@ bool jointsMatch(std::span<TJoint* const> old, const std::vector<TJoint*>& fresh
             if (withPoints && (!AtPoint(n->Point1, o->Point1) || !AtPoint(n->Point2, o->Point2)))
                 continue;
             taken |= TTaken{1} << i;
+            partner[k] = static_cast<std::uint8_t>(i);
             found = true;
         }
         if (!found)
@@ -153,19 +159,29 @@ bool jointsMatch(std::span<TJoint* const> old, const std::vector<TJoint*>& fresh
 
 // The unmarked fill whose joints bound the same opening: the same edges at the same
 // points (`exact`), else the same edges (a moved divider keeps its two fills).
-TElement* reusableFill(TFillContext& ctx, const std::vector<TJoint*>& fresh, bool& exact)
+TElement* reusableFill(TFillContext& ctx, const std::vector<TJoint*>& fresh, bool& exact, TPartners& partner)
 {
     for (bool withPoints : {true, false})
         for (TElement& f : ctx.izd.Elements) {
             if (f.ElementType != etFill || f.Mark)
                 continue;
             const std::span<TJoint* const> old = ctx.oldJointsOf(f);
-            if (!old.empty() && jointsMatch(old, fresh, withPoints)) {
+            if (!old.empty() && jointsMatch(old, fresh, withPoints, partner)) {
                 exact = withPoints;
                 return &f;
             }
         }
     return nullptr;
+}
+
+// Whether no two traced joints lie on the same edge (element and side).
+bool onDistinctEdges(const std::vector<TJoint*>& fresh)
+{
+    for (std::size_t i = 0; i < fresh.size(); ++i)
+        for (std::size_t k = i + 1; k < fresh.size(); ++k)
+            if (fresh[i]->ElemB == fresh[k]->ElemB && fresh[i]->Code == fresh[k]->Code)
+                return false;
+    return true;
 }
 
 // The fill's old joint that matches each traced one, in trace order (the old joints
@@ -360,13 +376,23 @@ TElement* PlaceIn(TFillContext& ctx, TOpening& opening)
             && (SameValue(g.P.Y, a.Y) || SameValue(g.P.Y, b.Y));
 
     bool exact = false;
-    TElement* fill = reusableFill(ctx, opening.Joints, exact);
+    TPartners partner;
+    TElement* fill = reusableFill(ctx, opening.Joints, exact, partner);
     // An unchanged opening keeps its joints with their connections; otherwise the traced
     // joints go to the head of the list.
     bool keepJoints = false;
     if (fill != nullptr && exact && !opening.Pending.empty()) {
         std::vector<TJoint*>& old = ctx.matched;
-        matchingOld(ctx.oldJointsOf(*fill), opening.Joints, old);
+        const std::span<TJoint* const> oldJoints = ctx.oldJointsOf(*fill);
+        if (onDistinctEdges(opening.Joints)) {
+            // Then each old joint matches one traced joint at most, and the match found
+            // is the only one: matchingOld would find it again.
+            old.assign(oldJoints.size(), nullptr);
+            for (std::size_t k = 0; k < oldJoints.size(); ++k)
+                old[partner[k]] = oldJoints[k];
+        } else {
+            matchingOld(oldJoints, opening.Joints, old);
+        }
         if (old.size() == opening.Joints.size()) {
             for (std::size_t i = 0; i < old.size(); ++i) {
                 old[i]->Point1 = opening.Joints[i]->Point1;
