@@ -59,10 +59,15 @@ std::optional<TStep> nextMeeting(const TFillContext& ctx, TElement& x, TRealPoin
     // The nearest stop past q in walking order; of stops at one distance the first of
     // x's joints.
     const TStop* stop = nullptr;
-    for (const TStop& s : stops)
-        if (d == 0 ? s.Param > uq + GeomEps && (stop == nullptr || s.Param < stop->Param)
-                   : s.Param < uq - GeomEps && (stop == nullptr || s.Param > stop->Param))
-            stop = &s;
+    if (d == 0) {
+        for (const TStop& s : stops)
+            if (s.Param > uq + GeomEps && (stop == nullptr || s.Param < stop->Param))
+                stop = &s;
+    } else {
+        for (const TStop& s : stops)
+            if (s.Param < uq - GeomEps && (stop == nullptr || s.Param > stop->Param))
+                stop = &s;
+    }
     if (stop == nullptr)
         return std::nullopt;
     const TRealPoint m = stop->P;
