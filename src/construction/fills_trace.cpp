@@ -204,9 +204,15 @@ struct TStopArrays {
     [[gnu::always_inline]] static TPlace placeOn(const TWalkIndex::TSlot& slot, TRealPoint p)
     {
         const TElement& e = *slot.Elem;
+        // Most joint points are an end to the bit; an end of a long element is not
+        // near its other end.
+        if (p.X == e.P1.X && p.Y == e.P1.Y)
+            return {0, true, slot.Short && SamePoint(p, e.P2)};
+        if (p.X == e.P2.X && p.Y == e.P2.Y && !slot.Short)
+            return {slot.Length, false, true};
         TPlace at;
-        at.AtP1 = AtPoint(p, e.P1);
-        at.AtP2 = (!at.AtP1 || slot.Short) && AtPoint(p, e.P2);
+        at.AtP1 = SamePoint(p, e.P1);
+        at.AtP2 = (!at.AtP1 || slot.Short) && SamePoint(p, e.P2);
         at.Param = at.AtP1 ? 0 : at.AtP2 ? slot.Length : paramInside(e, p);
         return at;
     }
