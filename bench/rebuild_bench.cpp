@@ -1,6 +1,7 @@
 // Time of the rebuild of a two-sash window and of a 3 × 4 grid of sashes, against the
 // pairwise ElementCrossing step alone on the same products; and of the demo two-sash
-// window as the program opens it, read from its rows in a SQLite database.
+// window and the grid as the program opens them, read from their rows in a SQLite
+// database.
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
@@ -125,6 +126,10 @@ void rebuildLoaded(benchmark::State& state, Build build)
     rebuildCopies(state, w.izd);
 }
 
+// "Двухстворчатое окно с импостом", the second demo product; 0 names the grid.
+constexpr int demoTwoSash = 2;
+constexpr int storedGrid = 0;
+
 // The demo products stored as standard schemes in a SQLite database with the demo
 // catalogue, made on first use. The catalogue stays open, as in the program, so its
 // connection look-ups are kept from the first rebuild on.
@@ -133,6 +138,7 @@ struct StoredDemo {
     std::unique_ptr<db::Engine> engine;
     std::unique_ptr<DbCatalogue> catalogue;
     HeadlessDialogs dialogs;
+    int gridNo = 0; // the 3 × 4 grid of sashes in the demo profiles, stored after them
 };
 
 // Made on first use, closed before the application ends.
@@ -158,22 +164,34 @@ StoredDemo& storedDemo()
     calc::loadDemoCatalogue(*stored->engine);
     storeDemoProducts(*stored->engine, 1);
     stored->catalogue = std::make_unique<DbCatalogue>(*stored->engine);
+    {
+        Window w;
+        w.izd.catalogue = stored->catalogue.get();
+        w.frameArticle = QStringLiteral("KV70-R");
+        w.impostArticle = QStringLiteral("KV70-I");
+        w.sashArticle = QStringLiteral("KV70-S");
+        gridOfSashes(w);
+        Rebuild(w.izd);
+        TProductKey key{0, 1, 0};
+        StoreProduct(*stored->engine, key, w.izd);
+        stored->gridNo = key.OrdNo;
+    }
     qInstallMessageHandler(previous);
     return *stored;
 }
 
-// The demo product `ordNo` read from its rows, not yet rebuilt.
+// The stored product `ordNo` (0: the grid) read from its rows, not yet rebuilt.
 TIzdData readDemo(int ordNo)
 {
     StoredDemo& d = storedDemo();
+    if (ordNo == storedGrid)
+        ordNo = d.gridNo;
     TIzdData izd(d.catalogue.get(), &d.dialogs);
     ReadProductRows(*d.engine, TProductKey{0, 1, ordNo}, izd);
     izd.Loading = true;
     return izd;
 }
 
-// "Двухстворчатое окно с импостом", the second demo product.
-constexpr int demoTwoSash = 2;
 
 void rebuildStored(benchmark::State& state, int ordNo)
 {
@@ -234,6 +252,8 @@ BENCHMARK_CAPTURE(rebuildLoaded, grid_3x4, gridOfSashes);
 
 BENCHMARK_CAPTURE(crossingsStored, demo_two_sash, demoTwoSash);
 BENCHMARK_CAPTURE(rebuildStored, demo_two_sash, demoTwoSash);
+BENCHMARK_CAPTURE(crossingsStored, grid_3x4, storedGrid);
+BENCHMARK_CAPTURE(rebuildStored, grid_3x4, storedGrid);
 
 // Storing the demo products draws their pictures.
 int main(int argc, char** argv)

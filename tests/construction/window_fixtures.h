@@ -62,6 +62,9 @@ struct Window {
     MemoryCatalogue cat;
     HeadlessDialogs dialogs{1};
     TIzdData izd{&cat, &dialogs};
+    // The articles of frame(), sash() and grid(): those of the catalogue above unless a
+    // window is built over another catalogue.
+    QString frameArticle = "RAMA", impostArticle = "IMP", sashArticle = "STV";
 
     Window()
     {
@@ -97,20 +100,20 @@ struct Window {
     }
 
     // Four elements clockwise from the lower-left corner: left, top, right, bottom.
-    std::vector<TElement*> frame(double x0, double y0, double w, double h, const QString& art = "RAMA",
+    std::vector<TElement*> frame(double x0, double y0, double w, double h, const QString& art = {},
                                  int consNo = 1)
     {
         construction(consNo);
         const TRealPoint pts[] = {{x0, y0}, {x0, y0 + h}, {x0 + w, y0 + h}, {x0 + w, y0}};
         std::vector<TElement*> sides;
         for (int i = 0; i < 4; ++i)
-            sides.push_back(&add(art, pts[i], pts[(i + 1) % 4], consNo));
+            sides.push_back(&add(art.isEmpty() ? frameArticle : art, pts[i], pts[(i + 1) % 4], consNo));
         return sides;
     }
 
     std::vector<TElement*> sash(double x0, double y0, double w, double h, int consNo)
     {
-        return frame(x0, y0, w, h, "STV", consNo);
+        return frame(x0, y0, w, h, sashArticle, consNo);
     }
 
     std::vector<TElement*> fills()
@@ -149,10 +152,10 @@ inline void grid(Window& w, double width, double height, int cols, int rows, boo
     w.frame(0, 0, width, height);
     const double cw = width / cols, rh = height / rows;
     for (int r = 1; r < rows; ++r)
-        w.add("IMP", {0, r * rh}, {width, r * rh});
+        w.add(w.impostArticle, {0, r * rh}, {width, r * rh});
     for (int c = 1; c < cols; ++c)
         for (int r = 0; r < rows; ++r)
-            w.add("IMP", {c * cw, r * rh}, {c * cw, (r + 1) * rh});
+            w.add(w.impostArticle, {c * cw, r * rh}, {c * cw, (r + 1) * rh});
     if (!sashes)
         return;
     int consNo = 2;
