@@ -1,9 +1,9 @@
 // velaris-cli backup / restore: the two menu commands of the same names, headless.
 #include "app/cli/cli.h"
+#include "app/cli/cli_database.h"
 
 #include "db/backup.h"
 #include "db/engine.h"
-#include "platform/user_error.h"
 
 #include <cstdio>
 #include <memory>
@@ -12,20 +12,9 @@ namespace velaris::cli {
 
 namespace {
 
-std::unique_ptr<db::Engine> open(const CliArgs& args)
-{
-    auto engine = std::make_unique<db::Engine>(db::ConnectionTarget::parse(args.required(QStringLiteral("db"))));
-    try {
-        engine->open();
-    } catch (const db::DbError& e) {
-        throw UserError(QStringLiteral("Не могу подключиться к базе данных!\n\nСообщение BDE ") + e.text());
-    }
-    return engine;
-}
-
 int backup(const CliArgs& args)
 {
-    auto engine = open(args);
+    auto engine = openDatabase(args);
     const db::BackupResult result = db::backupDatabase(*engine, args.required(QStringLiteral("to")));
     if (!result.complete()) {
         std::fprintf(stderr, "%s\n", db::backupReport(result).toUtf8().constData());
@@ -37,7 +26,7 @@ int backup(const CliArgs& args)
 
 int restore(const CliArgs& args)
 {
-    auto engine = open(args);
+    auto engine = openDatabase(args);
     const db::RestoreResult result = db::restoreDatabase(*engine, args.required(QStringLiteral("from")));
     out(QStringLiteral("Копирование завершено. Скопировано ") + QString::number(result.tables) +
         QStringLiteral(" таблиц, ") + QString::number(result.rows) + QStringLiteral(" записей."));
