@@ -6,14 +6,12 @@
 
 #include <map>
 
-#include "calc/demo_catalogue.h"
 #include "calc/product_calculation.h"
-#include "construction/catalogue.h"
-#include "construction/demo_products.h"
 #include "construction/model_dialogs.h"
 #include "construction/persistence.h"
 #include "platform/messages.h"
 #include "support/db_fixture.h"
+#include "support/demo_fixture.h"
 
 using namespace velaris;
 
@@ -38,13 +36,8 @@ std::map<int, std::pair<int, double>> numbering(const TIzdData& izd)
 VELARIS_DB_TEST_P(ConstructionNumbersTest, TwoSashWindowKeepsItsNumbersThroughStoreAndLoad)
 {
     createSchema();
-    calc::loadDemoCatalogue(engine());
-    DbCatalogue cat(engine());
-    std::vector<TDemoProduct> products = BuildDemoProducts(cat, 1, {}, "RS-18", 18);
-    TIzdData* window = nullptr;
-    for (TDemoProduct& d : products)
-        if (d.Name == "Двухстворчатое окно с импостом")
-            window = d.Model.get();
+    test::DemoProducts demo(engine());
+    TIzdData* window = demo.named("Двухстворчатое окно с импостом");
     ASSERT_NE(window, nullptr);
     calc::CalcReporter reporter;
     calc::ProductKey key{0, 1, 0};
@@ -61,7 +54,7 @@ VELARIS_DB_TEST_P(ConstructionNumbersTest, TwoSashWindowKeepsItsNumbersThroughSt
 
     for (int round = 0; round < 2; ++round) {
         HeadlessDialogs dialogs;
-        TIzdData loaded(&cat, &dialogs);
+        TIzdData loaded(&demo.catalogue, &dialogs);
         RecordingMessages quiet;
         LoadProduct(engine(), TProductKey{key.InvNo, key.DepNo, key.OrdNo}, loaded, &quiet, true);
         ASSERT_TRUE(calc::CalculateProduct(engine(), loaded, key, {true, false, false}, reporter).ok);

@@ -4,12 +4,10 @@
 
 #include <algorithm>
 
-#include "calc/demo_catalogue.h"
 #include "calc/product_calculation.h"
-#include "construction/catalogue.h"
-#include "construction/demo_products.h"
 #include "construction/geometry.h"
 #include "support/db_fixture.h"
+#include "support/demo_fixture.h"
 
 using namespace velaris;
 
@@ -30,13 +28,8 @@ TElement* netOf(TIzdData& izd)
 VELARIS_DB_TEST_P(DemoNetTest, BalconyDoorNetByAreaAndItsFrameAlongFourSides)
 {
     createSchema();
-    calc::loadDemoCatalogue(engine());
-    DbCatalogue cat(engine());
-    std::vector<TDemoProduct> products = BuildDemoProducts(cat, 1, {}, "RS-18", 18);
-    TIzdData* door = nullptr;
-    for (TDemoProduct& d : products)
-        if (d.Name == "Балконная дверь с сеткой")
-            door = d.Model.get();
+    test::DemoProducts demo(engine());
+    TIzdData* door = demo.named("Балконная дверь с сеткой");
     ASSERT_NE(door, nullptr);
     TElement* net = netOf(*door);
     ASSERT_NE(net, nullptr);

@@ -5,11 +5,9 @@
 #include <QImage>
 #include <set>
 
-#include "calc/demo_catalogue.h"
-#include "construction/catalogue.h"
-#include "construction/demo_products.h"
 #include "construction/drawing.h"
 #include "support/db_fixture.h"
+#include "support/demo_fixture.h"
 
 using namespace velaris;
 
@@ -34,13 +32,8 @@ VELARIS_DB_TEST_P(DrawingNetTest, BalconyDoorNetLiesOverTheGlassOnly)
     if (!isLocal())
         GTEST_SKIP() << "the drawing does not depend on the driver";
     createSchema();
-    calc::loadDemoCatalogue(engine());
-    DbCatalogue cat(engine());
-    std::vector<TDemoProduct> products = BuildDemoProducts(cat, 1, {}, "RS-18", 18);
-    TIzdData* door = nullptr;
-    for (TDemoProduct& p : products)
-        if (p.Name == "Балконная дверь с сеткой")
-            door = p.Model.get();
+    test::DemoProducts demo(engine());
+    TIzdData* door = demo.named("Балконная дверь с сеткой");
     ASSERT_NE(door, nullptr);
     for (TElement& e : door->Elements)
         if (e.ElementType == etMosquitoNet)
