@@ -40,13 +40,17 @@ void setFarEnd(TElement& e, int pos, const std::optional<TRealPoint>& p)
 // The ends at which a confirmed point joint meets an element of the same kind (a frame
 // corner), as bits 1 << position by element slot. An end held so and met at another
 // joint by an element of another kind (an impost ending exactly at the corner) keeps
-// the corner's shape. The bits grow joint by joint as the trimming confirms them, so a
-// look-up costs no search; the element list must stay as it is meanwhile.
+// the corner's shape. Made from the joints confirmed (Seen) so far; the bits then grow
+// joint by joint as the trimming confirms them, so a look-up costs no search. The
+// element list must stay as it is meanwhile.
 class TCornerEnds {
 public:
     explicit TCornerEnds(const TIzdData& izd) : izd_(izd)
     {
         held_.assign(izd.Elements.size(), 0);
+        for (const TJoint& j : izd.Joints)
+            if (j.Seen)
+                confirmed(j);
     }
 
     void confirmed(const TJoint& j)
@@ -101,7 +105,6 @@ void TrimAtJoints(TIzdData& izd)
                                   : std::int8_t(-1));
         joints.push_back(&j);
     }
-    // No joint is confirmed yet: the trimming confirms them one by one.
     TCornerEnds corners(izd);
     for (const int i : InPassOrder(passOf)) {
         TJoint& j = *joints[static_cast<std::size_t>(i)];
@@ -115,10 +118,7 @@ void TrimAtJoints(TIzdData& izd)
 
 void FarCornersAtJoints(TIzdData& izd)
 {
-    TCornerEnds corners(izd);
-    for (const TJoint& j : izd.Joints)
-        if (j.Seen)
-            corners.confirmed(j);
+    const TCornerEnds corners(izd);
     for (TJoint& j : izd.Joints)
         if (!IsOverlapCode(j.Code) && IsProfile(*j.ElemA) && IsProfile(*j.ElemB))
             FarCorners(j, corners.keptAt(j));
