@@ -5,10 +5,11 @@
 
 #include <QString>
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <deque>
 #include <map>
 #include <optional>
-#include <tuple>
-#include <unordered_map>
 #include <vector>
 
 #include "construction/element.h"
@@ -83,55 +84,95 @@ inline bool SameArticle(const QString& a, const QString& b)
 }
 
 // Connection rows by query, kept once read: they stay where they are until clear().
+// A rebuild asks for a handful of queries again and again: an open-addressing table
+// over a power of two, whose probe is one multiplication and a shift, answers them
+// without the division and node chase of a general hash map.
 class TConnectionCache {
 public:
     const std::vector<TConnectRow>* find(const QString& art1, const QString& art2, int alpha, int outSide) const
     {
-        auto it = rows_.find(std::forward_as_tuple(art1, art2, alpha, outSide));
-        return it == rows_.end() ? nullptr : &it->second;
+        const Entry* e = lookUp(hashOf(art1, art2, alpha, outSide), art1, art2, alpha, outSide);
+        return e != nullptr ? &e->rows : nullptr;
     }
     const std::vector<TConnectRow>& keep(const QString& art1, const QString& art2, int alpha, int outSide,
                                          std::vector<TConnectRow> rows)
     {
-        return rows_.insert_or_assign(Query(art1, art2, alpha, outSide), std::move(rows)).first->second;
+        const std::size_t h = hashOf(art1, art2, alpha, outSide);
+        if (Entry* e = const_cast<Entry*>(lookUp(h, art1, art2, alpha, outSide))) {
+            e->rows = std::move(rows);
+            return e->rows;
+        }
+        if (2 * (entries_.size() + 1) > slots_.size())
+            grow();
+        entries_.push_back({h, art1, art2, alpha, outSide, std::move(rows)});
+        place(entries_.size() - 1);
+        return entries_.back().rows;
     }
-    void clear() { rows_.clear(); }
+    void clear()
+    {
+        entries_.clear();
+        slots_.clear();
+    }
 
 private:
-    using Query = std::tuple<QString, QString, int, int>;  // Artikl1, Artikl2, alpha, OutSide
-    // Looked up by a tuple of references: no copy of the articles per look-up.
-    struct QueryHash {
-        using is_transparent = void;
-        template <class Q>
-        std::size_t operator()(const Q& q) const
-        {
-            // Of each article its length and its first, middle and last characters: the
-            // articles of a catalogue mostly differ there, and this is far cheaper than
-            // hashing all of them.
-            std::size_t h = static_cast<std::size_t>(std::get<2>(q)) << 1 | (std::get<3>(q) & 1);
-            for (const QString* art : {&std::get<0>(q), &std::get<1>(q)}) {
-                const qsizetype n = art->size();
-                h = (h ^ static_cast<std::size_t>(n)) * 0x100000001B3ull;
-                if (n > 0) {
-                    const QChar* c = art->constData();
-                    h = (h ^ c[0].unicode() ^ std::size_t(c[n / 2].unicode()) << 16
-                         ^ std::size_t(c[n - 1].unicode()) << 32)
-                        * 0x100000001B3ull;
-                }
+    struct Entry {
+        std::size_t hash;
+        QString art1, art2;
+        int alpha, outSide;
+        std::vector<TConnectRow> rows;
+    };
+
+    // Of each article its length and its first, middle and last characters: the articles
+    // of a catalogue mostly differ there, and this is far cheaper than hashing all of them.
+    static std::size_t hashOf(const QString& art1, const QString& art2, int alpha, int outSide)
+    {
+        std::size_t h = static_cast<std::size_t>(alpha) << 1 | (outSide & 1);
+        for (const QString* art : {&art1, &art2}) {
+            const qsizetype n = art->size();
+            h = (h ^ static_cast<std::size_t>(n)) * 0x100000001B3ull;
+            if (n > 0) {
+                const QChar* c = art->constData();
+                h = (h ^ c[0].unicode() ^ std::size_t(c[n / 2].unicode()) << 16 ^ std::size_t(c[n - 1].unicode()) << 32)
+                    * 0x100000001B3ull;
             }
-            return h;
         }
-    };
-    struct QueryEqual {
-        using is_transparent = void;
-        template <class Q1, class Q2>
-        bool operator()(const Q1& a, const Q2& b) const
-        {
-            return std::get<2>(a) == std::get<2>(b) && std::get<3>(a) == std::get<3>(b)
-                && SameArticle(std::get<0>(a), std::get<0>(b)) && SameArticle(std::get<1>(a), std::get<1>(b));
+        return h;
+    }
+    std::size_t slotOf(std::size_t hash) const { return (hash * 0x9E3779B97F4A7C15ull) >> shift_; }
+
+    const Entry* lookUp(std::size_t h, const QString& art1, const QString& art2, int alpha, int outSide) const
+    {
+        if (slots_.empty())
+            return nullptr;
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = slotOf(h); slots_[i] != 0; i = (i + 1) & mask) {
+            const Entry& e = entries_[slots_[i] - 1];
+            if (e.hash == h && e.alpha == alpha && e.outSide == outSide && SameArticle(e.art1, art1)
+                && SameArticle(e.art2, art2))
+                return &e;
         }
-    };
-    std::unordered_map<Query, std::vector<TConnectRow>, QueryHash, QueryEqual> rows_;
+        return nullptr;
+    }
+    // Puts entry `at` into the first free slot of its probe: at most half are taken.
+    void place(std::size_t at)
+    {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t i = slotOf(entries_[at].hash);
+        while (slots_[i] != 0)
+            i = (i + 1) & mask;
+        slots_[i] = static_cast<std::uint32_t>(at + 1);
+    }
+    void grow()
+    {
+        slots_.assign(std::max<std::size_t>(16, 2 * slots_.size()), 0);
+        shift_ = 64 - std::countr_zero(slots_.size());
+        for (std::size_t at = 0; at < entries_.size(); ++at)
+            place(at);
+    }
+
+    std::deque<Entry> entries_;        // in the order read; a deque keeps their rows in place
+    std::vector<std::uint32_t> slots_; // entry position + 1, 0 for free
+    int shift_ = 64;
 };
 
 class Catalogue {

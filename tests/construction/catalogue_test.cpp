@@ -48,6 +48,16 @@ TEST(MemoryCatalogue, ConnectionLookUpsAnswerEachQueryAndFollowTheRows)
         for (const Case& c : cases)
             EXPECT_EQ(conNos(cat.connections(c.art1, c.art2, c.alpha, c.outSide)), c.conNos)
                 << c.art1 << "-" << c.art2 << " at " << c.alpha << " side " << c.outSide << " round " << round;
+    // Many more queries than the first table holds: each still gets its own rows.
+    for (int round = 0; round < 2; ++round)
+        for (int alpha = 0; alpha <= 360; alpha += 5) {
+            std::vector<int> expected;
+            if (alpha <= 180)
+                expected.push_back(1);
+            if (alpha >= 90)
+                expected.push_back(2);
+            EXPECT_EQ(conNos(cat.connections("A", "B", alpha, 0)), expected) << alpha << " round " << round;
+        }
     EXPECT_EQ(conNos(first), std::vector<int>{1}) << "rows stay valid over later look-ups";
     EXPECT_EQ(first.front().Size1, 10);
 
