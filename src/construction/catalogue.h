@@ -77,10 +77,10 @@ struct TFurndetRow {
 };
 
 // Articles are short codes: compared in line, which is quicker than the general string
-// comparison.
+// comparison; the elements of one article mostly share one string, which compares at once.
 inline bool SameArticle(const QString& a, const QString& b)
 {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+    return a.size() == b.size() && (a.constData() == b.constData() || std::equal(a.begin(), a.end(), b.begin()));
 }
 
 // Connection rows by query, kept once read: they stay where they are until clear().

@@ -80,9 +80,13 @@ void readElements(db::Engine& engine, const TProductKey& key, TIzdData& izd, int
         int fillNo;
     };
     std::vector<PendingBar> bars;
+    // The elements of one article share one string: the rebuild compares articles often,
+    // and shared ones compare at once.
+    std::vector<QString> articles;
     for (const OrdsRow& row : rows) {
         TElement e;
-        e.Artikl = row.Artikl;
+        const auto known = std::find(articles.begin(), articles.end(), row.Artikl);
+        e.Artikl = known != articles.end() ? *known : articles.emplace_back(row.Artikl);
         izd.AssignProfileData(e);
         if (e.ElementType == etGlazingBar) {
             TGlazingBar g;
