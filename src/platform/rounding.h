@@ -3,12 +3,23 @@
 // currency's precision. Works in double/64-bit, so large amounts never overflow.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 namespace velaris {
 
+// Nearest whole value, half to even. In line: the rebuild rounds angles at every step.
+inline double RoundHalfEven(double value)
+{
+    const double below = std::floor(value);
+    const double diff = value - below;
+    if (diff != 0.5)
+        return diff > 0.5 ? below + 1.0 : below;
+    return std::fmod(below, 2.0) == 0.0 ? below : below + 1.0;
+}
+
 // Nearest integer, half to even.
-std::int64_t Round(double value);
+inline std::int64_t Round(double value) { return static_cast<std::int64_t>(RoundHalfEven(value)); }
 
 // Rounds to the given number of decimals (0..9), half to even on the scaled value.
 double RoundTo(double value, int decimals);
