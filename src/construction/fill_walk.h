@@ -53,8 +53,8 @@ public:
     // What the index knows of e; none for an element made after it (a new fill).
     const TSlot* find(const TElement& e) const
     {
-        const auto s = static_cast<std::size_t>(e.Slot);
-        if (e.Slot >= 0 && s < count_ && slots_[s].Elem == &e)
+        const auto s = static_cast<std::size_t>(e.Slot); // -1 (none) turns into a huge slot
+        if (s < count_ && slots_[s].Elem == &e)
             return &slots_[s];
         return findBySearch(e);
     }
@@ -177,6 +177,7 @@ struct TFillContext {
     struct TStorage {
         std::vector<TJoint*> matched;
         TOpening spareOpening;
+        std::vector<TElement*> unboxed;
     };
 
 private:
@@ -195,13 +196,17 @@ public:
     std::vector<TJoint*>& matched;
     // The buffers of the last opening traced, for the next trace.
     TOpening& spareOpening;
+    // The fills placed in this pass whose boxes are still to be made (FillBoxes).
+    std::vector<TElement*>& unboxed;
 };
 
 // With `pending`, made joints stay in the opening until PlaceIn decides on them.
 std::optional<TOpening> TraceIn(TFillContext& ctx, TElement& e, TRealPoint p, int dir, bool makeJoints,
                                 bool pending = false);
 TElement* PlaceIn(TFillContext& ctx, TOpening& opening);
-bool CornersOf(TIzdData& izd, TElement& fill, const std::vector<TJoint*>& joints);
+// Glass corners of the fill from its joints (see GlassCorners); `boxed`, when given, tells
+// whether the four corners of a rectangle were found: its glass box is then in order.
+bool CornersOf(TIzdData& izd, TElement& fill, const std::vector<TJoint*>& joints, bool* boxed = nullptr);
 
 // Offset of the glass edge along a fill joint from its profile's working line, to the
 // right of the profile's direction.

@@ -297,8 +297,10 @@ std::optional<TRealPoint> MeetNear(const TElement& y1, double d1, const TElement
     return nearer(IntersectLineCircle(arc.WorkCentre, MovedRadius(arc, dArc), line.Corner1, line.Corner2, dLine));
 }
 
-bool CornersOf(TIzdData& izd, TElement& fill, const std::vector<TJoint*>& joints)
+bool CornersOf(TIzdData& izd, TElement& fill, const std::vector<TJoint*>& joints, bool* boxed)
 {
+    if (boxed != nullptr)
+        *boxed = false;
     if (fill.GlassNo != 0) {
         std::vector<TGlassPoint*> run;
         for (TGlassPoint& g : izd.GlassPoints)
@@ -349,6 +351,9 @@ bool CornersOf(TIzdData& izd, TElement& fill, const std::vector<TJoint*>& joints
     fill.Corner2 = {lo.X, hi.Y};
     fill.Corner3 = hi;
     fill.Corner4 = {hi.X, lo.Y};
+    // FillBoxes would make the same corners again, strictly ordered as they are.
+    if (boxed != nullptr)
+        *boxed = lo.X < hi.X && lo.Y < hi.Y;
     return true;
 }
 
@@ -453,8 +458,17 @@ TElement* PlaceIn(TFillContext& ctx, TOpening& opening)
         }
     }
     fill->Mark = true;
-    if (!CornersOf(izd, *fill, opening.Joints))
+    // A marked fill gets its boxes, even when finding its corners throws.
+    ctx.unboxed.push_back(fill);
+    bool boxed = false;
+    if (!CornersOf(izd, *fill, opening.Joints, &boxed)) {
+        ctx.unboxed.pop_back(); // deleted
         return nullptr;
+    }
+    // A rectangle's P1 and P2 are in order (its sides apart by more than GeomEps), so
+    // with its glass box in order FillBoxes would change nothing.
+    if (rectangle && boxed)
+        ctx.unboxed.pop_back();
     return fill;
 }
 
@@ -540,15 +554,13 @@ void GenerateFills(TIzdData& izd)
 
     izd.Joints.removeIf([](const TJoint& j) { return j.ElemA == nullptr; });
     // The fills of this pass get their boxes; the others are gone.
+    for (TElement* fill : ctx.unboxed)
+        FillBoxes(izd, *fill);
     std::vector<const TElement*>& gone = lists.gone;
     gone.clear();
     for (TElement& e : izd.Elements)
-        if (e.ElementType == etFill) {
-            if (e.Mark)
-                FillBoxes(izd, e);
-            else
-                gone.push_back(&e);
-        }
+        if (e.ElementType == etFill && !e.Mark)
+            gone.push_back(&e);
     for (const TElement* e : gone)
         izd.RemoveElement(*e);
     sparePassLists.push_back(std::move(lists));

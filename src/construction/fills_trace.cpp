@@ -81,7 +81,8 @@ std::optional<TStep> nextMeeting(const TFillContext& ctx, TElement& x, TRealPoin
             bestTurn = turn;
         }
     };
-    auto offer = [&](TElement* z) {
+    // Inlined: called once per step, the call cost more than its own work.
+    auto offer = [&](TElement* z) __attribute__((always_inline)) {
         if (z == nullptr)
             return;
         double b = index.directionAt(index.find(*z), *z, m);
@@ -438,8 +439,9 @@ double TWalkIndex::measureDirection(const TSlot* i, const TElement& e, TRealPoin
 
 TFillContext::TFillContext(TIzdData& model)
     : s_(takeSpare(spareContextStorage)), izd(model), index(model), matched(s_->matched),
-      spareOpening(s_->spareOpening)
+      spareOpening(s_->spareOpening), unboxed(s_->unboxed)
 {
+    unboxed.clear();
 }
 
 TFillContext::~TFillContext()
