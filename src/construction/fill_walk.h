@@ -2,6 +2,7 @@
 // the state one fill generation pass keeps while it traces and places openings.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
@@ -20,6 +21,8 @@ struct TStop {
     double Param = 0; // distance along the element from P1
     TJoint* Joint = nullptr;
     bool AtP1 = false, AtP2 = false; // P is the element's P1, its P2 (SamePoint)
+    // Bit d set: a walk in direction d (0 along, 1 against the element) stops here.
+    std::uint8_t Bounds = 0;
 };
 
 // A stretch of an element (by distance along it, grown by GeomEps) that a sash lies
@@ -67,19 +70,14 @@ public:
         const TSlot* i = find(e);
         return i ? static_cast<int>(i - slots_) : -1;
     }
-    // Confirmed joints between two profiles that involve the element, in list order.
-    std::span<TJoint* const> joints(const TSlot* i) const
+    // The points of the confirmed joints between two profiles that involve the element,
+    // in the order of the joints: a point joint's point, an overlap's two ends, a full
+    // circle's start and end. Each says in which walking directions it is a stop: a
+    // T-joint only on its side, one abutting the element from the side not walked
+    // in none.
+    std::span<const TStop> stops(const TSlot* i) const
     {
-        return i ? std::span<TJoint* const>(s_->joints.data() + i->Joints[0], i->Joints[1] - i->Joints[0])
-                 : std::span<TJoint* const>();
-    }
-    // Points of the element where a walk in direction dir (0 along, 1 against it) may
-    // stop: ends of point joints, T-joints on the walking side, overlap ends; in the
-    // order of the element's joints.
-    std::span<const TStop> stops(const TSlot* i, int dir) const
-    {
-        const int d = dir == 0 ? 0 : 1;
-        return i ? std::span<const TStop>(s_->stops.data() + i->Stops[d][0], i->Stops[d][1] - i->Stops[d][0])
+        return i ? std::span<const TStop>(s_->stops.data() + i->Stops[0], i->Stops[1] - i->Stops[0])
                  : std::span<const TStop>();
     }
     // Those of the stops that lie at neither end of the element, in walking order (by
@@ -128,9 +126,8 @@ public:
         bool AngleKnown = false;
         bool Short = false; // P1 and P2 so near that a point may be at both
         int Dirs = 0;       // directions it is walked in: none, along, both ways
-        std::size_t Joints[2] = {0, 0};
         std::size_t FillJoints[2] = {0, 0};
-        std::size_t Stops[2][2] = {{0, 0}, {0, 0}};
+        std::size_t Stops[2] = {0, 0}; // while the index is made, first the joints' count
         std::size_t Inner[2][2] = {{0, 0}, {0, 0}};
         std::size_t Spans[2][2] = {{0, 0}, {0, 0}};
     };
@@ -138,10 +135,9 @@ public:
     // rebuild allocates nothing here once the first has run.
     struct TStorage {
         std::vector<TSlot> bySlot;
-        std::vector<TJoint*> joints;
-        // The stops of every element in each direction, measured once (the joints do
-        // not move during one pass), and the inner ones in walking order. Each slot
-        // has room for as many as its joints can give.
+        // The stops of every element, measured once (the joints do not move during one
+        // pass), and the inner ones of each direction in walking order. Each slot has
+        // room for as many as its joints can give.
         std::vector<TStop> stops;
         std::vector<const TStop*> inner;
         std::vector<TSashSpan> spans;

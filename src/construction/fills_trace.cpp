@@ -54,18 +54,18 @@ std::optional<TStep> nextMeeting(const TFillContext& ctx, TElement& x, TRealPoin
 {
     const TWalkIndex& index = ctx.index;
     const TWalkIndex::TSlot* xi = index.find(x);
-    const std::span<const TStop> stops = index.stops(xi, d);
+    const std::span<const TStop> stops = index.stops(xi);
     const double uq = index.paramOn(xi, x, q);
     // The nearest stop past q in walking order; of stops at one distance the first of
     // x's joints.
     const TStop* stop = nullptr;
     if (d == 0) {
         for (const TStop& s : stops)
-            if (s.Param > uq + GeomEps && (stop == nullptr || s.Param < stop->Param))
+            if ((s.Bounds & 1) != 0 && s.Param > uq + GeomEps && (stop == nullptr || s.Param < stop->Param))
                 stop = &s;
     } else {
         for (const TStop& s : stops)
-            if (s.Param < uq - GeomEps && (stop == nullptr || s.Param > stop->Param))
+            if ((s.Bounds & 2) != 0 && s.Param < uq - GeomEps && (stop == nullptr || s.Param > stop->Param))
                 stop = &s;
     }
     if (stop == nullptr)
@@ -103,9 +103,13 @@ std::optional<TStep> nextMeeting(const TFillContext& ctx, TElement& x, TRealPoin
 
     if (!IsOverlapCode(stop->Joint->Code))
         offer(partnerOf(*stop->Joint, x));
-    for (TJoint* j : index.joints(xi))
+    // Every joint of x has a stop at its point (a full circle's two: offering x twice
+    // changes nothing).
+    for (const TStop& s : stops) {
+        TJoint* j = s.Joint;
         if (j != stop->Joint && !IsOverlapCode(j->Code) && SamePoint(j->Point1, m))
             offer(partnerOf(*j, x));
+    }
     // Where x goes on past the point, going straight on is a turn of 180.
     if (!stop->AtP1 && !stop->AtP2)
         consider(&x, d, 180);
@@ -218,17 +222,21 @@ struct TStopArrays {
         return at;
     }
 
-    template <int Dir>
-    [[gnu::always_inline]] void put(TWalkIndex::TSlot& slot, TRealPoint p, const TPlace& at, TJoint* j)
+    [[gnu::always_inline]] void put(TWalkIndex::TSlot& slot, TRealPoint p, const TPlace& at, TJoint* j, int bounds)
     {
-        TStop& s = stops[slot.Stops[Dir][1]++];
+        TStop& s = stops[slot.Stops[1]++];
         s.P = p;
         s.Param = at.Param;
         s.Joint = j;
         s.AtP1 = at.AtP1;
         s.AtP2 = at.AtP2;
-        if (!at.AtP1 && !at.AtP2)
-            inner[slot.Inner[Dir][1]++] = &s;
+        s.Bounds = static_cast<std::uint8_t>(bounds);
+        if (!at.AtP1 && !at.AtP2) {
+            if ((bounds & 1) != 0)
+                inner[slot.Inner[0][1]++] = &s;
+            if ((bounds & 2) != 0)
+                inner[slot.Inner[1][1]++] = &s;
+        }
     }
 
     // The stops and the sash span that one of its joints gives the slot's element in
@@ -238,14 +246,11 @@ struct TStopArrays {
         const TElement& e = *slot.Elem;
         const int code = j.Code;
         const int dirs = slot.Dirs;
+        const int walked = dirs == 2 ? 3 : 1; // the slot has joints: it is walked
         if (IsOverlapCode(code)) {
             const TPlace a = placeOn(slot, j.Point1), b = placeOn(slot, j.Point2);
-            put<0>(slot, j.Point1, a, &j);
-            put<0>(slot, j.Point2, b, &j);
-            if (dirs == 2) {
-                put<1>(slot, j.Point1, a, &j);
-                put<1>(slot, j.Point2, b, &j);
-            }
+            put(slot, j.Point1, a, &j, walked);
+            put(slot, j.Point2, b, &j, walked);
             // A sash lying along e belongs to the opening on the side it lies.
             const TElement* other = j.ElemA == &e ? j.ElemB : j.ElemA;
             if (other != &e && other->ElementType == etSash) {
@@ -261,12 +266,8 @@ struct TStopArrays {
             TPlace start = placeOn(slot, j.Point1), end = start;
             start.Param = 0;
             end.Param = slot.Length;
-            put<0>(slot, j.Point1, start, &j);
-            put<0>(slot, j.Point1, end, &j);
-            if (dirs == 2) {
-                put<1>(slot, j.Point1, start, &j);
-                put<1>(slot, j.Point1, end, &j);
-            }
+            put(slot, j.Point1, start, &j, walked);
+            put(slot, j.Point1, end, &j, walked);
             return;
         }
         const bool isA = j.ElemA == &e;
@@ -275,13 +276,9 @@ struct TStopArrays {
         // Something abutting e from one side does not bound the other side's opening.
         const bool abuts = pos == 3 && otherPos != 3;
         const int side = (code & (isA ? 0x08 : 0x80)) != 0 ? 1 : 0; // the direction it bounds
-        if (abuts && side >= dirs)
-            return;
-        const TPlace at = placeOn(slot, j.Point1);
-        if (!abuts || side == 0)
-            put<0>(slot, j.Point1, at, &j);
-        if (dirs == 2 && (!abuts || side == 1))
-            put<1>(slot, j.Point1, at, &j);
+        const int bounds = abuts ? walked & (1 << side) : walked;
+        // One on the side not walked is no stop, but the turns at its point look at it.
+        put(slot, j.Point1, bounds != 0 ? placeOn(slot, j.Point1) : TPlace{0, false, false}, &j, bounds);
     }
 
     // Few inner stops per element: an insertion sort, stable and without a buffer.
@@ -317,7 +314,7 @@ TWalkIndex::TWalkIndex(TIzdData& izd) : s_(takeSpare(spareIndexStorage))
         i.Elem = &e;
         i.Length = IsProfile(e) ? LengthOf(e) : 0;
         i.AngleKnown = false;
-        i.Joints[1] = 0;
+        i.Stops[1] = 0;
         i.FillJoints[1] = 0;
     }
     if (!numbered)
@@ -347,18 +344,17 @@ TWalkIndex::TWalkIndex(TIzdData& izd) : s_(takeSpare(spareIndexStorage))
         if (sa == nullptr || (sb == nullptr && j.ElemB != a))
             continue; // not one of the product's elements
         usable.push_back({&j, sa, sb});
-        ++sa->Joints[1];
+        ++sa->Stops[1];
         if (sb != nullptr)
-            ++sb->Joints[1];
+            ++sb->Stops[1];
     }
-    // Each joint of an element gives it at most two stops and one sash span in each
-    // direction walked: every slot gets that room, filled from its start.
-    std::size_t total = 0, fillTotal = 0, stopTotal = 0, spanTotal = 0;
+    // Each joint of an element gives it at most two stops, two inner stops and one sash
+    // span in each direction walked: every slot gets that room, filled from its start.
+    std::size_t fillTotal = 0, stopTotal = 0, innerTotal = 0, spanTotal = 0;
     for (TSlot& i : bySlot) {
-        const std::size_t count = i.Joints[1];
-        i.Joints[0] = total;
-        total += count;
-        i.Joints[1] = i.Joints[0];
+        const std::size_t count = i.Stops[1];
+        i.Stops[0] = i.Stops[1] = stopTotal;
+        stopTotal += 2 * count;
         i.FillJoints[0] = fillTotal;
         fillTotal += i.FillJoints[1];
         i.FillJoints[1] = i.FillJoints[0];
@@ -367,32 +363,27 @@ TWalkIndex::TWalkIndex(TIzdData& izd) : s_(takeSpare(spareIndexStorage))
         i.Dirs = count == 0 ? 0 : kind == etImpost || kind == etMullion ? 2 : 1;
         i.Short = bothNear(i.Elem->P1, i.Elem->P2);
         for (int d = 0; d < 2; ++d) {
-            i.Stops[d][0] = i.Stops[d][1] = i.Inner[d][0] = i.Inner[d][1] = stopTotal;
+            i.Inner[d][0] = i.Inner[d][1] = innerTotal;
             i.Spans[d][0] = i.Spans[d][1] = spanTotal;
             if (d < i.Dirs) {
-                stopTotal += 2 * count;
+                innerTotal += 2 * count;
                 spanTotal += count;
             }
         }
     }
-    s_->joints.resize(total);
     s_->fillJoints.resize(fillTotal);
     // The stop arrays only grow: what lies past a slot's stops is left from before.
-    if (s_->stops.size() < stopTotal) {
+    if (s_->stops.size() < stopTotal)
         s_->stops.resize(stopTotal);
-        s_->inner.resize(stopTotal);
-    }
+    if (s_->inner.size() < innerTotal)
+        s_->inner.resize(innerTotal);
     if (s_->spans.size() < spanTotal)
         s_->spans.resize(spanTotal);
-    TJoint** joints = s_->joints.data();
     TStopArrays out{s_->stops.data(), s_->inner.data(), s_->spans.data()};
     for (const TStorage::TUsable& u : usable) {
-        joints[u.A->Joints[1]++] = u.Joint;
         out.add(*u.A, *u.Joint);
-        if (u.B != nullptr) {
-            joints[u.B->Joints[1]++] = u.Joint;
+        if (u.B != nullptr)
             out.add(*u.B, *u.Joint);
-        }
     }
     for (const auto& [f, j] : fills)
         s_->fillJoints[f->FillJoints[1]++] = j;
