@@ -322,17 +322,21 @@ TWalkIndex::TWalkIndex(TIzdData& izd) : s_(takeSpare(spareIndexStorage))
 
     // Counts per slot first, then turned into offsets, then each slot's end moves on
     // as its joints are put in; the fills' joints likewise.
-    std::vector<TStorage::TUsable>& usable = s_->usable;
-    std::vector<std::pair<TSlot*, TJoint*>>& fills = s_->fills;
-    usable.clear();
-    fills.clear();
+    // Both lists have room for every joint, written without a size check each.
+    if (s_->usable.size() < izd.Joints.size()) {
+        s_->usable.resize(izd.Joints.size());
+        s_->fills.resize(izd.Joints.size());
+    }
+    TStorage::TUsable* const usable = s_->usable.data();
+    std::pair<TSlot*, TJoint*>* const fills = s_->fills.data();
+    std::size_t usableCount = 0, fillCount = 0;
     for (TJoint& j : izd.Joints) {
         const TElement* a = j.ElemA;
         if (a == nullptr)
             continue;
         if (a->ElementType == etFill) {
             if (TSlot* f = const_cast<TSlot*>(find(*a))) {
-                fills.push_back({f, &j});
+                fills[fillCount++] = {f, &j};
                 ++f->FillJoints[1];
             }
             continue;
@@ -343,7 +347,7 @@ TWalkIndex::TWalkIndex(TIzdData& izd) : s_(takeSpare(spareIndexStorage))
         TSlot* sb = j.ElemB != a ? const_cast<TSlot*>(find(*j.ElemB)) : nullptr;
         if (sa == nullptr || (sb == nullptr && j.ElemB != a))
             continue; // not one of the product's elements
-        usable.push_back({&j, sa, sb});
+        usable[usableCount++] = {&j, sa, sb};
         ++sa->Stops[1];
         if (sb != nullptr)
             ++sb->Stops[1];
@@ -380,12 +384,12 @@ TWalkIndex::TWalkIndex(TIzdData& izd) : s_(takeSpare(spareIndexStorage))
     if (s_->spans.size() < spanTotal)
         s_->spans.resize(spanTotal);
     TStopArrays out{s_->stops.data(), s_->inner.data(), s_->spans.data()};
-    for (const TStorage::TUsable& u : usable) {
+    for (const TStorage::TUsable& u : std::span(usable, usableCount)) {
         out.add(*u.A, *u.Joint);
         if (u.B != nullptr)
             out.add(*u.B, *u.Joint);
     }
-    for (const auto& [f, j] : fills)
+    for (const auto& [f, j] : std::span(fills, fillCount))
         s_->fillJoints[f->FillJoints[1]++] = j;
     for (const TSlot& i : bySlot) {
         out.sortInner<0>(i);
