@@ -49,8 +49,8 @@ TElement* partnerOf(const TJoint& j, const TElement& x)
 }
 
 // The next meeting point from q on x walking in direction d, and the element and
-// direction the walk goes on with.
-std::optional<TStep> nextMeeting(const TFillContext& ctx, TElement& x, TRealPoint q, int d)
+// direction the walk goes on with, into `best`; false when there is none.
+bool nextMeeting(const TFillContext& ctx, TElement& x, TRealPoint q, int d, TStep& best)
 {
     const TWalkIndex& index = ctx.index;
     const TWalkIndex::TSlot* xi = index.find(x);
@@ -69,14 +69,13 @@ std::optional<TStep> nextMeeting(const TFillContext& ctx, TElement& x, TRealPoin
                 stop = &s;
     }
     if (stop == nullptr)
-        return std::nullopt;
+        return false;
     const TRealPoint m = stop->P;
     const double a = normalised(index.directionAt(xi, x, m) + (d == 0 ? 180 : 0));
 
-    std::optional<TStep> best;
-    int bestTurn = 0;
+    int bestTurn = 0; // none yet
     auto consider = [&](TElement* z, int dz, int turn) {
-        if (turn > 0 && (!best || turn < bestTurn)) {
+        if (turn > 0 && (bestTurn == 0 || turn < bestTurn)) {
             best = TStep{z, m, dz};
             bestTurn = turn;
         }
@@ -114,12 +113,10 @@ std::optional<TStep> nextMeeting(const TFillContext& ctx, TElement& x, TRealPoin
     if (!stop->AtP1 && !stop->AtP2)
         consider(&x, d, 180);
 
-    if (!best)
-        return std::nullopt;
-    const int kind = best->Z->ElementType;
-    if (best->Dir != 0 && kind != etImpost && kind != etMullion)
-        return std::nullopt;
-    return best;
+    if (bestTurn == 0)
+        return false;
+    const int kind = best.Z->ElementType;
+    return best.Dir == 0 || kind == etImpost || kind == etMullion;
 }
 
 } // namespace
@@ -477,14 +474,14 @@ std::optional<TOpening> TraceIn(TFillContext& ctx, TElement& e, TRealPoint p, in
             joint->Changed = true;
             opening.Joints.push_back(joint);
         }
-        const std::optional<TStep> step = nextMeeting(ctx, *cur, at, d);
-        if (!step)
+        TStep step;
+        if (!nextMeeting(ctx, *cur, at, d, step))
             break;
         if (joint != nullptr)
-            joint->Point2 = step->M;
-        cur = step->Z;
-        at = step->M;
-        d = step->Dir;
+            joint->Point2 = step.M;
+        cur = step.Z;
+        at = step.M;
+        d = step.Dir;
         closed = cur == &e && SamePoint(at, p) && d == dir;
     }
     if (closed)
