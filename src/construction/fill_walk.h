@@ -172,7 +172,7 @@ struct TFillContext {
     // The buffers of one context, handed on to the next one on this thread.
     struct TStorage {
         std::vector<TJoint*> matched;
-        TOpening spareOpening;
+        TOpening opening;
         std::vector<TElement*> unboxed;
     };
 
@@ -190,15 +190,15 @@ public:
     std::optional<UserError> failure;
     // Scratch of placing one opening, kept for the next.
     std::vector<TJoint*>& matched;
-    // The buffers of the last opening traced, for the next trace.
-    TOpening& spareOpening;
+    // The opening last traced; its buffers serve the next trace.
+    TOpening& opening;
     // The fills placed in this pass whose boxes are still to be made (FillBoxes).
     std::vector<TElement*>& unboxed;
 };
 
+// Traces into ctx.opening as TraceOpening does; false when the walk does not close.
 // With `pending`, made joints stay in the opening until PlaceIn decides on them.
-std::optional<TOpening> TraceIn(TFillContext& ctx, TElement& e, TRealPoint p, int dir, bool makeJoints,
-                                bool pending = false);
+bool TraceIn(TFillContext& ctx, TElement& e, TRealPoint p, int dir, bool makeJoints, bool pending = false);
 TElement* PlaceIn(TFillContext& ctx, TOpening& opening);
 // Glass corners of the fill from its joints (see GlassCorners); `boxed`, when given, tells
 // whether the four corners of a rectangle were found: its glass box is then in order.

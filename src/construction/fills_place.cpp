@@ -70,22 +70,21 @@ private:
 // Traces the opening from p on e walking in direction dir and places its fill.
 void placeOpening(TFillContext& ctx, TElement& e, TRealPoint p, int dir, TTracedStarts& traced)
 {
-    std::optional<TOpening> opening = TraceIn(ctx, e, p, dir, true, true);
-    if (!opening) {
+    if (!TraceIn(ctx, e, p, dir, true, true)) {
         ctx.izd.ContoursClosed = false;
         return;
     }
-    for (const TJoint* j : opening->Joints)
+    TOpening& opening = ctx.opening;
+    for (const TJoint* j : opening.Joints)
         traced.add(ctx.index.slotOf(*j->ElemB), *j->ElemB, (j->Code & 0x80) ? 1 : 0, j->Point1);
     try {
-        PlaceIn(ctx, *opening);
+        PlaceIn(ctx, opening);
     } catch (const UserError& e) {
         // The other openings still get their fills; the error is raised at the end.
         ctx.izd.ContoursClosed = false;
         if (!ctx.failure)
             ctx.failure = e;
     }
-    ctx.spareOpening = std::move(*opening);
 }
 
 // Walks the element of the index's slot slotNo in direction dir stretch by stretch and

@@ -431,7 +431,7 @@ double TWalkIndex::measureDirection(const TSlot* i, const TElement& e, TRealPoin
 
 TFillContext::TFillContext(TIzdData& model)
     : s_(takeSpare(spareContextStorage)), izd(model), index(model), matched(s_->matched),
-      spareOpening(s_->spareOpening), unboxed(s_->unboxed)
+      opening(s_->opening), unboxed(s_->unboxed)
 {
     unboxed.clear();
 }
@@ -441,10 +441,9 @@ TFillContext::~TFillContext()
     spareContextStorage.push_back(std::move(s_));
 }
 
-std::optional<TOpening> TraceIn(TFillContext& ctx, TElement& e, TRealPoint p, int dir, bool makeJoints,
-                                bool pending)
+bool TraceIn(TFillContext& ctx, TElement& e, TRealPoint p, int dir, bool makeJoints, bool pending)
 {
-    TOpening opening = std::move(ctx.spareOpening);
+    TOpening& opening = ctx.opening;
     opening.Vertices.clear();
     opening.Joints.clear();
     opening.Pending.clear();
@@ -485,19 +484,20 @@ std::optional<TOpening> TraceIn(TFillContext& ctx, TElement& e, TRealPoint p, in
         closed = cur == &e && SamePoint(at, p) && d == dir;
     }
     if (closed)
-        return opening;
+        return true;
     if (!opening.Joints.empty() && !pending) {
         const std::unordered_set<const TJoint*> made(opening.Joints.begin(), opening.Joints.end());
         ctx.izd.Joints.removeIf([&made](const TJoint& j) { return made.count(&j) != 0; });
     }
-    ctx.spareOpening = std::move(opening);
-    return std::nullopt;
+    return false;
 }
 
 std::optional<TOpening> TraceOpening(TIzdData& izd, TElement& e, TRealPoint p, int dir, bool makeJoints)
 {
     TFillContext ctx(izd);
-    return TraceIn(ctx, e, p, dir, makeJoints);
+    if (!TraceIn(ctx, e, p, dir, makeJoints))
+        return std::nullopt;
+    return std::move(ctx.opening);
 }
 
 } // namespace velaris
