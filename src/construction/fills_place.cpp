@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <unordered_set>
 
@@ -521,7 +522,7 @@ struct TPassLists {
     TTracedStarts traced;
     std::vector<const TElement*> gone;
 };
-thread_local std::vector<TPassLists> sparePassLists;
+thread_local std::vector<std::unique_ptr<TPassLists>> sparePassLists;
 
 } // namespace
 
@@ -532,15 +533,17 @@ void GenerateFills(TIzdData& izd)
             e.Mark = false;
 
     TFillContext ctx(izd);
-    TPassLists lists;
-    if (!sparePassLists.empty()) {
+    std::unique_ptr<TPassLists> lists;
+    if (sparePassLists.empty()) {
+        lists = std::make_unique<TPassLists>();
+    } else {
         lists = std::move(sparePassLists.back());
         sparePassLists.pop_back();
     }
     // The index's slots are the elements as the pass found them: the fills made on the
     // way are not walked.
     const std::span<const TWalkIndex::TSlot> records = ctx.index.allSlots();
-    TTracedStarts& traced = lists.traced;
+    TTracedStarts& traced = lists->traced;
     traced.reset(records.size());
     for (std::size_t i = 0; i < records.size(); ++i) {
         const int kind = records[i].Elem->ElementType;
@@ -555,7 +558,7 @@ void GenerateFills(TIzdData& izd)
     // The fills of this pass get their boxes; the others are gone.
     for (TElement* fill : ctx.unboxed)
         FillBoxes(izd, *fill);
-    std::vector<const TElement*>& gone = lists.gone;
+    std::vector<const TElement*>& gone = lists->gone;
     gone.clear();
     for (TElement& e : izd.Elements)
         if (e.ElementType == etFill && !e.Mark)
