@@ -125,7 +125,7 @@ public:
         double Angle = 0; // ElemAngle of a straight element, once AngleKnown
         bool AngleKnown = false;
         bool Short = false; // P1 and P2 so near that a point may be at both
-        int Dirs = 0;       // directions it is walked in: none, along, both ways
+        int Walked = 0;     // the directions it is walked in, bit d for direction d
         std::size_t FillJoints[2] = {0, 0};
         std::size_t Stops[2] = {0, 0}; // while the index is made, first the joints' count
         std::size_t Inner[2][2] = {{0, 0}, {0, 0}};

@@ -237,29 +237,29 @@ struct TStopArrays {
     }
 
     // The stops and the sash span that one of its joints gives the slot's element in
-    // each direction it is walked.
+    // each direction it is walked; IsA: the element is the joint's ElemA.
+    template <bool IsA>
     [[gnu::always_inline]] void add(TWalkIndex::TSlot& slot, TJoint& j)
     {
         const TElement& e = *slot.Elem;
         const int code = j.Code;
-        const int dirs = slot.Dirs;
-        const int walked = dirs == 2 ? 3 : 1; // the slot has joints: it is walked
+        const int walked = slot.Walked;
         if (IsOverlapCode(code)) {
             const TPlace a = placeOn(slot, j.Point1), b = placeOn(slot, j.Point2);
             put(slot, j.Point1, a, &j, walked);
             put(slot, j.Point2, b, &j, walked);
             // A sash lying along e belongs to the opening on the side it lies.
-            const TElement* other = j.ElemA == &e ? j.ElemB : j.ElemA;
+            const TElement* other = IsA ? j.ElemB : j.ElemA;
             if (other != &e && other->ElementType == etSash) {
                 const int d = sameWay(e, *other) ? 0 : 1;
-                if (d < dirs)
+                if ((walked >> d & 1) != 0)
                     spans[slot.Spans[d][1]++] = {std::min(a.Param, b.Param) - GeomEps,
                                                  std::max(a.Param, b.Param) + GeomEps};
             }
             return;
         }
-        // A full circle meets itself where it starts and where it ends.
-        if (j.ElemA == j.ElemB) {
+        // A full circle meets itself where it starts and where it ends (its only side is A).
+        if (IsA && j.ElemA == j.ElemB) {
             TPlace start = placeOn(slot, j.Point1), end = start;
             start.Param = 0;
             end.Param = slot.Length;
@@ -267,12 +267,11 @@ struct TStopArrays {
             put(slot, j.Point1, end, &j, walked);
             return;
         }
-        const bool isA = j.ElemA == &e;
-        const int pos = isA ? LowPos(code) : HighPos(code);
-        const int otherPos = isA ? HighPos(code) : LowPos(code);
+        const int pos = IsA ? LowPos(code) : HighPos(code);
+        const int otherPos = IsA ? HighPos(code) : LowPos(code);
         // Something abutting e from one side does not bound the other side's opening.
         const bool abuts = pos == 3 && otherPos != 3;
-        const int side = (code & (isA ? 0x08 : 0x80)) != 0 ? 1 : 0; // the direction it bounds
+        const int side = (code & (IsA ? 0x08 : 0x80)) != 0 ? 1 : 0; // the direction it bounds
         const int bounds = abuts ? walked & (1 << side) : walked;
         // One on the side not walked is no stop, but the turns at its point look at it.
         put(slot, j.Point1, bounds != 0 ? placeOn(slot, j.Point1) : TPlace{0, false, false}, &j, bounds);
@@ -361,12 +360,12 @@ TWalkIndex::TWalkIndex(TIzdData& izd) : s_(takeSpare(spareIndexStorage))
         i.FillJoints[1] = i.FillJoints[0];
         // Only imposts and mullions are ever walked against their direction.
         const int kind = i.Elem->ElementType;
-        i.Dirs = count == 0 ? 0 : kind == etImpost || kind == etMullion ? 2 : 1;
+        i.Walked = count == 0 ? 0 : kind == etImpost || kind == etMullion ? 3 : 1;
         i.Short = bothNear(i.Elem->P1, i.Elem->P2);
         for (int d = 0; d < 2; ++d) {
             i.Inner[d][0] = i.Inner[d][1] = innerTotal;
             i.Spans[d][0] = i.Spans[d][1] = spanTotal;
-            if (d < i.Dirs) {
+            if ((i.Walked >> d & 1) != 0) {
                 innerTotal += 2 * count;
                 spanTotal += count;
             }
@@ -382,15 +381,15 @@ TWalkIndex::TWalkIndex(TIzdData& izd) : s_(takeSpare(spareIndexStorage))
         s_->spans.resize(spanTotal);
     TStopArrays out{s_->stops.data(), s_->inner.data(), s_->spans.data()};
     for (const TStorage::TUsable& u : std::span(usable, usableCount)) {
-        out.add(*u.A, *u.Joint);
+        out.add<true>(*u.A, *u.Joint);
         if (u.B != nullptr)
-            out.add(*u.B, *u.Joint);
+            out.add<false>(*u.B, *u.Joint);
     }
     for (const auto& [f, j] : std::span(fills, fillCount))
         s_->fillJoints[f->FillJoints[1]++] = j;
     for (const TSlot& i : bySlot) {
         out.sortInner<0>(i);
-        if (i.Dirs == 2)
+        if (i.Walked == 3)
             out.sortInner<1>(i);
     }
 }
