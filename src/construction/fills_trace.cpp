@@ -222,12 +222,7 @@ struct TStopArrays {
     [[gnu::always_inline]] void put(TWalkIndex::TSlot& slot, TRealPoint p, const TPlace& at, TJoint* j, int bounds)
     {
         TStop& s = stops[slot.Stops[1]++];
-        s.P = p;
-        s.Param = at.Param;
-        s.Joint = j;
-        s.AtP1 = at.AtP1;
-        s.AtP2 = at.AtP2;
-        s.Bounds = static_cast<std::uint8_t>(bounds);
+        s = {p, at.Param, j, at.AtP1, at.AtP2, static_cast<std::uint8_t>(bounds)};
         if (!at.AtP1 && !at.AtP2) {
             if ((bounds & 1) != 0)
                 inner[slot.Inner[0][1]++] = &s;
