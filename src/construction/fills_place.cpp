@@ -98,6 +98,13 @@ void walkAlong(TFillContext& ctx, int slotNo, int dir, TTracedStarts& traced)
     const TRealPoint far = dir == 0 ? e.P2 : e.P1;
     const double length = slot.Length;
     const std::span<const TStop* const> inner = ctx.index.innerStops(&slot, dir);
+    const std::span<const TSashSpan> spans = ctx.index.sashSpans(&slot, dir);
+    // Most elements are one stretch that no sash covers (a sash's own sides).
+    if (inner.empty() && spans.empty()) {
+        if (!traced.has(slotNo, e, dir, start))
+            placeOpening(ctx, e, start, dir, traced);
+        return;
+    }
     // Stretch ends with their distance along e (left uninitialised: only `count` are used).
     struct TEnd {
         const TRealPoint* P;
@@ -116,7 +123,6 @@ void walkAlong(TFillContext& ctx, int slotNo, int dir, TTracedStarts& traced)
             points[count++] = {&s->P, s->Param};
         }
     points[count++] = {&far, dir == 0 ? length : 0};
-    const std::span<const TSashSpan> spans = ctx.index.sashSpans(&slot, dir);
     for (std::size_t i = 0; i + 1 < count; ++i) {
         const TRealPoint p = *points[i].P;
         if (!covered(spans, points[i].U, points[i + 1].U) && !traced.has(slotNo, e, dir, p))
