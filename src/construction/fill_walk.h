@@ -77,24 +77,20 @@ public:
     // in none.
     std::span<const TStop> stops(const TSlot* i) const
     {
-        return i ? std::span<const TStop>(s_->stops.data() + i->Stops[0], i->Stops[1] - i->Stops[0])
-                 : std::span<const TStop>();
+        return i ? std::span<const TStop>(i->Stops[0], i->Stops[1]) : std::span<const TStop>();
     }
     // Those of the stops that lie at neither end of the element, in walking order (by
     // distance along it, stable).
     std::span<const TStop* const> innerStops(const TSlot* i, int dir) const
     {
         const int d = dir == 0 ? 0 : 1;
-        return i ? std::span<const TStop* const>(s_->inner.data() + i->Inner[d][0], i->Inner[d][1] - i->Inner[d][0])
-                 : std::span<const TStop* const>();
+        return i ? std::span<const TStop* const>(i->Inner[d][0], i->Inner[d][1]) : std::span<const TStop* const>();
     }
     // The joints of the element (a fill) when the index was made, in list order; none
     // once forgotten.
     std::span<TJoint* const> fillJoints(const TSlot* i) const
     {
-        return i ? std::span<TJoint* const>(s_->fillJoints.data() + i->FillJoints[0],
-                                            i->FillJoints[1] - i->FillJoints[0])
-                 : std::span<TJoint* const>();
+        return i ? std::span<TJoint* const>(i->FillJoints[0], i->FillJoints[1]) : std::span<TJoint* const>();
     }
     void forgetFillJoints(const TSlot* i)
     {
@@ -105,8 +101,7 @@ public:
     std::span<const TSashSpan> sashSpans(const TSlot* i, int dir) const
     {
         const int d = dir == 0 ? 0 : 1;
-        return i ? std::span<const TSashSpan>(s_->spans.data() + i->Spans[d][0], i->Spans[d][1] - i->Spans[d][0])
-                 : std::span<const TSashSpan>();
+        return i ? std::span<const TSashSpan>(i->Spans[d][0], i->Spans[d][1]) : std::span<const TSashSpan>();
     }
     // LengthOf(e), ParamOn(e, p) and DirectionAt(e, p) with what depends on e alone
     // measured once; i is find(e).
@@ -117,8 +112,8 @@ public:
         return e.R == 0 && i != nullptr && i->AngleKnown ? i->Angle : measureDirection(i, e, p);
     }
 
-    // What the index knows of one element: where its joints, stops, sash spans and (a
-    // fill's) old joints lie in the flat arrays (from, to), its length and direction.
+    // What the index knows of one element: where its stops, sash spans and (a fill's)
+    // old joints lie in the flat arrays (from, to), its length and direction.
     struct TSlot {
         const TElement* Elem = nullptr;
         double Length = 0;
@@ -126,10 +121,11 @@ public:
         bool AngleKnown = false;
         bool Short = false; // P1 and P2 so near that a point may be at both
         int Walked = 0;     // the directions it is walked in, bit d for direction d
-        std::size_t FillJoints[2] = {0, 0};
-        std::size_t Stops[2] = {0, 0}; // while the index is made, first the joints' count
-        std::size_t Inner[2][2] = {{0, 0}, {0, 0}};
-        std::size_t Spans[2][2] = {{0, 0}, {0, 0}};
+        std::size_t JointCount = 0, FillJointCount = 0; // counted while the index is made
+        TJoint** FillJoints[2] = {};
+        TStop* Stops[2] = {};
+        const TStop** Inner[2][2] = {};
+        TSashSpan* Spans[2][2] = {};
     };
     // The storage of one index, handed on to the next one on this thread so that a
     // rebuild allocates nothing here once the first has run.

@@ -196,12 +196,8 @@ struct TPlace {
     bool AtP1, AtP2;
 };
 
-// The index's stop, inner stop and sash span arrays, written slot by slot.
-struct TStopArrays {
-    TStop* stops;
-    const TStop** inner;
-    TSashSpan* spans;
-
+// The writing of a slot's stops, inner stops and sash spans, each range's end moving on.
+struct TStopWriter {
     // Inlined, like the rest of the writing: these are the innermost steps of the index.
     [[gnu::always_inline]] static TPlace placeOn(const TWalkIndex::TSlot& slot, TRealPoint p)
     {
@@ -219,22 +215,23 @@ struct TStopArrays {
         return at;
     }
 
-    [[gnu::always_inline]] void put(TWalkIndex::TSlot& slot, TRealPoint p, const TPlace& at, TJoint* j, int bounds)
+    [[gnu::always_inline]] static void put(TWalkIndex::TSlot& slot, TRealPoint p, const TPlace& at, TJoint* j,
+                                           int bounds)
     {
-        TStop& s = stops[slot.Stops[1]++];
+        TStop& s = *slot.Stops[1]++;
         s = {p, at.Param, j, at.AtP1, at.AtP2, static_cast<std::uint8_t>(bounds)};
         if (!at.AtP1 && !at.AtP2) {
             if ((bounds & 1) != 0)
-                inner[slot.Inner[0][1]++] = &s;
+                *slot.Inner[0][1]++ = &s;
             if ((bounds & 2) != 0)
-                inner[slot.Inner[1][1]++] = &s;
+                *slot.Inner[1][1]++ = &s;
         }
     }
 
     // The stops and the sash span that one of its joints gives the slot's element in
     // each direction it is walked; IsA: the element is the joint's ElemA.
     template <bool IsA>
-    [[gnu::always_inline]] void add(TWalkIndex::TSlot& slot, TJoint& j)
+    [[gnu::always_inline]] static void add(TWalkIndex::TSlot& slot, TJoint& j)
     {
         const TElement& e = *slot.Elem;
         const int code = j.Code;
@@ -248,8 +245,8 @@ struct TStopArrays {
             if (other != &e && other->ElementType == etSash) {
                 const int d = sameWay(e, *other) ? 0 : 1;
                 if ((walked >> d & 1) != 0)
-                    spans[slot.Spans[d][1]++] = {std::min(a.Param, b.Param) - GeomEps,
-                                                 std::max(a.Param, b.Param) + GeomEps};
+                    *slot.Spans[d][1]++ = {std::min(a.Param, b.Param) - GeomEps,
+                                           std::max(a.Param, b.Param) + GeomEps};
             }
             return;
         }
@@ -274,10 +271,10 @@ struct TStopArrays {
 
     // Few inner stops per element: an insertion sort, stable and without a buffer.
     template <int Dir>
-    void sortInner(const TWalkIndex::TSlot& slot)
+    static void sortInner(const TWalkIndex::TSlot& slot)
     {
-        const TStop** first = inner + slot.Inner[Dir][0];
-        const std::size_t m = slot.Inner[Dir][1] - slot.Inner[Dir][0];
+        const TStop** first = slot.Inner[Dir][0];
+        const auto m = static_cast<std::size_t>(slot.Inner[Dir][1] - first);
         for (std::size_t i = 1; i < m; ++i) {
             const TStop* x = first[i];
             std::size_t k = i;
@@ -305,14 +302,14 @@ TWalkIndex::TWalkIndex(TIzdData& izd) : s_(takeSpare(spareIndexStorage))
         i.Elem = &e;
         i.Length = IsProfile(e) ? LengthOf(e) : 0;
         i.AngleKnown = false;
-        i.Stops[1] = 0;
-        i.FillJoints[1] = 0;
+        i.JointCount = 0;
+        i.FillJointCount = 0;
     }
     if (!numbered)
         izd.NumberSlots();
 
-    // Counts per slot first, then turned into offsets, then each slot's end moves on
-    // as its joints are put in; the fills' joints likewise.
+    // Counts per slot first, then turned into ranges, then each range's end moves on
+    // as the slot's joints are put in; the fills' joints likewise.
     // Both lists have room for every joint, written without a size check each.
     if (s_->usable.size() < izd.Joints.size()) {
         s_->usable.resize(izd.Joints.size());
@@ -328,7 +325,7 @@ TWalkIndex::TWalkIndex(TIzdData& izd) : s_(takeSpare(spareIndexStorage))
         if (a->ElementType == etFill) {
             if (TSlot* f = const_cast<TSlot*>(find(*a))) {
                 fills[fillCount++] = {f, &j};
-                ++f->FillJoints[1];
+                ++f->FillJointCount;
             }
             continue;
         }
@@ -339,53 +336,57 @@ TWalkIndex::TWalkIndex(TIzdData& izd) : s_(takeSpare(spareIndexStorage))
         if (sa == nullptr || (sb == nullptr && j.ElemB != a))
             continue; // not one of the product's elements
         usable[usableCount++] = {&j, sa, sb};
-        ++sa->Stops[1];
+        ++sa->JointCount;
         if (sb != nullptr)
-            ++sb->Stops[1];
+            ++sb->JointCount;
     }
     // Each joint of an element gives it at most two stops, two inner stops and one sash
     // span in each direction walked: every slot gets that room, filled from its start.
-    std::size_t fillTotal = 0, stopTotal = 0, innerTotal = 0, spanTotal = 0;
+    // A usable joint counts on two slots at most, so the arrays have room for all when
+    // they hold four stops, eight inner stops and four spans a joint. They only grow:
+    // what lies past a slot's stops is left from before.
+    const std::size_t room = 4 * usableCount;
+    if (s_->stops.size() < room)
+        s_->stops.resize(room);
+    if (s_->inner.size() < 2 * room)
+        s_->inner.resize(2 * room);
+    if (s_->spans.size() < room)
+        s_->spans.resize(room);
+    s_->fillJoints.resize(fillCount);
+    TStop* stopAt = s_->stops.data();
+    const TStop** innerAt = s_->inner.data();
+    TSashSpan* spanAt = s_->spans.data();
+    TJoint** fillAt = s_->fillJoints.data();
     for (TSlot& i : bySlot) {
-        const std::size_t count = i.Stops[1];
-        i.Stops[0] = i.Stops[1] = stopTotal;
-        stopTotal += 2 * count;
-        i.FillJoints[0] = fillTotal;
-        fillTotal += i.FillJoints[1];
-        i.FillJoints[1] = i.FillJoints[0];
+        const std::size_t count = i.JointCount;
+        i.Stops[0] = i.Stops[1] = stopAt;
+        stopAt += 2 * count;
+        i.FillJoints[0] = i.FillJoints[1] = fillAt;
+        fillAt += i.FillJointCount;
         // Only imposts and mullions are ever walked against their direction.
         const int kind = i.Elem->ElementType;
         i.Walked = count == 0 ? 0 : kind == etImpost || kind == etMullion ? 3 : 1;
         i.Short = bothNear(i.Elem->P1, i.Elem->P2);
         for (int d = 0; d < 2; ++d) {
-            i.Inner[d][0] = i.Inner[d][1] = innerTotal;
-            i.Spans[d][0] = i.Spans[d][1] = spanTotal;
+            i.Inner[d][0] = i.Inner[d][1] = innerAt;
+            i.Spans[d][0] = i.Spans[d][1] = spanAt;
             if ((i.Walked >> d & 1) != 0) {
-                innerTotal += 2 * count;
-                spanTotal += count;
+                innerAt += 2 * count;
+                spanAt += count;
             }
         }
     }
-    s_->fillJoints.resize(fillTotal);
-    // The stop arrays only grow: what lies past a slot's stops is left from before.
-    if (s_->stops.size() < stopTotal)
-        s_->stops.resize(stopTotal);
-    if (s_->inner.size() < innerTotal)
-        s_->inner.resize(innerTotal);
-    if (s_->spans.size() < spanTotal)
-        s_->spans.resize(spanTotal);
-    TStopArrays out{s_->stops.data(), s_->inner.data(), s_->spans.data()};
     for (const TStorage::TUsable& u : std::span(usable, usableCount)) {
-        out.add<true>(*u.A, *u.Joint);
+        TStopWriter::add<true>(*u.A, *u.Joint);
         if (u.B != nullptr)
-            out.add<false>(*u.B, *u.Joint);
+            TStopWriter::add<false>(*u.B, *u.Joint);
     }
     for (const auto& [f, j] : std::span(fills, fillCount))
-        s_->fillJoints[f->FillJoints[1]++] = j;
+        *f->FillJoints[1]++ = j;
     for (const TSlot& i : bySlot) {
-        out.sortInner<0>(i);
+        TStopWriter::sortInner<0>(i);
         if (i.Walked == 3)
-            out.sortInner<1>(i);
+            TStopWriter::sortInner<1>(i);
     }
 }
 
