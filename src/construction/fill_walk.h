@@ -2,6 +2,7 @@
 // the state one fill generation pass keeps while it traces and places openings.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
@@ -20,6 +21,8 @@ struct TStop {
     double Param = 0; // distance along the element from P1
     TJoint* Joint = nullptr;
     bool AtP1 = false, AtP2 = false; // P is the element's P1, its P2 (SamePoint)
+    // Bit d set: a walk in direction d (0 along, 1 against the element) stops here.
+    std::uint8_t Bounds = 0;
 };
 
 // A stretch of an element (by distance along it, grown by GeomEps) that a sash lies
@@ -53,8 +56,8 @@ public:
     // What the index knows of e; none for an element made after it (a new fill).
     const TSlot* find(const TElement& e) const
     {
-        const auto s = static_cast<std::size_t>(e.Slot);
-        if (e.Slot >= 0 && s < count_ && slots_[s].Elem == &e)
+        const auto s = static_cast<std::size_t>(e.Slot); // -1 (none) turns into a huge slot
+        if (s < count_ && slots_[s].Elem == &e)
             return &slots_[s];
         return findBySearch(e);
     }
@@ -67,36 +70,27 @@ public:
         const TSlot* i = find(e);
         return i ? static_cast<int>(i - slots_) : -1;
     }
-    // Confirmed joints between two profiles that involve the element, in list order.
-    std::span<TJoint* const> joints(const TSlot* i) const
+    // The points of the confirmed joints between two profiles that involve the element,
+    // in the order of the joints: a point joint's point, an overlap's two ends, a full
+    // circle's start and end. Each says in which walking directions it is a stop: a
+    // T-joint only on its side, one abutting the element from the side not walked
+    // in none.
+    std::span<const TStop> stops(const TSlot* i) const
     {
-        return i ? std::span<TJoint* const>(s_->joints.data() + i->Joints[0], i->Joints[1] - i->Joints[0])
-                 : std::span<TJoint* const>();
-    }
-    // Points of the element where a walk in direction dir (0 along, 1 against it) may
-    // stop: ends of point joints, T-joints on the walking side, overlap ends; in the
-    // order of the element's joints.
-    std::span<const TStop> stops(const TSlot* i, int dir) const
-    {
-        const int d = dir == 0 ? 0 : 1;
-        return i ? std::span<const TStop>(s_->stops.data() + i->Stops[d][0], i->Stops[d][1] - i->Stops[d][0])
-                 : std::span<const TStop>();
+        return i ? std::span<const TStop>(i->Stops[0], i->Stops[1]) : std::span<const TStop>();
     }
     // Those of the stops that lie at neither end of the element, in walking order (by
     // distance along it, stable).
     std::span<const TStop* const> innerStops(const TSlot* i, int dir) const
     {
         const int d = dir == 0 ? 0 : 1;
-        return i ? std::span<const TStop* const>(s_->inner.data() + i->Inner[d][0], i->Inner[d][1] - i->Inner[d][0])
-                 : std::span<const TStop* const>();
+        return i ? std::span<const TStop* const>(i->Inner[d][0], i->Inner[d][1]) : std::span<const TStop* const>();
     }
     // The joints of the element (a fill) when the index was made, in list order; none
     // once forgotten.
     std::span<TJoint* const> fillJoints(const TSlot* i) const
     {
-        return i ? std::span<TJoint* const>(s_->fillJoints.data() + i->FillJoints[0],
-                                            i->FillJoints[1] - i->FillJoints[0])
-                 : std::span<TJoint* const>();
+        return i ? std::span<TJoint* const>(i->FillJoints[0], i->FillJoints[1]) : std::span<TJoint* const>();
     }
     void forgetFillJoints(const TSlot* i)
     {
@@ -107,8 +101,7 @@ public:
     std::span<const TSashSpan> sashSpans(const TSlot* i, int dir) const
     {
         const int d = dir == 0 ? 0 : 1;
-        return i ? std::span<const TSashSpan>(s_->spans.data() + i->Spans[d][0], i->Spans[d][1] - i->Spans[d][0])
-                 : std::span<const TSashSpan>();
+        return i ? std::span<const TSashSpan>(i->Spans[d][0], i->Spans[d][1]) : std::span<const TSashSpan>();
     }
     // LengthOf(e), ParamOn(e, p) and DirectionAt(e, p) with what depends on e alone
     // measured once; i is find(e).
@@ -119,29 +112,28 @@ public:
         return e.R == 0 && i != nullptr && i->AngleKnown ? i->Angle : measureDirection(i, e, p);
     }
 
-    // What the index knows of one element: where its joints, stops, sash spans and (a
-    // fill's) old joints lie in the flat arrays (from, to), its length and direction.
+    // What the index knows of one element: where its stops, sash spans and (a fill's)
+    // old joints lie in the flat arrays (from, to), its length and direction.
     struct TSlot {
         const TElement* Elem = nullptr;
         double Length = 0;
         double Angle = 0; // ElemAngle of a straight element, once AngleKnown
         bool AngleKnown = false;
         bool Short = false; // P1 and P2 so near that a point may be at both
-        int Dirs = 0;       // directions it is walked in: none, along, both ways
-        std::size_t Joints[2] = {0, 0};
-        std::size_t FillJoints[2] = {0, 0};
-        std::size_t Stops[2][2] = {{0, 0}, {0, 0}};
-        std::size_t Inner[2][2] = {{0, 0}, {0, 0}};
-        std::size_t Spans[2][2] = {{0, 0}, {0, 0}};
+        int Walked = 0;     // the directions it is walked in, bit d for direction d
+        std::size_t JointCount = 0, FillJointCount = 0; // counted while the index is made
+        TJoint** FillJoints[2] = {};
+        TStop* Stops[2] = {};
+        const TStop** Inner[2][2] = {};
+        TSashSpan* Spans[2][2] = {};
     };
     // The storage of one index, handed on to the next one on this thread so that a
     // rebuild allocates nothing here once the first has run.
     struct TStorage {
         std::vector<TSlot> bySlot;
-        std::vector<TJoint*> joints;
-        // The stops of every element in each direction, measured once (the joints do
-        // not move during one pass), and the inner ones in walking order. Each slot
-        // has room for as many as its joints can give.
+        // The stops of every element, measured once (the joints do not move during one
+        // pass), and the inner ones of each direction in walking order. Each slot has
+        // room for as many as its joints can give.
         std::vector<TStop> stops;
         std::vector<const TStop*> inner;
         std::vector<TSashSpan> spans;
@@ -176,7 +168,8 @@ struct TFillContext {
     // The buffers of one context, handed on to the next one on this thread.
     struct TStorage {
         std::vector<TJoint*> matched;
-        TOpening spareOpening;
+        TOpening opening;
+        std::vector<TElement*> unboxed;
     };
 
 private:
@@ -193,15 +186,19 @@ public:
     std::optional<UserError> failure;
     // Scratch of placing one opening, kept for the next.
     std::vector<TJoint*>& matched;
-    // The buffers of the last opening traced, for the next trace.
-    TOpening& spareOpening;
+    // The opening last traced; its buffers serve the next trace.
+    TOpening& opening;
+    // The fills placed in this pass whose boxes are still to be made (FillBoxes).
+    std::vector<TElement*>& unboxed;
 };
 
+// Traces into ctx.opening as TraceOpening does; false when the walk does not close.
 // With `pending`, made joints stay in the opening until PlaceIn decides on them.
-std::optional<TOpening> TraceIn(TFillContext& ctx, TElement& e, TRealPoint p, int dir, bool makeJoints,
-                                bool pending = false);
+bool TraceIn(TFillContext& ctx, TElement& e, TRealPoint p, int dir, bool makeJoints, bool pending = false);
 TElement* PlaceIn(TFillContext& ctx, TOpening& opening);
-bool CornersOf(TIzdData& izd, TElement& fill, const std::vector<TJoint*>& joints);
+// Glass corners of the fill from its joints (see GlassCorners); `boxed`, when given, tells
+// whether the four corners of a rectangle were found: its glass box is then in order.
+bool CornersOf(TIzdData& izd, TElement& fill, const std::vector<TJoint*>& joints, bool* boxed = nullptr);
 
 // Offset of the glass edge along a fill joint from its profile's working line, to the
 // right of the profile's direction.

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <unordered_set>
 
@@ -70,22 +71,21 @@ private:
 // Traces the opening from p on e walking in direction dir and places its fill.
 void placeOpening(TFillContext& ctx, TElement& e, TRealPoint p, int dir, TTracedStarts& traced)
 {
-    std::optional<TOpening> opening = TraceIn(ctx, e, p, dir, true, true);
-    if (!opening) {
+    if (!TraceIn(ctx, e, p, dir, true, true)) {
         ctx.izd.ContoursClosed = false;
         return;
     }
-    for (const TJoint* j : opening->Joints)
+    TOpening& opening = ctx.opening;
+    for (const TJoint* j : opening.Joints)
         traced.add(ctx.index.slotOf(*j->ElemB), *j->ElemB, (j->Code & 0x80) ? 1 : 0, j->Point1);
     try {
-        PlaceIn(ctx, *opening);
+        PlaceIn(ctx, opening);
     } catch (const UserError& e) {
         // The other openings still get their fills; the error is raised at the end.
         ctx.izd.ContoursClosed = false;
         if (!ctx.failure)
             ctx.failure = e;
     }
-    ctx.spareOpening = std::move(*opening);
 }
 
 // Walks the element of the index's slot slotNo in direction dir stretch by stretch and
@@ -98,6 +98,13 @@ void walkAlong(TFillContext& ctx, int slotNo, int dir, TTracedStarts& traced)
     const TRealPoint far = dir == 0 ? e.P2 : e.P1;
     const double length = slot.Length;
     const std::span<const TStop* const> inner = ctx.index.innerStops(&slot, dir);
+    const std::span<const TSashSpan> spans = ctx.index.sashSpans(&slot, dir);
+    // Most elements are one stretch that no sash covers (a sash's own sides).
+    if (inner.empty() && spans.empty()) {
+        if (!traced.has(slotNo, e, dir, start))
+            placeOpening(ctx, e, start, dir, traced);
+        return;
+    }
     // Stretch ends with their distance along e (left uninitialised: only `count` are used).
     struct TEnd {
         const TRealPoint* P;
@@ -116,7 +123,6 @@ void walkAlong(TFillContext& ctx, int slotNo, int dir, TTracedStarts& traced)
             points[count++] = {&s->P, s->Param};
         }
     points[count++] = {&far, dir == 0 ? length : 0};
-    const std::span<const TSashSpan> spans = ctx.index.sashSpans(&slot, dir);
     for (std::size_t i = 0; i + 1 < count; ++i) {
         const TRealPoint p = *points[i].P;
         if (!covered(spans, points[i].U, points[i + 1].U) && !traced.has(slotNo, e, dir, p))
@@ -297,8 +303,10 @@ std::optional<TRealPoint> MeetNear(const TElement& y1, double d1, const TElement
     return nearer(IntersectLineCircle(arc.WorkCentre, MovedRadius(arc, dArc), line.Corner1, line.Corner2, dLine));
 }
 
-bool CornersOf(TIzdData& izd, TElement& fill, const std::vector<TJoint*>& joints)
+bool CornersOf(TIzdData& izd, TElement& fill, const std::vector<TJoint*>& joints, bool* boxed)
 {
+    if (boxed != nullptr)
+        *boxed = false;
     if (fill.GlassNo != 0) {
         std::vector<TGlassPoint*> run;
         for (TGlassPoint& g : izd.GlassPoints)
@@ -349,6 +357,9 @@ bool CornersOf(TIzdData& izd, TElement& fill, const std::vector<TJoint*>& joints
     fill.Corner2 = {lo.X, hi.Y};
     fill.Corner3 = hi;
     fill.Corner4 = {hi.X, lo.Y};
+    // FillBoxes would make the same corners again, strictly ordered as they are.
+    if (boxed != nullptr)
+        *boxed = lo.X < hi.X && lo.Y < hi.Y;
     return true;
 }
 
@@ -453,8 +464,17 @@ TElement* PlaceIn(TFillContext& ctx, TOpening& opening)
         }
     }
     fill->Mark = true;
-    if (!CornersOf(izd, *fill, opening.Joints))
+    // A marked fill gets its boxes, even when finding its corners throws.
+    ctx.unboxed.push_back(fill);
+    bool boxed = false;
+    if (!CornersOf(izd, *fill, opening.Joints, &boxed)) {
+        ctx.unboxed.pop_back(); // deleted
         return nullptr;
+    }
+    // A rectangle's P1 and P2 are in order (its sides apart by more than GeomEps), so
+    // with its glass box in order FillBoxes would change nothing.
+    if (rectangle && boxed)
+        ctx.unboxed.pop_back();
     return fill;
 }
 
@@ -508,7 +528,7 @@ struct TPassLists {
     TTracedStarts traced;
     std::vector<const TElement*> gone;
 };
-thread_local std::vector<TPassLists> sparePassLists;
+thread_local std::vector<std::unique_ptr<TPassLists>> sparePassLists;
 
 } // namespace
 
@@ -519,15 +539,17 @@ void GenerateFills(TIzdData& izd)
             e.Mark = false;
 
     TFillContext ctx(izd);
-    TPassLists lists;
-    if (!sparePassLists.empty()) {
+    std::unique_ptr<TPassLists> lists;
+    if (sparePassLists.empty()) {
+        lists = std::make_unique<TPassLists>();
+    } else {
         lists = std::move(sparePassLists.back());
         sparePassLists.pop_back();
     }
     // The index's slots are the elements as the pass found them: the fills made on the
     // way are not walked.
     const std::span<const TWalkIndex::TSlot> records = ctx.index.allSlots();
-    TTracedStarts& traced = lists.traced;
+    TTracedStarts& traced = lists->traced;
     traced.reset(records.size());
     for (std::size_t i = 0; i < records.size(); ++i) {
         const int kind = records[i].Elem->ElementType;
@@ -540,15 +562,13 @@ void GenerateFills(TIzdData& izd)
 
     izd.Joints.removeIf([](const TJoint& j) { return j.ElemA == nullptr; });
     // The fills of this pass get their boxes; the others are gone.
-    std::vector<const TElement*>& gone = lists.gone;
+    for (TElement* fill : ctx.unboxed)
+        FillBoxes(izd, *fill);
+    std::vector<const TElement*>& gone = lists->gone;
     gone.clear();
     for (TElement& e : izd.Elements)
-        if (e.ElementType == etFill) {
-            if (e.Mark)
-                FillBoxes(izd, e);
-            else
-                gone.push_back(&e);
-        }
+        if (e.ElementType == etFill && !e.Mark)
+            gone.push_back(&e);
     for (const TElement* e : gone)
         izd.RemoveElement(*e);
     sparePassLists.push_back(std::move(lists));

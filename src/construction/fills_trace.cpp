@@ -49,39 +49,39 @@ TElement* partnerOf(const TJoint& j, const TElement& x)
 }
 
 // The next meeting point from q on x walking in direction d, and the element and
-// direction the walk goes on with.
-std::optional<TStep> nextMeeting(const TFillContext& ctx, TElement& x, TRealPoint q, int d)
+// direction the walk goes on with, into `best`; false when there is none.
+bool nextMeeting(const TFillContext& ctx, TElement& x, TRealPoint q, int d, TStep& best)
 {
     const TWalkIndex& index = ctx.index;
     const TWalkIndex::TSlot* xi = index.find(x);
-    const std::span<const TStop> stops = index.stops(xi, d);
+    const std::span<const TStop> stops = index.stops(xi);
     const double uq = index.paramOn(xi, x, q);
     // The nearest stop past q in walking order; of stops at one distance the first of
     // x's joints.
     const TStop* stop = nullptr;
     if (d == 0) {
         for (const TStop& s : stops)
-            if (s.Param > uq + GeomEps && (stop == nullptr || s.Param < stop->Param))
+            if ((s.Bounds & 1) != 0 && s.Param > uq + GeomEps && (stop == nullptr || s.Param < stop->Param))
                 stop = &s;
     } else {
         for (const TStop& s : stops)
-            if (s.Param < uq - GeomEps && (stop == nullptr || s.Param > stop->Param))
+            if ((s.Bounds & 2) != 0 && s.Param < uq - GeomEps && (stop == nullptr || s.Param > stop->Param))
                 stop = &s;
     }
     if (stop == nullptr)
-        return std::nullopt;
+        return false;
     const TRealPoint m = stop->P;
     const double a = normalised(index.directionAt(xi, x, m) + (d == 0 ? 180 : 0));
 
-    std::optional<TStep> best;
-    int bestTurn = 0;
+    int bestTurn = 0; // none yet
     auto consider = [&](TElement* z, int dz, int turn) {
-        if (turn > 0 && (!best || turn < bestTurn)) {
+        if (turn > 0 && (bestTurn == 0 || turn < bestTurn)) {
             best = TStep{z, m, dz};
             bestTurn = turn;
         }
     };
-    auto offer = [&](TElement* z) {
+    // Inlined: called once per step, the call cost more than its own work.
+    auto offer = [&](TElement* z) __attribute__((always_inline)) {
         if (z == nullptr)
             return;
         double b = index.directionAt(index.find(*z), *z, m);
@@ -102,19 +102,21 @@ std::optional<TStep> nextMeeting(const TFillContext& ctx, TElement& x, TRealPoin
 
     if (!IsOverlapCode(stop->Joint->Code))
         offer(partnerOf(*stop->Joint, x));
-    for (TJoint* j : index.joints(xi))
+    // Every joint of x has a stop at its point (a full circle's two: offering x twice
+    // changes nothing).
+    for (const TStop& s : stops) {
+        TJoint* j = s.Joint;
         if (j != stop->Joint && !IsOverlapCode(j->Code) && SamePoint(j->Point1, m))
             offer(partnerOf(*j, x));
+    }
     // Where x goes on past the point, going straight on is a turn of 180.
     if (!stop->AtP1 && !stop->AtP2)
         consider(&x, d, 180);
 
-    if (!best)
-        return std::nullopt;
-    const int kind = best->Z->ElementType;
-    if (best->Dir != 0 && kind != etImpost && kind != etMullion)
-        return std::nullopt;
-    return best;
+    if (bestTurn == 0)
+        return false;
+    const int kind = best.Z->ElementType;
+    return best.Dir == 0 || kind == etImpost || kind == etMullion;
 }
 
 } // namespace
@@ -194,12 +196,8 @@ struct TPlace {
     bool AtP1, AtP2;
 };
 
-// The index's stop, inner stop and sash span arrays, written slot by slot.
-struct TStopArrays {
-    TStop* stops;
-    const TStop** inner;
-    TSashSpan* spans;
-
+// The writing of a slot's stops, inner stops and sash spans, each range's end moving on.
+struct TStopWriter {
     // Inlined, like the rest of the writing: these are the innermost steps of the index.
     [[gnu::always_inline]] static TPlace placeOn(const TWalkIndex::TSlot& slot, TRealPoint p)
     {
@@ -217,78 +215,66 @@ struct TStopArrays {
         return at;
     }
 
-    template <int Dir>
-    [[gnu::always_inline]] void put(TWalkIndex::TSlot& slot, TRealPoint p, const TPlace& at, TJoint* j)
+    [[gnu::always_inline]] static void put(TWalkIndex::TSlot& slot, TRealPoint p, const TPlace& at, TJoint* j,
+                                           int bounds)
     {
-        TStop& s = stops[slot.Stops[Dir][1]++];
-        s.P = p;
-        s.Param = at.Param;
-        s.Joint = j;
-        s.AtP1 = at.AtP1;
-        s.AtP2 = at.AtP2;
-        if (!at.AtP1 && !at.AtP2)
-            inner[slot.Inner[Dir][1]++] = &s;
+        TStop& s = *slot.Stops[1]++;
+        s = {p, at.Param, j, at.AtP1, at.AtP2, static_cast<std::uint8_t>(bounds)};
+        if (!at.AtP1 && !at.AtP2) {
+            if ((bounds & 1) != 0)
+                *slot.Inner[0][1]++ = &s;
+            if ((bounds & 2) != 0)
+                *slot.Inner[1][1]++ = &s;
+        }
     }
 
     // The stops and the sash span that one of its joints gives the slot's element in
-    // each direction it is walked.
-    [[gnu::always_inline]] void add(TWalkIndex::TSlot& slot, TJoint& j)
+    // each direction it is walked; IsA: the element is the joint's ElemA.
+    template <bool IsA>
+    [[gnu::always_inline]] static void add(TWalkIndex::TSlot& slot, TJoint& j)
     {
         const TElement& e = *slot.Elem;
         const int code = j.Code;
-        const int dirs = slot.Dirs;
+        const int walked = slot.Walked;
         if (IsOverlapCode(code)) {
             const TPlace a = placeOn(slot, j.Point1), b = placeOn(slot, j.Point2);
-            put<0>(slot, j.Point1, a, &j);
-            put<0>(slot, j.Point2, b, &j);
-            if (dirs == 2) {
-                put<1>(slot, j.Point1, a, &j);
-                put<1>(slot, j.Point2, b, &j);
-            }
+            put(slot, j.Point1, a, &j, walked);
+            put(slot, j.Point2, b, &j, walked);
             // A sash lying along e belongs to the opening on the side it lies.
-            const TElement* other = j.ElemA == &e ? j.ElemB : j.ElemA;
+            const TElement* other = IsA ? j.ElemB : j.ElemA;
             if (other != &e && other->ElementType == etSash) {
                 const int d = sameWay(e, *other) ? 0 : 1;
-                if (d < dirs)
-                    spans[slot.Spans[d][1]++] = {std::min(a.Param, b.Param) - GeomEps,
-                                                 std::max(a.Param, b.Param) + GeomEps};
+                if ((walked >> d & 1) != 0)
+                    *slot.Spans[d][1]++ = {std::min(a.Param, b.Param) - GeomEps,
+                                           std::max(a.Param, b.Param) + GeomEps};
             }
             return;
         }
-        // A full circle meets itself where it starts and where it ends.
-        if (j.ElemA == j.ElemB) {
+        // A full circle meets itself where it starts and where it ends (its only side is A).
+        if (IsA && j.ElemA == j.ElemB) {
             TPlace start = placeOn(slot, j.Point1), end = start;
             start.Param = 0;
             end.Param = slot.Length;
-            put<0>(slot, j.Point1, start, &j);
-            put<0>(slot, j.Point1, end, &j);
-            if (dirs == 2) {
-                put<1>(slot, j.Point1, start, &j);
-                put<1>(slot, j.Point1, end, &j);
-            }
+            put(slot, j.Point1, start, &j, walked);
+            put(slot, j.Point1, end, &j, walked);
             return;
         }
-        const bool isA = j.ElemA == &e;
-        const int pos = isA ? LowPos(code) : HighPos(code);
-        const int otherPos = isA ? HighPos(code) : LowPos(code);
+        const int pos = IsA ? LowPos(code) : HighPos(code);
+        const int otherPos = IsA ? HighPos(code) : LowPos(code);
         // Something abutting e from one side does not bound the other side's opening.
         const bool abuts = pos == 3 && otherPos != 3;
-        const int side = (code & (isA ? 0x08 : 0x80)) != 0 ? 1 : 0; // the direction it bounds
-        if (abuts && side >= dirs)
-            return;
-        const TPlace at = placeOn(slot, j.Point1);
-        if (!abuts || side == 0)
-            put<0>(slot, j.Point1, at, &j);
-        if (dirs == 2 && (!abuts || side == 1))
-            put<1>(slot, j.Point1, at, &j);
+        const int side = (code & (IsA ? 0x08 : 0x80)) != 0 ? 1 : 0; // the direction it bounds
+        const int bounds = abuts ? walked & (1 << side) : walked;
+        // One on the side not walked is no stop, but the turns at its point look at it.
+        put(slot, j.Point1, bounds != 0 ? placeOn(slot, j.Point1) : TPlace{0, false, false}, &j, bounds);
     }
 
     // Few inner stops per element: an insertion sort, stable and without a buffer.
     template <int Dir>
-    void sortInner(const TWalkIndex::TSlot& slot)
+    static void sortInner(const TWalkIndex::TSlot& slot)
     {
-        const TStop** first = inner + slot.Inner[Dir][0];
-        const std::size_t m = slot.Inner[Dir][1] - slot.Inner[Dir][0];
+        const TStop** first = slot.Inner[Dir][0];
+        const auto m = static_cast<std::size_t>(slot.Inner[Dir][1] - first);
         for (std::size_t i = 1; i < m; ++i) {
             const TStop* x = first[i];
             std::size_t k = i;
@@ -316,26 +302,30 @@ TWalkIndex::TWalkIndex(TIzdData& izd) : s_(takeSpare(spareIndexStorage))
         i.Elem = &e;
         i.Length = IsProfile(e) ? LengthOf(e) : 0;
         i.AngleKnown = false;
-        i.Joints[1] = 0;
-        i.FillJoints[1] = 0;
+        i.JointCount = 0;
+        i.FillJointCount = 0;
     }
     if (!numbered)
         izd.NumberSlots();
 
-    // Counts per slot first, then turned into offsets, then each slot's end moves on
-    // as its joints are put in; the fills' joints likewise.
-    std::vector<TStorage::TUsable>& usable = s_->usable;
-    std::vector<std::pair<TSlot*, TJoint*>>& fills = s_->fills;
-    usable.clear();
-    fills.clear();
+    // Counts per slot first, then turned into ranges, then each range's end moves on
+    // as the slot's joints are put in; the fills' joints likewise.
+    // Both lists have room for every joint, written without a size check each.
+    if (s_->usable.size() < izd.Joints.size()) {
+        s_->usable.resize(izd.Joints.size());
+        s_->fills.resize(izd.Joints.size());
+    }
+    TStorage::TUsable* const usable = s_->usable.data();
+    std::pair<TSlot*, TJoint*>* const fills = s_->fills.data();
+    std::size_t usableCount = 0, fillCount = 0;
     for (TJoint& j : izd.Joints) {
         const TElement* a = j.ElemA;
         if (a == nullptr)
             continue;
         if (a->ElementType == etFill) {
             if (TSlot* f = const_cast<TSlot*>(find(*a))) {
-                fills.push_back({f, &j});
-                ++f->FillJoints[1];
+                fills[fillCount++] = {f, &j};
+                ++f->FillJointCount;
             }
             continue;
         }
@@ -345,60 +335,58 @@ TWalkIndex::TWalkIndex(TIzdData& izd) : s_(takeSpare(spareIndexStorage))
         TSlot* sb = j.ElemB != a ? const_cast<TSlot*>(find(*j.ElemB)) : nullptr;
         if (sa == nullptr || (sb == nullptr && j.ElemB != a))
             continue; // not one of the product's elements
-        usable.push_back({&j, sa, sb});
-        ++sa->Joints[1];
+        usable[usableCount++] = {&j, sa, sb};
+        ++sa->JointCount;
         if (sb != nullptr)
-            ++sb->Joints[1];
+            ++sb->JointCount;
     }
-    // Each joint of an element gives it at most two stops and one sash span in each
-    // direction walked: every slot gets that room, filled from its start.
-    std::size_t total = 0, fillTotal = 0, stopTotal = 0, spanTotal = 0;
+    // Each joint of an element gives it at most two stops, two inner stops and one sash
+    // span in each direction walked: every slot gets that room, filled from its start.
+    // A usable joint counts on two slots at most, so the arrays have room for all when
+    // they hold four stops, eight inner stops and four spans a joint. They only grow:
+    // what lies past a slot's stops is left from before.
+    const std::size_t room = 4 * usableCount;
+    if (s_->stops.size() < room)
+        s_->stops.resize(room);
+    if (s_->inner.size() < 2 * room)
+        s_->inner.resize(2 * room);
+    if (s_->spans.size() < room)
+        s_->spans.resize(room);
+    s_->fillJoints.resize(fillCount);
+    TStop* stopAt = s_->stops.data();
+    const TStop** innerAt = s_->inner.data();
+    TSashSpan* spanAt = s_->spans.data();
+    TJoint** fillAt = s_->fillJoints.data();
     for (TSlot& i : bySlot) {
-        const std::size_t count = i.Joints[1];
-        i.Joints[0] = total;
-        total += count;
-        i.Joints[1] = i.Joints[0];
-        i.FillJoints[0] = fillTotal;
-        fillTotal += i.FillJoints[1];
-        i.FillJoints[1] = i.FillJoints[0];
+        const std::size_t count = i.JointCount;
+        i.Stops[0] = i.Stops[1] = stopAt;
+        stopAt += 2 * count;
+        i.FillJoints[0] = i.FillJoints[1] = fillAt;
+        fillAt += i.FillJointCount;
         // Only imposts and mullions are ever walked against their direction.
         const int kind = i.Elem->ElementType;
-        i.Dirs = count == 0 ? 0 : kind == etImpost || kind == etMullion ? 2 : 1;
+        i.Walked = count == 0 ? 0 : kind == etImpost || kind == etMullion ? 3 : 1;
         i.Short = bothNear(i.Elem->P1, i.Elem->P2);
         for (int d = 0; d < 2; ++d) {
-            i.Stops[d][0] = i.Stops[d][1] = i.Inner[d][0] = i.Inner[d][1] = stopTotal;
-            i.Spans[d][0] = i.Spans[d][1] = spanTotal;
-            if (d < i.Dirs) {
-                stopTotal += 2 * count;
-                spanTotal += count;
+            i.Inner[d][0] = i.Inner[d][1] = innerAt;
+            i.Spans[d][0] = i.Spans[d][1] = spanAt;
+            if ((i.Walked >> d & 1) != 0) {
+                innerAt += 2 * count;
+                spanAt += count;
             }
         }
     }
-    s_->joints.resize(total);
-    s_->fillJoints.resize(fillTotal);
-    // The stop arrays only grow: what lies past a slot's stops is left from before.
-    if (s_->stops.size() < stopTotal) {
-        s_->stops.resize(stopTotal);
-        s_->inner.resize(stopTotal);
+    for (const TStorage::TUsable& u : std::span(usable, usableCount)) {
+        TStopWriter::add<true>(*u.A, *u.Joint);
+        if (u.B != nullptr)
+            TStopWriter::add<false>(*u.B, *u.Joint);
     }
-    if (s_->spans.size() < spanTotal)
-        s_->spans.resize(spanTotal);
-    TJoint** joints = s_->joints.data();
-    TStopArrays out{s_->stops.data(), s_->inner.data(), s_->spans.data()};
-    for (const TStorage::TUsable& u : usable) {
-        joints[u.A->Joints[1]++] = u.Joint;
-        out.add(*u.A, *u.Joint);
-        if (u.B != nullptr) {
-            joints[u.B->Joints[1]++] = u.Joint;
-            out.add(*u.B, *u.Joint);
-        }
-    }
-    for (const auto& [f, j] : fills)
-        s_->fillJoints[f->FillJoints[1]++] = j;
+    for (const auto& [f, j] : std::span(fills, fillCount))
+        *f->FillJoints[1]++ = j;
     for (const TSlot& i : bySlot) {
-        out.sortInner<0>(i);
-        if (i.Dirs == 2)
-            out.sortInner<1>(i);
+        TStopWriter::sortInner<0>(i);
+        if (i.Walked == 3)
+            TStopWriter::sortInner<1>(i);
     }
 }
 
@@ -438,8 +426,9 @@ double TWalkIndex::measureDirection(const TSlot* i, const TElement& e, TRealPoin
 
 TFillContext::TFillContext(TIzdData& model)
     : s_(takeSpare(spareContextStorage)), izd(model), index(model), matched(s_->matched),
-      spareOpening(s_->spareOpening)
+      opening(s_->opening), unboxed(s_->unboxed)
 {
+    unboxed.clear();
 }
 
 TFillContext::~TFillContext()
@@ -447,10 +436,9 @@ TFillContext::~TFillContext()
     spareContextStorage.push_back(std::move(s_));
 }
 
-std::optional<TOpening> TraceIn(TFillContext& ctx, TElement& e, TRealPoint p, int dir, bool makeJoints,
-                                bool pending)
+bool TraceIn(TFillContext& ctx, TElement& e, TRealPoint p, int dir, bool makeJoints, bool pending)
 {
-    TOpening opening = std::move(ctx.spareOpening);
+    TOpening& opening = ctx.opening;
     opening.Vertices.clear();
     opening.Joints.clear();
     opening.Pending.clear();
@@ -480,30 +468,31 @@ std::optional<TOpening> TraceIn(TFillContext& ctx, TElement& e, TRealPoint p, in
             joint->Changed = true;
             opening.Joints.push_back(joint);
         }
-        const std::optional<TStep> step = nextMeeting(ctx, *cur, at, d);
-        if (!step)
+        TStep step;
+        if (!nextMeeting(ctx, *cur, at, d, step))
             break;
         if (joint != nullptr)
-            joint->Point2 = step->M;
-        cur = step->Z;
-        at = step->M;
-        d = step->Dir;
+            joint->Point2 = step.M;
+        cur = step.Z;
+        at = step.M;
+        d = step.Dir;
         closed = cur == &e && SamePoint(at, p) && d == dir;
     }
     if (closed)
-        return opening;
+        return true;
     if (!opening.Joints.empty() && !pending) {
         const std::unordered_set<const TJoint*> made(opening.Joints.begin(), opening.Joints.end());
         ctx.izd.Joints.removeIf([&made](const TJoint& j) { return made.count(&j) != 0; });
     }
-    ctx.spareOpening = std::move(opening);
-    return std::nullopt;
+    return false;
 }
 
 std::optional<TOpening> TraceOpening(TIzdData& izd, TElement& e, TRealPoint p, int dir, bool makeJoints)
 {
     TFillContext ctx(izd);
-    return TraceIn(ctx, e, p, dir, makeJoints);
+    if (!TraceIn(ctx, e, p, dir, makeJoints))
+        return std::nullopt;
+    return std::move(ctx.opening);
 }
 
 } // namespace velaris
