@@ -183,57 +183,64 @@ int SwapCodeNibbles(int code)
 void FindCrossings(TIzdData& izd, std::vector<TJointCrossing>& out)
 {
     out.clear();
+    // The crossings go by list position: the slots say it for the joints too.
+    izd.NumberSlots();
+    const std::size_t n = izd.Elements.size();
+    auto slotOf = [n](const TElement* e) { return e != nullptr && static_cast<std::size_t>(e->Slot) < n ? e->Slot : -1; };
+
     // Scratch kept for the next rebuild (this is not re-entered): no allocation per rebuild.
-    thread_local std::vector<TReach> reach;
-    // The joints of two profiles by the slot of whichever of their elements comes first
-    // in the list, in list order (offsets by slot): the crossings below go through the
-    // pairs in that order, so a pair's joints are among those of its first element.
-    thread_local std::vector<int> lowSlot, first;
-    thread_local std::vector<TJoint*> byLowSlot;
-    lowSlot.clear();
-    first.assign(izd.Elements.size() + 2, 0);
-    for (const TJoint& j : izd.Joints) {
-        int low = -1;
-        if (j.ElemA != nullptr && j.ElemB != nullptr && IsProfile(*j.ElemA) && IsProfile(*j.ElemB)) {
-            const int a = izd.SlotOf(*j.ElemA), b = izd.SlotOf(*j.ElemB);
-            if (a >= 0 && b >= 0)
-                low = std::min(a, b);
-        }
-        lowSlot.push_back(low);
-        if (low >= 0)
-            ++first[static_cast<std::size_t>(low) + 2];
+    // The joints by the slot of whichever of their elements comes first in the list, as
+    // chains in list order, each link with the other element's slot: the crossings below
+    // go through the pairs in that order, so a pair's joints are among those of its first
+    // element. An element from elsewhere whose slot is in range only puts its joints
+    // where the elements do not match.
+    struct TLink {
+        int other;
+        int next;
+        TJoint* joint;
+    };
+    thread_local std::vector<int> head;
+    thread_local std::vector<TLink> links;
+    head.assign(n, -1);
+    links.clear();
+    for (std::size_t at = izd.Joints.size(); at-- > 0;) { // from the tail: chains in list order
+        TJoint& j = izd.Joints[at];
+        const int a = slotOf(j.ElemA), b = slotOf(j.ElemB);
+        if (a < 0 || b < 0)
+            continue;
+        int& low = head[static_cast<std::size_t>(std::min(a, b))];
+        links.push_back({std::max(a, b), low, &j});
+        low = static_cast<int>(links.size()) - 1;
     }
-    for (std::size_t i = 2; i < first.size(); ++i)
-        first[i] += first[i - 1];
-    byLowSlot.resize(static_cast<std::size_t>(first.back()));
-    std::size_t at = 0;
-    for (TJoint& j : izd.Joints)
-        if (const int low = lowSlot[at++]; low >= 0)
-            byLowSlot[static_cast<std::size_t>(first[static_cast<std::size_t>(low) + 1]++)] = &j;
-    // Now the joints of slot s are [first[s], first[s + 1]).
-    auto attach = [](TJointCrossing& c, std::size_t slotA) {
-        for (int i = first[slotA]; i < first[slotA + 1] && c.PairCount < 4; ++i) {
-            TJoint* j = byLowSlot[static_cast<std::size_t>(i)];
-            if ((j->ElemA == c.A && j->ElemB == c.B) || (j->ElemA == c.B && j->ElemB == c.A))
-                c.PairJoints[static_cast<std::size_t>(c.PairCount++)] = j;
+    auto attach = [](TJointCrossing& c, std::size_t slotA, int slotB) {
+        for (int k = head[slotA]; k >= 0 && c.PairCount < 4; k = links[static_cast<std::size_t>(k)].next) {
+            const TLink& l = links[static_cast<std::size_t>(k)];
+            const TJoint* j = l.joint;
+            if (l.other == slotB && ((j->ElemA == c.A && j->ElemB == c.B) || (j->ElemA == c.B && j->ElemB == c.A)))
+                c.PairJoints[static_cast<std::size_t>(c.PairCount++)] = l.joint;
         }
     };
 
-    const int n = izd.Elements.count();
-    // Each element's reach box once per pass: most pairs then cost one box comparison.
-    reach.clear();
-    for (const TElement& e : izd.Elements)
-        reach.push_back(ReachOf(e));
-    for (int i = 0; i < n; ++i) {
-        TElement& a = izd.Elements[static_cast<std::size_t>(i)];
-        if (!IsProfile(a))
-            continue;
-        const TReach ra = reach[static_cast<std::size_t>(i)];
-        for (int k = i + 1; k < n; ++k) {
-            if (Apart(ra, reach[static_cast<std::size_t>(k)]))
+    // The profiles with their reach boxes, once per pass: most pairs then cost one box
+    // comparison.
+    struct TNear {
+        TReach reach;
+        TElement* element;
+        int slot;
+    };
+    thread_local std::vector<TNear> profiles;
+    profiles.clear();
+    for (TElement& e : izd.Elements)
+        if (IsProfile(e))
+            profiles.push_back({ReachOf(e), &e, e.Slot});
+    for (auto p = profiles.begin(); p != profiles.end(); ++p) {
+        TElement& a = *p->element;
+        const auto slotA = static_cast<std::size_t>(p->slot);
+        for (auto q = p + 1; q != profiles.end(); ++q) {
+            if (Apart(p->reach, q->reach))
                 continue;
-            TElement& b = izd.Elements[static_cast<std::size_t>(k)];
-            if (!IsProfile(b) || !someoneTakes(a.ElementType, b.ElementType))
+            TElement& b = *q->element;
+            if (!someoneTakes(a.ElementType, b.ElementType))
                 continue;
             const TCrossing c = CrossingOfNear(a, b);
             for (int m = 0; m < c.Count; ++m) {
@@ -242,14 +249,12 @@ void FindCrossings(TIzdData& izd, std::vector<TJointCrossing>& out)
                     continue;
                 // Made in place: a temporary copied in would be read back before its
                 // stores are done.
-                attach(out.emplace_back(&a, &b, mt.Code, mt.Point1, mt.Point2), static_cast<std::size_t>(i));
+                attach(out.emplace_back(&a, &b, mt.Code, mt.Point1, mt.Point2), slotA, q->slot);
             }
         }
         // A full circle meets itself at its one end point.
         if (a.R != 0 && a.P1.X == a.P2.X && a.P1.Y == a.P2.Y)
-        {
-            attach(out.emplace_back(&a, &a, 0x21, a.P1, a.P1), static_cast<std::size_t>(i));
-        }
+            attach(out.emplace_back(&a, &a, 0x21, a.P1, a.P1), slotA, p->slot);
     }
 }
 
