@@ -319,8 +319,18 @@ TJoint* TIzdData::visitJoints(const TElement& e, int code, std::size_t from, Vis
                 indexJoints();
             for (unsigned k = x.head[static_cast<std::size_t>(slot)]; k != JointIndex::End; k = x.next[k]) {
                 const std::size_t at = k >> 1;
+                if (at < from)
+                    continue;
                 const TJoint& j = Joints[at];
-                if (at >= from && names(j) && taken(j, at))
+                if (!j.Seen || IsOverlapCode(j.Code) != wantOverlap)
+                    continue;
+                // Most of e's joints meet it at another end: the nibble of the link's side
+                // tells first. A B-side link never has e as its ElemA; an A-side one may
+                // have it as its ElemB too (a joint of e with itself).
+                const bool sideB = (k & 1) != 0;
+                if (!endMatches(sideB ? (j.Code >> 4) & 0xF : j.Code & 0xF) && (sideB || j.ElemB != &e))
+                    continue;
+                if (names(j) && taken(j, at))
                     return const_cast<TJoint*>(&j);
             }
             return nullptr;
