@@ -27,6 +27,28 @@ const std::array<TJointPass, 9> JointPasses = {{
     {kMullion, kFrame | kImpost, true, false, true},
 }};
 
+TJointPassTable::TJointPassTable()
+{
+    for (int a = 0; a < 32; ++a)
+        for (int b = 0; b < 32; ++b)
+            for (int point = 0; point < 2; ++point)
+                for (int overlap = 0; overlap < 2; ++overlap) {
+                    std::int8_t& f = first[a][b][point][overlap];
+                    f = -1;
+                    for (std::size_t p = JointPasses.size(); p-- > 0;) {
+                        const TJointPass& pass = JointPasses[p];
+                        if (!((pass.KindsA & (1u << a)) && (pass.KindsB & (1u << b)))
+                            && !((pass.KindsA & (1u << b)) && (pass.KindsB & (1u << a))))
+                            continue;
+                        taken[a][b] = true;
+                        if ((pass.PointJoints && point) || (pass.Overlaps && overlap))
+                            f = static_cast<std::int8_t>(p);
+                    }
+                }
+}
+
+const TJointPassTable JointPassTable;
+
 namespace {
 
 bool isFrame(const TElement& e) { return e.ElementType == etFrame; }
@@ -64,44 +86,9 @@ TJoint* pairJoint(const TJointCrossing& c, const TElement& a, const TElement& b,
     return sameA;
 }
 
-// The first pass of every pair of kinds and class of code, and whether any pass takes
-// a pair of these kinds at all (so that its crossing is worth computing).
-struct TPassTable {
-    std::int8_t first[32][32][2][2]; // [kind a][kind b][point code][overlap code]
-    bool taken[32][32] = {};
-    TPassTable()
-    {
-        for (int a = 0; a < 32; ++a)
-            for (int b = 0; b < 32; ++b)
-                for (int point = 0; point < 2; ++point)
-                    for (int overlap = 0; overlap < 2; ++overlap) {
-                        std::int8_t& f = first[a][b][point][overlap];
-                        f = -1;
-                        for (std::size_t p = JointPasses.size(); p-- > 0;) {
-                            const TJointPass& pass = JointPasses[p];
-                            if (!((pass.KindsA & (1u << a)) && (pass.KindsB & (1u << b)))
-                                && !((pass.KindsA & (1u << b)) && (pass.KindsB & (1u << a))))
-                                continue;
-                            taken[a][b] = true;
-                            if ((pass.PointJoints && point) || (pass.Overlaps && overlap))
-                                f = static_cast<std::int8_t>(p);
-                        }
-                    }
-    }
-};
-
-// Built once at start-up (the pass list above is a constant), so that a look-up needs no
-// guard for a function-local static.
-const TPassTable passTableOnce;
-
-const TPassTable& passTable()
-{
-    return passTableOnce;
-}
-
 bool someoneTakes(int a, int b)
 {
-    return a >= 0 && a < 32 && b >= 0 && b < 32 && passTable().taken[a][b];
+    return static_cast<unsigned>(a | b) < 32 && JointPassTable.taken[a][b];
 }
 
 // One crossing in its first pass: the joint it confirms or makes.
@@ -256,13 +243,6 @@ void FindCrossings(TIzdData& izd, std::vector<TJointCrossing>& out)
         if (a.R != 0 && a.P1.X == a.P2.X && a.P1.Y == a.P2.Y)
             attach(out.emplace_back(&a, &a, 0x21, a.P1, a.P1), slotA, p->slot);
     }
-}
-
-int FirstJointPass(int kindA, int kindB, int code)
-{
-    if (kindA < 0 || kindA >= 32 || kindB < 0 || kindB >= 32)
-        return -1;
-    return passTable().first[kindA][kindB][(code & 0x33) != 0][IsOverlapCode(code)];
 }
 
 const std::vector<int>& InPassOrder(const std::vector<std::int8_t>& passOf)

@@ -68,10 +68,26 @@ extern const std::array<TJointPass, 9> JointPasses;
 
 inline unsigned KindBit(int kind) { return kind >= 0 && kind < 32 ? 1u << kind : 0u; }
 
+// The first pass of every pair of kinds and class of code (-1: none), and whether any
+// pass takes a pair of these kinds at all (so that its crossing is worth computing).
+// Made once at start-up from the constant pass list.
+struct TJointPassTable {
+    TJointPassTable();
+    std::int8_t first[32][32][2][2]; // [kind a][kind b][point code][overlap code]
+    bool taken[32][32] = {};
+};
+extern const TJointPassTable JointPassTable;
+
 // The first joint pass that takes a meeting of elements of these kinds with this
 // code, -1 when none does. Each meeting is decided in that pass, so running the passes
 // one after another is the same as taking the meetings in the order of their passes.
-int FirstJointPass(int kindA, int kindB, int code);
+// Inline: every crossing and every joint of a rebuild asks.
+inline int FirstJointPass(int kindA, int kindB, int code)
+{
+    if (static_cast<unsigned>(kindA | kindB) >= 32)
+        return -1;
+    return JointPassTable.first[kindA][kindB][(code & 0x33) != 0][IsOverlapCode(code)];
+}
 
 // The positions of the items whose first passes `passOf` gives (-1: none), pass by
 // pass and in list order within a pass. The buffer is reused by the next call.

@@ -40,18 +40,12 @@ void setFarEnd(TElement& e, int pos, const std::optional<TRealPoint>& p)
 // The ends at which a confirmed point joint meets an element of the same kind (a frame
 // corner), as bits 1 << position by element slot. An end held so and met at another
 // joint by an element of another kind (an impost ending exactly at the corner) keeps
-// the corner's shape. Made from the joints confirmed (Seen) so far; the bits then grow
-// joint by joint as the trimming confirms them, so a look-up costs no search. The
+// the corner's shape. Made from the joints confirmed (Seen), told one by one; the bits
+// grow joint by joint as the trimming confirms them, so a look-up costs no search. The
 // element list must stay as it is meanwhile.
 class TCornerEnds {
 public:
-    explicit TCornerEnds(const TIzdData& izd) : izd_(izd)
-    {
-        held_.assign(izd.Elements.size(), 0);
-        for (const TJoint& j : izd.Joints)
-            if (j.Seen)
-                confirmed(j);
-    }
+    explicit TCornerEnds(const TIzdData& izd) : izd_(izd) { held_.assign(izd.Elements.size(), 0); }
 
     void confirmed(const TJoint& j)
     {
@@ -98,14 +92,16 @@ void TrimAtJoints(TIzdData& izd)
     thread_local std::vector<TJoint*> joints;
     passOf.clear();
     joints.clear();
+    TCornerEnds corners(izd);
     for (TJoint& j : izd.Joints) {
+        if (j.Seen)
+            corners.confirmed(j);
         const bool profiles = !j.Seen && j.ElemA != nullptr && j.ElemB != nullptr && IsProfile(*j.ElemA)
             && IsProfile(*j.ElemB);
         passOf.push_back(profiles ? static_cast<std::int8_t>(FirstJointPass(j.ElemA->ElementType, j.ElemB->ElementType, j.Code))
                                   : std::int8_t(-1));
         joints.push_back(&j);
     }
-    TCornerEnds corners(izd);
     for (const int i : InPassOrder(passOf)) {
         TJoint& j = *joints[static_cast<std::size_t>(i)];
         if (j.Changed)
@@ -118,7 +114,10 @@ void TrimAtJoints(TIzdData& izd)
 
 void FarCornersAtJoints(TIzdData& izd)
 {
-    const TCornerEnds corners(izd);
+    TCornerEnds corners(izd);
+    for (const TJoint& j : izd.Joints)
+        if (j.Seen)
+            corners.confirmed(j);
     for (TJoint& j : izd.Joints)
         if (!IsOverlapCode(j.Code) && IsProfile(*j.ElemA) && IsProfile(*j.ElemB))
             FarCorners(j, corners.keptAt(j));
