@@ -64,6 +64,21 @@ bool keptAcrossConstructions(const TElement& a, const TElement& b, int code)
     return pair(etFrame, etMullion) || pair(etImpost, etMullion);
 }
 
+// Whether the crossing of two elements of different constructions can give nothing that
+// is kept, so that it need not be computed. Across constructions most kinds keep only
+// overlaps, and only two straight elements whose lines do not cross, or two arcs about
+// one centre, overlap: anything else meets at points.
+bool onlyPointsAcross(const TElement& a, const TElement& b)
+{
+    if (a.ConstNo == b.ConstNo || keptAcrossConstructions(a, b, 0))
+        return false;
+    if (a.R == 0 && b.R == 0)
+        return IntersectLines(a.P1, a.P2, 0, b.P1, b.P2, 0).has_value();
+    if (a.R != 0 && b.R != 0)
+        return !SamePoint(a.Centre, b.Centre);
+    return true;
+}
+
 // The joint of the pair that this crossing confirms: one not yet confirmed in this
 // rebuild, preferably with the same code (either orientation). A pair that meets twice
 // (an arc and a line) thus keeps one joint per meeting.
@@ -227,7 +242,7 @@ void FindCrossings(TIzdData& izd, std::vector<TJointCrossing>& out)
             if (Apart(p->reach, q->reach))
                 continue;
             TElement& b = *q->element;
-            if (!someoneTakes(a.ElementType, b.ElementType))
+            if (!someoneTakes(a.ElementType, b.ElementType) || onlyPointsAcross(a, b))
                 continue;
             const TCrossing c = CrossingOfNear(a, b);
             for (int m = 0; m < c.Count; ++m) {
