@@ -53,30 +53,26 @@ namespace {
 
 bool isFrame(const TElement& e) { return e.ElementType == etFrame; }
 
-// Crossings of two constructions matter only as overlaps, or where a mullion meets a
+// Crossings of two constructions matter only as overlaps, unless a mullion meets a
 // frame or an impost of the construction it lies on.
-bool keptAcrossConstructions(const TElement& a, const TElement& b, int code)
+bool onlyOverlapsKept(const TElement& a, const TElement& b)
 {
-    if (IsOverlapCode(code))
-        return true;
+    if (a.ConstNo == b.ConstNo)
+        return false;
     const int ka = a.ElementType, kb = b.ElementType;
     auto pair = [&](int x, int y) { return (ka == x && kb == y) || (ka == y && kb == x); };
-    return pair(etFrame, etMullion) || pair(etImpost, etMullion);
+    return !pair(etFrame, etMullion) && !pair(etImpost, etMullion);
 }
 
-// Whether the crossing of two elements of different constructions can give nothing that
-// is kept, so that it need not be computed. Across constructions most kinds keep only
-// overlaps, and only two straight elements whose lines do not cross, or two arcs about
-// one centre, overlap: anything else meets at points.
-bool onlyPointsAcross(const TElement& a, const TElement& b)
+// Whether two elements can overlap at all: two straight elements whose lines do not
+// cross, or two arcs about one centre. Anything else meets at points.
+bool mayOverlap(const TElement& a, const TElement& b)
 {
-    if (a.ConstNo == b.ConstNo || keptAcrossConstructions(a, b, 0))
-        return false;
     if (a.R == 0 && b.R == 0)
-        return IntersectLines(a.P1, a.P2, 0, b.P1, b.P2, 0).has_value();
+        return !IntersectLines(a.P1, a.P2, 0, b.P1, b.P2, 0).has_value();
     if (a.R != 0 && b.R != 0)
-        return !SamePoint(a.Centre, b.Centre);
-    return true;
+        return SamePoint(a.Centre, b.Centre);
+    return false;
 }
 
 // The joint of the pair that this crossing confirms: one not yet confirmed in this
@@ -242,12 +238,16 @@ void FindCrossings(TIzdData& izd, std::vector<TJointCrossing>& out)
             if (Apart(p->reach, q->reach))
                 continue;
             TElement& b = *q->element;
-            if (!someoneTakes(a.ElementType, b.ElementType) || onlyPointsAcross(a, b))
+            if (!someoneTakes(a.ElementType, b.ElementType))
+                continue;
+            // A crossing is computed only where a joint pass may take what it gives.
+            const bool overlapsOnly = onlyOverlapsKept(a, b);
+            if (overlapsOnly && (FirstJointPass(a.ElementType, b.ElementType, OverlapCode) < 0 || !mayOverlap(a, b)))
                 continue;
             const TCrossing c = CrossingOfNear(a, b);
             for (int m = 0; m < c.Count; ++m) {
                 const TMeeting& mt = c.Meetings[static_cast<std::size_t>(m)];
-                if (a.ConstNo != b.ConstNo && !keptAcrossConstructions(a, b, mt.Code))
+                if ((overlapsOnly && !IsOverlapCode(mt.Code)) || FirstJointPass(a.ElementType, b.ElementType, mt.Code) < 0)
                     continue;
                 // Made in place: a temporary copied in would be read back before its
                 // stores are done.

@@ -93,7 +93,9 @@ inline int FirstJointPass(int kindA, int kindB, int code)
 // pass and in list order within a pass. The buffer is reused by the next call.
 const std::vector<int>& InPassOrder(const std::vector<std::int8_t>& passOf);
 
-// Every meeting of two elements that may become a joint (rebuild step 4), into `out`.
+// Every meeting of two elements that may become a joint (rebuild step 4), into `out`:
+// those of two profiles that some joint pass takes, and across constructions only
+// overlaps, unless a mullion meets a frame or an impost.
 void FindCrossings(TIzdData& izd, std::vector<TJointCrossing>& out);
 // The joint passes over the crossings, each crossing in its first pass.
 void CreateJoints(TIzdData& izd, std::vector<TJointCrossing>& crossings);

@@ -397,8 +397,8 @@ TEST(Rebuild, DiagonalImpostFromCornerToCornerKeepsTheFrameOutline)
 }
 
 // The crossing step leaves out pairs whose crossing it need not compute: what it keeps
-// must be what every pair's crossing gives under the keeping rule, pair by pair in list
-// order, each meeting with the joints its pair had (list order, at most four).
+// must be what every pair's crossing gives that the joint passes take, pair by pair in
+// list order, each meeting with the joints its pair had (list order, at most four).
 TEST(FindCrossings, KeepsWhatThePairwiseCrossingKeepsWithEachPairsJoints)
 {
     const struct {
@@ -449,13 +449,13 @@ TEST(FindCrossings, KeepsWhatThePairwiseCrossingKeepsWithEachPairsJoints)
                 continue;
             for (std::size_t k = i + 1; k < izd.Elements.size(); ++k) {
                 const TElement& b = izd.Elements[k];
-                if (!IsProfile(b)
-                    || (FirstJointPass(a.ElementType, b.ElementType, 0x11) < 0 && FirstJointPass(a.ElementType, b.ElementType, OverlapCode) < 0))
+                if (!IsProfile(b))
                     continue;
                 const TCrossing c = ElementCrossing(a, b);
                 for (int m = 0; m < c.Count; ++m) {
                     const TMeeting& mt = c.Meetings[static_cast<std::size_t>(m)];
-                    if (a.ConstNo == b.ConstNo || keptAcross(a, b, mt.Code))
+                    if ((a.ConstNo == b.ConstNo || keptAcross(a, b, mt.Code))
+                        && FirstJointPass(a.ElementType, b.ElementType, mt.Code) >= 0)
                         expected.push_back({&a, &b, mt.Code, mt.Point1, mt.Point2});
                 }
             }
