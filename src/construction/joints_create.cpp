@@ -168,16 +168,6 @@ void takeCrossing(TIzdData& izd, TJointCrossing& c, const TJointPass& pass)
 } // namespace
 
 
-int SwapCodeNibbles(int code)
-{
-    if (IsOverlapCode(code)) {
-        // The side bits belong to the elements; the overlap marker stays where it is.
-        const int rest = code & ~0x88;
-        return rest | ((code & 0x08) << 4) | ((code & 0x80) >> 4);
-    }
-    return ((code & 0x0F) << 4) | ((code >> 4) & 0x0F) | (code & ~0xFF);
-}
-
 void FindCrossings(TIzdData& izd, std::vector<TJointCrossing>& out)
 {
     out.clear();

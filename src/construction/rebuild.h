@@ -33,7 +33,15 @@ inline int LowPos(int code) { return code & 3; }
 inline int HighPos(int code) { return (code >> 4) & 3; }
 // Exchanges the roles of the two elements in a code. The position nibbles of a point
 // code change places; an overlap stays an overlap and only its side bits change places.
-int SwapCodeNibbles(int code);
+inline int SwapCodeNibbles(int code)
+{
+    if (IsOverlapCode(code)) {
+        // The side bits belong to the elements; the overlap marker stays where it is.
+        const int rest = code & ~0x88;
+        return rest | ((code & 0x08) << 4) | ((code & 0x80) >> 4);
+    }
+    return ((code & 0x0F) << 4) | ((code >> 4) & 0x0F) | (code & ~0xFF);
+}
 
 // --- joint passes ------------------------------------------------------------------
 

@@ -192,13 +192,15 @@ void OpenEnds(TIzdData& izd)
     // 1 << position by element slot. Kept for the next rebuild (this is not re-entered).
     thread_local std::vector<std::uint8_t> held;
     held.assign(izd.Elements.size(), 0);
-    for (const TJoint& j : izd.Joints) {
-        if (!j.Seen || IsOverlapCode(j.Code))
-            continue;
-        for (const auto& [e, pos] : {std::pair(j.ElemA, LowPos(j.Code)), std::pair(j.ElemB, HighPos(j.Code))})
-            if (const int s = e != nullptr ? izd.SlotOf(*e) : -1; s >= 0)
-                held[static_cast<std::size_t>(s)] |= static_cast<std::uint8_t>(1u << pos);
-    }
+    auto hold = [&izd](const TElement* e, int pos) {
+        if (const int s = e != nullptr ? izd.SlotOf(*e) : -1; s >= 0)
+            held[static_cast<std::size_t>(s)] |= static_cast<std::uint8_t>(1u << pos);
+    };
+    for (const TJoint& j : izd.Joints)
+        if (j.Seen && !IsOverlapCode(j.Code)) {
+            hold(j.ElemA, LowPos(j.Code));
+            hold(j.ElemB, HighPos(j.Code));
+        }
     std::size_t slot = 0;
     for (TElement& e : izd.Elements) {
         const unsigned ends = held[slot++];
