@@ -80,6 +80,7 @@ bool mayOverlap(const TElement& a, const TElement& b)
 // (an arc and a line) thus keeps one joint per meeting.
 TJoint* pairJoint(const TJointCrossing& c, const TElement& a, const TElement& b, int code)
 {
+    const int swapped = SwapCodeNibbles(code);
     TJoint* sameA = nullptr;
     for (int i = 0; i < c.PairCount; ++i) {
         TJoint* j = c.PairJoints[static_cast<std::size_t>(i)];
@@ -87,9 +88,7 @@ TJoint* pairJoint(const TJointCrossing& c, const TElement& a, const TElement& b,
             continue;
         const bool forward = j->ElemA == &a && j->ElemB == &b;
         const bool backward = j->ElemA == &b && j->ElemB == &a;
-        if (!forward && !backward)
-            continue;
-        if ((forward && j->Code == code) || (backward && j->Code == SwapCodeNibbles(code)))
+        if ((forward && j->Code == code) || (backward && j->Code == swapped))
             return j;
         if (forward && sameA == nullptr)
             sameA = j;
