@@ -89,9 +89,7 @@ void TrimAtJoints(TIzdData& izd)
 {
     // Kept for the next rebuild (this is not re-entered): no allocation per rebuild.
     thread_local std::vector<std::int8_t> passOf;
-    thread_local std::vector<TJoint*> joints;
     passOf.clear();
-    joints.clear();
     TCornerEnds corners(izd);
     for (TJoint& j : izd.Joints) {
         if (j.Seen)
@@ -100,10 +98,10 @@ void TrimAtJoints(TIzdData& izd)
             && IsProfile(*j.ElemB);
         passOf.push_back(profiles ? static_cast<std::int8_t>(FirstJointPass(j.ElemA->ElementType, j.ElemB->ElementType, j.Code))
                                   : std::int8_t(-1));
-        joints.push_back(&j);
     }
+    // The trimming neither adds nor removes joints: a position names the same joint.
     for (const int i : InPassOrder(passOf)) {
-        TJoint& j = *joints[static_cast<std::size_t>(i)];
+        TJoint& j = izd.Joints[static_cast<std::size_t>(i)];
         if (j.Changed)
             ChooseConnection(izd, j);
         TrimJoint(j, corners.keptAt(j));
