@@ -220,10 +220,12 @@ void FindCrossings(TIzdData& izd, std::vector<TJointCrossing>& out)
     for (TElement& e : izd.Elements)
         if (IsProfile(e))
             profiles.push_back({ReachOf(e), &e, e.Slot});
-    for (auto p = profiles.begin(); p != profiles.end(); ++p) {
+    // Held here: the crossings go to another list, but the compiler cannot know it.
+    const auto end = profiles.end();
+    for (auto p = profiles.begin(); p != end; ++p) {
         TElement& a = *p->element;
         const auto slotA = static_cast<std::size_t>(p->slot);
-        for (auto q = p + 1; q != profiles.end(); ++q) {
+        for (auto q = p + 1; q != end; ++q) {
             if (Apart(p->reach, q->reach))
                 continue;
             TElement& b = *q->element;
