@@ -300,9 +300,11 @@ TJoint* TIzdData::visitJoints(const TElement& e, int code, std::size_t from, Vis
             return pos == 3 && (!wantSide || side);
         return pos == code;
     };
-    // The quick test of a joint first (most name other elements), the rest out of line.
+    // The quick test of a joint first (most name other elements), then the rest: in line,
+    // since from the index nearly every joint that gets so far is taken.
     auto names = [&e](const TJoint& j) { return j.Seen && (j.ElemA == &e || j.ElemB == &e); };
-    auto taken = [this, &e, wantOverlap, &endMatches, &visit](const TJoint& j, std::size_t at) {
+    auto taken = [this, &e, wantOverlap, &endMatches, &visit](const TJoint& j,
+                                                               std::size_t at) __attribute__((always_inline)) {
         const bool isA = j.ElemA == &e;
         const bool isB = j.ElemB == &e;
         if (IsOverlapCode(j.Code) != wantOverlap
