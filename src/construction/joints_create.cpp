@@ -27,19 +27,52 @@ const std::array<TJointPass, 9> JointPasses = {{
     {kMullion, kFrame | kImpost, true, false, true},
 }};
 
+TJointPassTable::TJointPassTable()
+{
+    for (int a = 0; a < 32; ++a)
+        for (int b = 0; b < 32; ++b)
+            for (int point = 0; point < 2; ++point)
+                for (int overlap = 0; overlap < 2; ++overlap) {
+                    std::int8_t& f = first[a][b][point][overlap];
+                    f = -1;
+                    for (std::size_t p = JointPasses.size(); p-- > 0;) {
+                        const TJointPass& pass = JointPasses[p];
+                        if (!((pass.KindsA & (1u << a)) && (pass.KindsB & (1u << b)))
+                            && !((pass.KindsA & (1u << b)) && (pass.KindsB & (1u << a))))
+                            continue;
+                        taken[a][b] = true;
+                        if ((pass.PointJoints && point) || (pass.Overlaps && overlap))
+                            f = static_cast<std::int8_t>(p);
+                    }
+                }
+}
+
+const TJointPassTable JointPassTable;
+
 namespace {
 
 bool isFrame(const TElement& e) { return e.ElementType == etFrame; }
 
-// Crossings of two constructions matter only as overlaps, or where a mullion meets a
+// Crossings of two constructions matter only as overlaps, unless a mullion meets a
 // frame or an impost of the construction it lies on.
-bool keptAcrossConstructions(const TElement& a, const TElement& b, int code)
+bool onlyOverlapsKept(const TElement& a, const TElement& b)
 {
-    if (IsOverlapCode(code))
-        return true;
+    if (a.ConstNo == b.ConstNo)
+        return false;
     const int ka = a.ElementType, kb = b.ElementType;
     auto pair = [&](int x, int y) { return (ka == x && kb == y) || (ka == y && kb == x); };
-    return pair(etFrame, etMullion) || pair(etImpost, etMullion);
+    return !pair(etFrame, etMullion) && !pair(etImpost, etMullion);
+}
+
+// Whether two elements can overlap at all: two straight elements whose lines do not
+// cross, or two arcs about one centre. Anything else meets at points.
+bool mayOverlap(const TElement& a, const TElement& b)
+{
+    if (a.R == 0 && b.R == 0)
+        return !IntersectLines(a.P1, a.P2, 0, b.P1, b.P2, 0).has_value();
+    if (a.R != 0 && b.R != 0)
+        return SamePoint(a.Centre, b.Centre);
+    return false;
 }
 
 // The joint of the pair that this crossing confirms: one not yet confirmed in this
@@ -47,6 +80,7 @@ bool keptAcrossConstructions(const TElement& a, const TElement& b, int code)
 // (an arc and a line) thus keeps one joint per meeting.
 TJoint* pairJoint(const TJointCrossing& c, const TElement& a, const TElement& b, int code)
 {
+    const int swapped = SwapCodeNibbles(code);
     TJoint* sameA = nullptr;
     for (int i = 0; i < c.PairCount; ++i) {
         TJoint* j = c.PairJoints[static_cast<std::size_t>(i)];
@@ -54,9 +88,7 @@ TJoint* pairJoint(const TJointCrossing& c, const TElement& a, const TElement& b,
             continue;
         const bool forward = j->ElemA == &a && j->ElemB == &b;
         const bool backward = j->ElemA == &b && j->ElemB == &a;
-        if (!forward && !backward)
-            continue;
-        if ((forward && j->Code == code) || (backward && j->Code == SwapCodeNibbles(code)))
+        if ((forward && j->Code == code) || (backward && j->Code == swapped))
             return j;
         if (forward && sameA == nullptr)
             sameA = j;
@@ -64,44 +96,9 @@ TJoint* pairJoint(const TJointCrossing& c, const TElement& a, const TElement& b,
     return sameA;
 }
 
-// The first pass of every pair of kinds and class of code, and whether any pass takes
-// a pair of these kinds at all (so that its crossing is worth computing).
-struct TPassTable {
-    std::int8_t first[32][32][2][2]; // [kind a][kind b][point code][overlap code]
-    bool taken[32][32] = {};
-    TPassTable()
-    {
-        for (int a = 0; a < 32; ++a)
-            for (int b = 0; b < 32; ++b)
-                for (int point = 0; point < 2; ++point)
-                    for (int overlap = 0; overlap < 2; ++overlap) {
-                        std::int8_t& f = first[a][b][point][overlap];
-                        f = -1;
-                        for (std::size_t p = JointPasses.size(); p-- > 0;) {
-                            const TJointPass& pass = JointPasses[p];
-                            if (!((pass.KindsA & (1u << a)) && (pass.KindsB & (1u << b)))
-                                && !((pass.KindsA & (1u << b)) && (pass.KindsB & (1u << a))))
-                                continue;
-                            taken[a][b] = true;
-                            if ((pass.PointJoints && point) || (pass.Overlaps && overlap))
-                                f = static_cast<std::int8_t>(p);
-                        }
-                    }
-    }
-};
-
-// Built once at start-up (the pass list above is a constant), so that a look-up needs no
-// guard for a function-local static.
-const TPassTable passTableOnce;
-
-const TPassTable& passTable()
-{
-    return passTableOnce;
-}
-
 bool someoneTakes(int a, int b)
 {
-    return a >= 0 && a < 32 && b >= 0 && b < 32 && passTable().taken[a][b];
+    return static_cast<unsigned>(a | b) < 32 && JointPassTable.taken[a][b];
 }
 
 // One crossing in its first pass: the joint it confirms or makes.
@@ -170,94 +167,88 @@ void takeCrossing(TIzdData& izd, TJointCrossing& c, const TJointPass& pass)
 } // namespace
 
 
-int SwapCodeNibbles(int code)
-{
-    if (IsOverlapCode(code)) {
-        // The side bits belong to the elements; the overlap marker stays where it is.
-        const int rest = code & ~0x88;
-        return rest | ((code & 0x08) << 4) | ((code & 0x80) >> 4);
-    }
-    return ((code & 0x0F) << 4) | ((code >> 4) & 0x0F) | (code & ~0xFF);
-}
-
 void FindCrossings(TIzdData& izd, std::vector<TJointCrossing>& out)
 {
     out.clear();
+    // The crossings go by list position: the slots say it for the joints too.
+    izd.NumberSlots();
+    const std::size_t n = izd.Elements.size();
+    auto slotOf = [n](const TElement* e) { return e != nullptr && static_cast<std::size_t>(e->Slot) < n ? e->Slot : -1; };
+
     // Scratch kept for the next rebuild (this is not re-entered): no allocation per rebuild.
-    thread_local std::vector<TReach> reach;
-    // The joints of two profiles by the slot of whichever of their elements comes first
-    // in the list, in list order (offsets by slot): the crossings below go through the
-    // pairs in that order, so a pair's joints are among those of its first element.
-    thread_local std::vector<int> lowSlot, first;
-    thread_local std::vector<TJoint*> byLowSlot;
-    lowSlot.clear();
-    first.assign(izd.Elements.size() + 2, 0);
-    for (const TJoint& j : izd.Joints) {
-        int low = -1;
-        if (j.ElemA != nullptr && j.ElemB != nullptr && IsProfile(*j.ElemA) && IsProfile(*j.ElemB)) {
-            const int a = izd.SlotOf(*j.ElemA), b = izd.SlotOf(*j.ElemB);
-            if (a >= 0 && b >= 0)
-                low = std::min(a, b);
-        }
-        lowSlot.push_back(low);
-        if (low >= 0)
-            ++first[static_cast<std::size_t>(low) + 2];
+    // The joints by the slot of whichever of their elements comes first in the list, as
+    // chains in list order, each link with the other element's slot: the crossings below
+    // go through the pairs in that order, so a pair's joints are among those of its first
+    // element. An element from elsewhere whose slot is in range only puts its joints
+    // where the elements do not match.
+    struct TLink {
+        int other;
+        int next;
+        TJoint* joint;
+    };
+    thread_local std::vector<int> head;
+    thread_local std::vector<TLink> links;
+    head.assign(n, -1);
+    links.clear();
+    for (std::size_t at = izd.Joints.size(); at-- > 0;) { // from the tail: chains in list order
+        TJoint& j = izd.Joints[at];
+        const int a = slotOf(j.ElemA), b = slotOf(j.ElemB);
+        if (a < 0 || b < 0)
+            continue;
+        int& low = head[static_cast<std::size_t>(std::min(a, b))];
+        links.push_back({std::max(a, b), low, &j});
+        low = static_cast<int>(links.size()) - 1;
     }
-    for (std::size_t i = 2; i < first.size(); ++i)
-        first[i] += first[i - 1];
-    byLowSlot.resize(static_cast<std::size_t>(first.back()));
-    std::size_t at = 0;
-    for (TJoint& j : izd.Joints)
-        if (const int low = lowSlot[at++]; low >= 0)
-            byLowSlot[static_cast<std::size_t>(first[static_cast<std::size_t>(low) + 1]++)] = &j;
-    // Now the joints of slot s are [first[s], first[s + 1]).
-    auto attach = [](TJointCrossing& c, std::size_t slotA) {
-        for (int i = first[slotA]; i < first[slotA + 1] && c.PairCount < 4; ++i) {
-            TJoint* j = byLowSlot[static_cast<std::size_t>(i)];
-            if ((j->ElemA == c.A && j->ElemB == c.B) || (j->ElemA == c.B && j->ElemB == c.A))
-                c.PairJoints[static_cast<std::size_t>(c.PairCount++)] = j;
+    auto attach = [](TJointCrossing& c, std::size_t slotA, int slotB) {
+        for (int k = head[slotA]; k >= 0 && c.PairCount < 4; k = links[static_cast<std::size_t>(k)].next) {
+            const TLink& l = links[static_cast<std::size_t>(k)];
+            const TJoint* j = l.joint;
+            if (l.other == slotB && ((j->ElemA == c.A && j->ElemB == c.B) || (j->ElemA == c.B && j->ElemB == c.A)))
+                c.PairJoints[static_cast<std::size_t>(c.PairCount++)] = l.joint;
         }
     };
 
-    const int n = izd.Elements.count();
-    // Each element's reach box once per pass: most pairs then cost one box comparison.
-    reach.clear();
-    for (const TElement& e : izd.Elements)
-        reach.push_back(ReachOf(e));
-    for (int i = 0; i < n; ++i) {
-        TElement& a = izd.Elements[static_cast<std::size_t>(i)];
-        if (!IsProfile(a))
-            continue;
-        const TReach ra = reach[static_cast<std::size_t>(i)];
-        for (int k = i + 1; k < n; ++k) {
-            if (Apart(ra, reach[static_cast<std::size_t>(k)]))
+    // The profiles with their reach boxes, once per pass: most pairs then cost one box
+    // comparison.
+    struct TNear {
+        TReach reach;
+        TElement* element;
+        int slot;
+    };
+    thread_local std::vector<TNear> profiles;
+    profiles.clear();
+    for (TElement& e : izd.Elements)
+        if (IsProfile(e))
+            profiles.push_back({ReachOf(e), &e, e.Slot});
+    // Held here: the crossings go to another list, but the compiler cannot know it.
+    const auto end = profiles.end();
+    for (auto p = profiles.begin(); p != end; ++p) {
+        TElement& a = *p->element;
+        const auto slotA = static_cast<std::size_t>(p->slot);
+        for (auto q = p + 1; q != end; ++q) {
+            if (Apart(p->reach, q->reach))
                 continue;
-            TElement& b = izd.Elements[static_cast<std::size_t>(k)];
-            if (!IsProfile(b) || !someoneTakes(a.ElementType, b.ElementType))
+            TElement& b = *q->element;
+            if (!someoneTakes(a.ElementType, b.ElementType))
+                continue;
+            // A crossing is computed only where a joint pass may take what it gives.
+            const bool overlapsOnly = onlyOverlapsKept(a, b);
+            if (overlapsOnly && (FirstJointPass(a.ElementType, b.ElementType, OverlapCode) < 0 || !mayOverlap(a, b)))
                 continue;
             const TCrossing c = CrossingOfNear(a, b);
             for (int m = 0; m < c.Count; ++m) {
                 const TMeeting& mt = c.Meetings[static_cast<std::size_t>(m)];
-                if (a.ConstNo != b.ConstNo && !keptAcrossConstructions(a, b, mt.Code))
+                if ((overlapsOnly && !IsOverlapCode(mt.Code)) || FirstJointPass(a.ElementType, b.ElementType, mt.Code) < 0)
                     continue;
                 // Made in place: a temporary copied in would be read back before its
                 // stores are done.
-                attach(out.emplace_back(&a, &b, mt.Code, mt.Point1, mt.Point2), static_cast<std::size_t>(i));
+                attach(out.emplace_back(&a, &b, mt.Code, mt.Point1, mt.Point2), slotA, q->slot);
             }
         }
         // A full circle meets itself at its one end point.
         if (a.R != 0 && a.P1.X == a.P2.X && a.P1.Y == a.P2.Y)
-        {
-            attach(out.emplace_back(&a, &a, 0x21, a.P1, a.P1), static_cast<std::size_t>(i));
-        }
+            attach(out.emplace_back(&a, &a, 0x21, a.P1, a.P1), slotA, p->slot);
     }
-}
-
-int FirstJointPass(int kindA, int kindB, int code)
-{
-    if (kindA < 0 || kindA >= 32 || kindB < 0 || kindB >= 32)
-        return -1;
-    return passTable().first[kindA][kindB][(code & 0x33) != 0][IsOverlapCode(code)];
 }
 
 const std::vector<int>& InPassOrder(const std::vector<std::int8_t>& passOf)

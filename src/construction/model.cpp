@@ -300,9 +300,11 @@ TJoint* TIzdData::visitJoints(const TElement& e, int code, std::size_t from, Vis
             return pos == 3 && (!wantSide || side);
         return pos == code;
     };
-    // The quick test of a joint first (most name other elements), the rest out of line.
+    // The quick test of a joint first (most name other elements), then the rest: in line,
+    // since from the index nearly every joint that gets so far is taken.
     auto names = [&e](const TJoint& j) { return j.Seen && (j.ElemA == &e || j.ElemB == &e); };
-    auto taken = [this, &e, wantOverlap, &endMatches, &visit](const TJoint& j, std::size_t at) {
+    auto taken = [this, &e, wantOverlap, &endMatches, &visit](const TJoint& j,
+                                                               std::size_t at) __attribute__((always_inline)) {
         const bool isA = j.ElemA == &e;
         const bool isB = j.ElemB == &e;
         if (IsOverlapCode(j.Code) != wantOverlap
@@ -319,8 +321,18 @@ TJoint* TIzdData::visitJoints(const TElement& e, int code, std::size_t from, Vis
                 indexJoints();
             for (unsigned k = x.head[static_cast<std::size_t>(slot)]; k != JointIndex::End; k = x.next[k]) {
                 const std::size_t at = k >> 1;
+                if (at < from)
+                    continue;
                 const TJoint& j = Joints[at];
-                if (at >= from && names(j) && taken(j, at))
+                if (!j.Seen || IsOverlapCode(j.Code) != wantOverlap)
+                    continue;
+                // Most of e's joints meet it at another end: the nibble of the link's side
+                // tells first. A B-side link never has e as its ElemA; an A-side one may
+                // have it as its ElemB too (a joint of e with itself).
+                const bool sideB = (k & 1) != 0;
+                if (!endMatches(sideB ? (j.Code >> 4) & 0xF : j.Code & 0xF) && (sideB || j.ElemB != &e))
+                    continue;
+                if (names(j) && taken(j, at))
                     return const_cast<TJoint*>(&j);
             }
             return nullptr;

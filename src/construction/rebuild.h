@@ -33,7 +33,15 @@ inline int LowPos(int code) { return code & 3; }
 inline int HighPos(int code) { return (code >> 4) & 3; }
 // Exchanges the roles of the two elements in a code. The position nibbles of a point
 // code change places; an overlap stays an overlap and only its side bits change places.
-int SwapCodeNibbles(int code);
+inline int SwapCodeNibbles(int code)
+{
+    if (IsOverlapCode(code)) {
+        // The side bits belong to the elements; the overlap marker stays where it is.
+        const int rest = code & ~0x88;
+        return rest | ((code & 0x08) << 4) | ((code & 0x80) >> 4);
+    }
+    return ((code & 0x0F) << 4) | ((code >> 4) & 0x0F) | (code & ~0xFF);
+}
 
 // --- joint passes ------------------------------------------------------------------
 
@@ -68,16 +76,34 @@ extern const std::array<TJointPass, 9> JointPasses;
 
 inline unsigned KindBit(int kind) { return kind >= 0 && kind < 32 ? 1u << kind : 0u; }
 
+// The first pass of every pair of kinds and class of code (-1: none), and whether any
+// pass takes a pair of these kinds at all (so that its crossing is worth computing).
+// Made once at start-up from the constant pass list.
+struct TJointPassTable {
+    TJointPassTable();
+    std::int8_t first[32][32][2][2]; // [kind a][kind b][point code][overlap code]
+    bool taken[32][32] = {};
+};
+extern const TJointPassTable JointPassTable;
+
 // The first joint pass that takes a meeting of elements of these kinds with this
 // code, -1 when none does. Each meeting is decided in that pass, so running the passes
 // one after another is the same as taking the meetings in the order of their passes.
-int FirstJointPass(int kindA, int kindB, int code);
+// Inline: every crossing and every joint of a rebuild asks.
+inline int FirstJointPass(int kindA, int kindB, int code)
+{
+    if (static_cast<unsigned>(kindA | kindB) >= 32)
+        return -1;
+    return JointPassTable.first[kindA][kindB][(code & 0x33) != 0][IsOverlapCode(code)];
+}
 
 // The positions of the items whose first passes `passOf` gives (-1: none), pass by
 // pass and in list order within a pass. The buffer is reused by the next call.
 const std::vector<int>& InPassOrder(const std::vector<std::int8_t>& passOf);
 
-// Every meeting of two elements that may become a joint (rebuild step 4), into `out`.
+// Every meeting of two elements that may become a joint (rebuild step 4), into `out`:
+// those of two profiles that some joint pass takes, and across constructions only
+// overlaps, unless a mullion meets a frame or an impost.
 void FindCrossings(TIzdData& izd, std::vector<TJointCrossing>& out);
 // The joint passes over the crossings, each crossing in its first pass.
 void CreateJoints(TIzdData& izd, std::vector<TJointCrossing>& crossings);

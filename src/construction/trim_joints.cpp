@@ -40,18 +40,12 @@ void setFarEnd(TElement& e, int pos, const std::optional<TRealPoint>& p)
 // The ends at which a confirmed point joint meets an element of the same kind (a frame
 // corner), as bits 1 << position by element slot. An end held so and met at another
 // joint by an element of another kind (an impost ending exactly at the corner) keeps
-// the corner's shape. Made from the joints confirmed (Seen) so far; the bits then grow
-// joint by joint as the trimming confirms them, so a look-up costs no search. The
+// the corner's shape. Made from the joints confirmed (Seen), told one by one; the bits
+// grow joint by joint as the trimming confirms them, so a look-up costs no search. The
 // element list must stay as it is meanwhile.
 class TCornerEnds {
 public:
-    explicit TCornerEnds(const TIzdData& izd) : izd_(izd)
-    {
-        held_.assign(izd.Elements.size(), 0);
-        for (const TJoint& j : izd.Joints)
-            if (j.Seen)
-                confirmed(j);
-    }
+    explicit TCornerEnds(const TIzdData& izd) : izd_(izd) { held_.assign(izd.Elements.size(), 0); }
 
     void confirmed(const TJoint& j)
     {
@@ -95,19 +89,19 @@ void TrimAtJoints(TIzdData& izd)
 {
     // Kept for the next rebuild (this is not re-entered): no allocation per rebuild.
     thread_local std::vector<std::int8_t> passOf;
-    thread_local std::vector<TJoint*> joints;
     passOf.clear();
-    joints.clear();
+    TCornerEnds corners(izd);
     for (TJoint& j : izd.Joints) {
+        if (j.Seen)
+            corners.confirmed(j);
         const bool profiles = !j.Seen && j.ElemA != nullptr && j.ElemB != nullptr && IsProfile(*j.ElemA)
             && IsProfile(*j.ElemB);
         passOf.push_back(profiles ? static_cast<std::int8_t>(FirstJointPass(j.ElemA->ElementType, j.ElemB->ElementType, j.Code))
                                   : std::int8_t(-1));
-        joints.push_back(&j);
     }
-    TCornerEnds corners(izd);
+    // The trimming neither adds nor removes joints: a position names the same joint.
     for (const int i : InPassOrder(passOf)) {
-        TJoint& j = *joints[static_cast<std::size_t>(i)];
+        TJoint& j = izd.Joints[static_cast<std::size_t>(i)];
         if (j.Changed)
             ChooseConnection(izd, j);
         TrimJoint(j, corners.keptAt(j));
@@ -118,7 +112,10 @@ void TrimAtJoints(TIzdData& izd)
 
 void FarCornersAtJoints(TIzdData& izd)
 {
-    const TCornerEnds corners(izd);
+    TCornerEnds corners(izd);
+    for (const TJoint& j : izd.Joints)
+        if (j.Seen)
+            corners.confirmed(j);
     for (TJoint& j : izd.Joints)
         if (!IsOverlapCode(j.Code) && IsProfile(*j.ElemA) && IsProfile(*j.ElemB))
             FarCorners(j, corners.keptAt(j));
@@ -193,13 +190,15 @@ void OpenEnds(TIzdData& izd)
     // 1 << position by element slot. Kept for the next rebuild (this is not re-entered).
     thread_local std::vector<std::uint8_t> held;
     held.assign(izd.Elements.size(), 0);
-    for (const TJoint& j : izd.Joints) {
-        if (!j.Seen || IsOverlapCode(j.Code))
-            continue;
-        for (const auto& [e, pos] : {std::pair(j.ElemA, LowPos(j.Code)), std::pair(j.ElemB, HighPos(j.Code))})
-            if (const int s = e != nullptr ? izd.SlotOf(*e) : -1; s >= 0)
-                held[static_cast<std::size_t>(s)] |= static_cast<std::uint8_t>(1u << pos);
-    }
+    auto hold = [&izd](const TElement* e, int pos) {
+        if (const int s = e != nullptr ? izd.SlotOf(*e) : -1; s >= 0)
+            held[static_cast<std::size_t>(s)] |= static_cast<std::uint8_t>(1u << pos);
+    };
+    for (const TJoint& j : izd.Joints)
+        if (j.Seen && !IsOverlapCode(j.Code)) {
+            hold(j.ElemA, LowPos(j.Code));
+            hold(j.ElemB, HighPos(j.Code));
+        }
     std::size_t slot = 0;
     for (TElement& e : izd.Elements) {
         const unsigned ends = held[slot++];

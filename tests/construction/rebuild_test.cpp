@@ -395,3 +395,91 @@ TEST(Rebuild, DiagonalImpostFromCornerToCornerKeepsTheFrameOutline)
             }
     }
 }
+
+// The crossing step leaves out pairs whose crossing it need not compute: what it keeps
+// must be what every pair's crossing gives that the joint passes take, pair by pair in
+// list order, each meeting with the joints its pair had (list order, at most four).
+TEST(FindCrossings, KeepsWhatThePairwiseCrossingKeepsWithEachPairsJoints)
+{
+    const struct {
+        const char* name;
+        void (*build)(Window&);
+    } products[] = {
+        {"two sashes", [](Window& w) { twoSash(w); }},
+        {"grid of sashes", [](Window& w) { grid(w, 3000, 2400, 3, 4, true); }},
+        {"arched sash in an arched frame", [](Window& w) {
+             for (int consNo : {1, 2}) {
+                 const QString art = consNo == 1 ? "RAMA" : "STV";
+                 w.construction(consNo);
+                 w.add(art, {0, 0}, {0, 500}, consNo);
+                 w.add(art, {0, 500}, {1000, 500}, consNo, 500, true);
+                 w.add(art, {1000, 500}, {1000, 0}, consNo);
+                 w.add(art, {1000, 0}, {0, 0}, consNo);
+             }
+         }},
+        {"mullion over a sash", [](Window& w) {
+             w.frame(0, 0, 1000, 1400);
+             w.sash(0, 0, 1000, 1400, 2);
+             w.add("SHT", {500, 0}, {500, 1400}, 2);
+         }},
+        {"round window", [](Window& w) {
+             w.construction(1);
+             w.add("RAMA", {0, 500}, {0, 500}, 1, 500, true);
+         }},
+    };
+    auto keptAcross = [](const TElement& a, const TElement& b, int code) {
+        auto pair = [&](int x, int y) { return (a.ElementType == x && b.ElementType == y) || (a.ElementType == y && b.ElementType == x); };
+        return IsOverlapCode(code) || pair(etFrame, etMullion) || pair(etImpost, etMullion);
+    };
+    for (const auto& product : products) {
+        Window w;
+        product.build(w);
+        Rebuild(w.izd);
+        TIzdData& izd = w.izd;
+
+        struct Meeting {
+            const TElement *a, *b;
+            int code;
+            TRealPoint p1, p2;
+        };
+        std::vector<Meeting> expected;
+        for (std::size_t i = 0; i < izd.Elements.size(); ++i) {
+            const TElement& a = izd.Elements[i];
+            if (!IsProfile(a))
+                continue;
+            for (std::size_t k = i + 1; k < izd.Elements.size(); ++k) {
+                const TElement& b = izd.Elements[k];
+                if (!IsProfile(b))
+                    continue;
+                const TCrossing c = ElementCrossing(a, b);
+                for (int m = 0; m < c.Count; ++m) {
+                    const TMeeting& mt = c.Meetings[static_cast<std::size_t>(m)];
+                    if ((a.ConstNo == b.ConstNo || keptAcross(a, b, mt.Code))
+                        && FirstJointPass(a.ElementType, b.ElementType, mt.Code) >= 0)
+                        expected.push_back({&a, &b, mt.Code, mt.Point1, mt.Point2});
+                }
+            }
+            if (a.R != 0 && a.P1.X == a.P2.X && a.P1.Y == a.P2.Y)
+                expected.push_back({&a, &a, 0x21, a.P1, a.P1});
+        }
+
+        std::vector<TJointCrossing> found;
+        FindCrossings(izd, found);
+        ASSERT_EQ(found.size(), expected.size()) << product.name;
+        ASSERT_FALSE(found.empty()) << product.name;
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            const TJointCrossing& c = found[i];
+            const Meeting& e = expected[i];
+            EXPECT_TRUE(c.A == e.a && c.B == e.b && c.Code == e.code) << product.name << " crossing " << i;
+            for (auto [got, want] : {std::pair(c.Point1, e.p1), std::pair(c.Point2, e.p2)})
+                EXPECT_TRUE(got.X == want.X && got.Y == want.Y) << product.name << " crossing " << i;
+            std::vector<const TJoint*> pairJoints;
+            for (const TJoint& j : izd.Joints)
+                if (pairJoints.size() < 4 && ((j.ElemA == c.A && j.ElemB == c.B) || (j.ElemA == c.B && j.ElemB == c.A)))
+                    pairJoints.push_back(&j);
+            ASSERT_EQ(static_cast<std::size_t>(c.PairCount), pairJoints.size()) << product.name << " crossing " << i;
+            for (std::size_t k = 0; k < pairJoints.size(); ++k)
+                EXPECT_EQ(c.PairJoints[k], pairJoints[k]) << product.name << " crossing " << i;
+        }
+    }
+}
