@@ -565,14 +565,7 @@ TEST(Nets, LoadedNetJointsGetTheirConnections)
 TEST(SashWalk, ArchedSashHeadHasItsFittingsRadiusAndLength)
 {
     Window w;
-    for (int consNo : {1, 2}) {
-        const QString art = consNo == 1 ? "RAMA" : "STV";
-        w.construction(consNo);
-        w.add(art, {0, 0}, {0, 500}, consNo);
-        w.add(art, {0, 500}, {1000, 500}, consNo, 500, true);
-        w.add(art, {1000, 500}, {1000, 0}, consNo);
-        w.add(art, {1000, 0}, {0, 0}, consNo);
-    }
+    archedSashInArchedFrame(w);
     Rebuild(w.izd);
     ASSERT_EQ(w.fills().size(), 1u);
     EXPECT_EQ(w.fills()[0]->ConstNo, 2);

@@ -407,16 +407,7 @@ TEST(FindCrossings, KeepsWhatThePairwiseCrossingKeepsWithEachPairsJoints)
     } products[] = {
         {"two sashes", [](Window& w) { twoSash(w); }},
         {"grid of sashes", [](Window& w) { grid(w, 3000, 2400, 3, 4, true); }},
-        {"arched sash in an arched frame", [](Window& w) {
-             for (int consNo : {1, 2}) {
-                 const QString art = consNo == 1 ? "RAMA" : "STV";
-                 w.construction(consNo);
-                 w.add(art, {0, 0}, {0, 500}, consNo);
-                 w.add(art, {0, 500}, {1000, 500}, consNo, 500, true);
-                 w.add(art, {1000, 500}, {1000, 0}, consNo);
-                 w.add(art, {1000, 0}, {0, 0}, consNo);
-             }
-         }},
+        {"arched sash in an arched frame", archedSashInArchedFrame},
         {"mullion over a sash", [](Window& w) {
              w.frame(0, 0, 1000, 1400);
              w.sash(0, 0, 1000, 1400, 2);

@@ -145,6 +145,20 @@ inline void twoSash(Window& w)
     w.sash(700, 0, 700, 1400, 3);
 }
 
+// A 1000 × 500 frame with a semicircular head (radius 500) and a sash of the same
+// outline in it.
+inline void archedSashInArchedFrame(Window& w)
+{
+    for (int consNo : {1, 2}) {
+        const QString art = consNo == 1 ? "RAMA" : "STV";
+        w.construction(consNo);
+        w.add(art, {0, 0}, {0, 500}, consNo);
+        w.add(art, {0, 500}, {1000, 500}, consNo, 500, true);
+        w.add(art, {1000, 500}, {1000, 0}, consNo);
+        w.add(art, {1000, 0}, {0, 0}, consNo);
+    }
+}
+
 // A frame W × H divided into cols × rows openings by straight imposts, each opening with
 // a sash when `sashes` is set (the large product of the benchmark).
 inline void grid(Window& w, double width, double height, int cols, int rows, bool sashes)
