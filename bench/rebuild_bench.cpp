@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -43,19 +45,23 @@ void asLoaded(TIzdData& izd)
         c.NeedsAxes = true;
 }
 
-// The pairwise ElementCrossing step alone over a rebuilt product's elements.
-void crossingStep(benchmark::State& state, const TIzdData& izd)
+// The pairwise ElementCrossing step alone over a rebuilt product's elements, once.
+int crossingsOnce(const TIzdData& izd)
 {
     const int n = izd.Elements.count();
-    for (auto _ : state) {
-        int found = 0;
-        for (int i = 0; i < n; ++i)
-            for (int k = i + 1; k < n; ++k)
-                found += ElementCrossing(izd.Elements[static_cast<std::size_t>(i)], izd.Elements[static_cast<std::size_t>(k)])
-                             .Count;
-        benchmark::DoNotOptimize(found);
-    }
-    state.counters["elements"] = n;
+    int found = 0;
+    for (int i = 0; i < n; ++i)
+        for (int k = i + 1; k < n; ++k)
+            found += ElementCrossing(izd.Elements[static_cast<std::size_t>(i)], izd.Elements[static_cast<std::size_t>(k)])
+                         .Count;
+    return found;
+}
+
+void crossingStep(benchmark::State& state, const TIzdData& izd)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(crossingsOnce(izd));
+    state.counters["elements"] = izd.Elements.count();
 }
 
 void crossings(benchmark::State& state, Build build)
@@ -115,6 +121,58 @@ void rebuildCopies(benchmark::State& state, const TIzdData& read)
     }
     state.counters["per_rebuild"] = benchmark::Counter(static_cast<double>(state.iterations()) * batch,
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// The rebuild of copies of `read` against the crossing step over the rebuilt product,
+// timed in turns of 32 of each (a fraction of a millisecond): a shared machine's speed
+// drifts over seconds, and each turn's ratio sees one speed. Each copy is rebuilt right
+// after it is made, as the program rebuilds a product right after reading it; only the
+// rebuild is timed. Reports the median ratio and the median times of one step and one
+// rebuild.
+void ratioToStep(benchmark::State& state, const TIzdData& read)
+{
+    constexpr int batch = 32;
+    TIzdData rebuilt = read;
+    Rebuild(rebuilt);
+    TIzdData copy;
+    std::vector<double> ratios, steps, rebuilds;
+    using Clock = std::chrono::steady_clock;
+    auto micros = [](Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); };
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        for (int i = 0; i < batch; ++i)
+            benchmark::DoNotOptimize(crossingsOnce(rebuilt));
+        const double step = micros(Clock::now() - start) / batch;
+        Clock::duration spent{};
+        for (int i = 0; i < batch; ++i) {
+            copy = read;
+            const Clock::time_point from = Clock::now();
+            Rebuild(copy);
+            spent += Clock::now() - from;
+        }
+        const double rebuild = micros(spent) / batch;
+        steps.push_back(step);
+        rebuilds.push_back(rebuild);
+        ratios.push_back(rebuild / step);
+    }
+    auto median = [](std::vector<double>& v) {
+        if (v.empty())
+            return 0.0;
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    state.counters["ratio"] = median(ratios);
+    state.counters["step_us"] = median(steps);
+    state.counters["rebuild_us"] = median(rebuilds);
+}
+
+void ratioLoaded(benchmark::State& state, Build build)
+{
+    Window w;
+    build(w);
+    Rebuild(w.izd);
+    asLoaded(w.izd);
+    ratioToStep(state, w.izd);
 }
 
 void rebuildLoaded(benchmark::State& state, Build build)
@@ -210,6 +268,14 @@ void crossingsStored(benchmark::State& state, int ordNo)
     crossingStep(state, izd);
 }
 
+void ratioStored(benchmark::State& state, int ordNo)
+{
+    const TIzdData read = readDemo(ordNo);
+    TIzdData first = read;
+    Rebuild(first); // the catalogue's look-ups, as when the product was drawn
+    ratioToStep(state, read);
+}
+
 // A user dragging the impost: it moves by 10 mm before every rebuild, so its joints,
 // the sashes on it and their fills are derived again.
 void rebuildAfterDrag(benchmark::State& state)
@@ -254,6 +320,10 @@ BENCHMARK_CAPTURE(crossingsStored, demo_two_sash, demoTwoSash);
 BENCHMARK_CAPTURE(rebuildStored, demo_two_sash, demoTwoSash);
 BENCHMARK_CAPTURE(crossingsStored, grid_3x4, storedGrid);
 BENCHMARK_CAPTURE(rebuildStored, grid_3x4, storedGrid);
+
+BENCHMARK_CAPTURE(ratioLoaded, two_sash, twoSash);
+BENCHMARK_CAPTURE(ratioStored, demo_two_sash, demoTwoSash);
+BENCHMARK_CAPTURE(ratioStored, grid_3x4, storedGrid);
 
 // Storing the demo products draws their pictures.
 int main(int argc, char** argv)
