@@ -99,11 +99,11 @@ public:
     // The position of the group's joint after the one at `at`, or End.
     unsigned next(unsigned at) const { return next_[at]; }
 
-    // j, of the group, hands on its connection now: it takes its place there, once.
-    void add(Group& g, const TJoint& j)
+    // The joint at `at`, of the group, hands on its connection now: it takes its place
+    // there, once.
+    void add(Group& g, unsigned at)
     {
-        const unsigned at = positionOf(j);
-        if (at == End || next_[at] != Unlisted)
+        if (at >= next_.size() || next_[at] != Unlisted)
             return;
         if (g.first == End || at > g.last) {
             // Most come in list order: at the tail.
@@ -125,12 +125,6 @@ public:
 private:
     static constexpr unsigned Unlisted = End - 1;  // in next_: the joint is in no group
 
-    struct Place {
-        const TJoint* joint = nullptr;
-        unsigned at = End;
-        unsigned built = 0;
-    };
-
     // What exchanging a joint's elements keeps of its code: the positions of the two
     // ends as a pair in either order (an overlap's side bits move between them), and
     // the bits above.
@@ -148,7 +142,6 @@ private:
         // The slots of earlier builds are free by their mark: cleared only for new sizes.
         if (size != groups_.size() || ++built_ == 0) {
             groups_.assign(size, Group{});
-            places_.assign(size, Place{});
             shift_ = 64 - std::countr_zero(size);
             built_ = 1;
         }
@@ -157,7 +150,6 @@ private:
         for (std::size_t p = n; p-- > 0;) {
             const TJoint& k = izd.Joints[p];
             const auto at = static_cast<unsigned>(p);
-            placeOf(&k) = {&k, at, built_};
             if (!handsOn(k))
                 continue;
             Group& g = groupOf(k.Angle, endsOf(k.Code));
@@ -188,26 +180,10 @@ private:
                 return g;
         }
     }
-    // The joint's slot, or the free one where it goes.
-    Place& placeOf(const TJoint* j)
-    {
-        const std::size_t mask = places_.size() - 1;
-        for (std::size_t i = slot(reinterpret_cast<std::uintptr_t>(j));; i = (i + 1) & mask)
-            if (places_[i].built != built_ || places_[i].joint == j)
-                return places_[i];
-    }
-    // The joint's position in the list, End for a joint from elsewhere.
-    unsigned positionOf(const TJoint& j)
-    {
-        const Place& p = placeOf(&j);
-        return p.built == built_ ? p.at : End;
-    }
-
     std::uint64_t listsId_ = 0;
     unsigned built_ = 0;  // builds of the present size
     int shift_ = 64;
     std::vector<Group> groups_;   // open addressing
-    std::vector<Place> places_;   // open addressing, by joint address
     std::vector<unsigned> next_;  // per position: the next of its group, End, or Unlisted
 };
 
@@ -268,9 +244,9 @@ const std::vector<TConnectRow>& catalogueRows(TIzdData& izd, TJoint& j)
     return other;
 }
 
-} // namespace
-
-void ChooseConnection(TIzdData& izd, TJoint& j)
+// Chooses j's connection; `at` is j's position in the list, needed only while an index is
+// held.
+void choose(TIzdData& izd, TJoint& j, std::size_t at)
 {
     if (j.ElemA == nullptr || j.ElemB == nullptr)
         return;
@@ -302,7 +278,28 @@ void ChooseConnection(TIzdData& izd, TJoint& j)
     }
     j.Changed = false;
     if (group != nullptr && handsOn(j))
-        index->add(*group, j);
+        index->add(*group, static_cast<unsigned>(at));
+}
+
+} // namespace
+
+void ChooseConnection(TIzdData& izd, TJoint& j)
+{
+    // Within a scope the index needs j's position: found by a search, as few callers
+    // there do not know it.
+    std::size_t at = izd.Joints.size();
+    if (izd.StillListsId() != 0)
+        for (std::size_t p = 0; p < izd.Joints.size(); ++p)
+            if (&izd.Joints[p] == &j) {
+                at = p;
+                break;
+            }
+    choose(izd, j, at);
+}
+
+void ChooseConnection(TIzdData& izd, std::size_t at)
+{
+    choose(izd, izd.Joints[at], at);
 }
 
 } // namespace velaris

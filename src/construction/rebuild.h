@@ -110,6 +110,9 @@ void CreateJoints(TIzdData& izd, std::vector<TJointCrossing>& crossings);
 // Chooses the joint's connection: from an unchanged joint of the same articles, angle
 // and code, else from the catalogue; clears Changed.
 void ChooseConnection(TIzdData& izd, TJoint& j);
+// The same for the joint at position `at` of the list, which spares a search for it within
+// a TJointIndexScope.
+void ChooseConnection(TIzdData& izd, std::size_t at);
 // The trimming passes over the joints of two profiles, each joint in its first pass.
 void TrimAtJoints(TIzdData& izd);
 // Ends of a joint's two elements that the joint leaves as they are: an end held by a

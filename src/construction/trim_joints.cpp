@@ -103,7 +103,7 @@ void TrimAtJoints(TIzdData& izd)
     for (const int i : InPassOrder(passOf)) {
         TJoint& j = izd.Joints[static_cast<std::size_t>(i)];
         if (j.Changed)
-            ChooseConnection(izd, j);
+            ChooseConnection(izd, static_cast<std::size_t>(i));
         TrimJoint(j, corners.keptAt(j));
         j.Seen = true;
         corners.confirmed(j);

@@ -55,17 +55,23 @@ void scramble(TIzdData& izd, unsigned salt)
             e.Artikl = "STV9";
 }
 
-// Chooses every changed joint's connection, in a stride order of the list.
+// Chooses every changed joint's connection, in a stride order of the list; named by its
+// position for an odd salt.
 void choose(TIzdData& izd, unsigned salt)
 {
-    std::vector<TJoint*> changed;
-    for (TJoint& j : izd.Joints)
-        if (j.Changed)
-            changed.push_back(&j);
+    std::vector<std::size_t> changed;
+    for (std::size_t at = 0; at < izd.Joints.size(); ++at)
+        if (izd.Joints[at].Changed)
+            changed.push_back(at);
     const std::size_t n = changed.size();
     const std::size_t stride = n % 7 == 0 ? 5 : 7;
-    for (std::size_t i = 0; i < n; ++i)
-        ChooseConnection(izd, *changed[(i * stride + salt) % n]);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t at = changed[(i * stride + salt) % n];
+        if (salt % 2 != 0)
+            ChooseConnection(izd, at);
+        else
+            ChooseConnection(izd, izd.Joints[at]);
+    }
 }
 
 struct TOutcome {
