@@ -166,23 +166,18 @@ void ratioToStep(benchmark::State& state, const TIzdData& read)
     state.counters["rebuild_us"] = median(rebuilds);
 }
 
-void ratioLoaded(benchmark::State& state, Build build)
+// `measure` over the product `build` makes, as it comes from its rows.
+void overLoaded(benchmark::State& state, Build build, void (*measure)(benchmark::State&, const TIzdData&))
 {
     Window w;
     build(w);
     Rebuild(w.izd);
     asLoaded(w.izd);
-    ratioToStep(state, w.izd);
+    measure(state, w.izd);
 }
 
-void rebuildLoaded(benchmark::State& state, Build build)
-{
-    Window w;
-    build(w);
-    Rebuild(w.izd);
-    asLoaded(w.izd);
-    rebuildCopies(state, w.izd);
-}
+void ratioLoaded(benchmark::State& state, Build build) { overLoaded(state, build, ratioToStep); }
+void rebuildLoaded(benchmark::State& state, Build build) { overLoaded(state, build, rebuildCopies); }
 
 // "Двухстворчатое окно с импостом", the second demo product; 0 names the grid.
 constexpr int demoTwoSash = 2;
