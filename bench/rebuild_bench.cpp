@@ -1,7 +1,8 @@
 // Time of the rebuild of a two-sash window and of a 3 × 4 grid of sashes, against the
 // pairwise ElementCrossing step alone on the same products; and of the demo two-sash
 // window and the grid as the program opens them, read from their rows in a SQLite
-// database.
+// database. The ratio cases time the rebuild and the step in turns, so that a shared
+// machine's drifting speed does not skew their ratio.
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>

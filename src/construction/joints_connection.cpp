@@ -73,7 +73,8 @@ int takeOver(const TWanted& w, const TJoint& k)
 // pair of end positions, each group in list order: a joint takes over only from a joint
 // of its own group. Kept for one TJointIndexScope: the joints' angles hold still then,
 // their codes change only by exchanging elements, which keeps the group, and a joint
-// comes to hand on its connection only by ChooseConnection, which adds it.
+// comes to hand on its connection only by ChooseConnection, which adds it by its list
+// position.
 class TReuseIndex {
 public:
     static constexpr unsigned End = ~0u;
@@ -149,9 +150,9 @@ private:
         // From the tail, so that every group runs in list order.
         for (std::size_t p = n; p-- > 0;) {
             const TJoint& k = izd.Joints[p];
-            const auto at = static_cast<unsigned>(p);
             if (!handsOn(k))
                 continue;
+            const auto at = static_cast<unsigned>(p);
             Group& g = groupOf(k.Angle, endsOf(k.Code));
             if (g.first == End)
                 g.last = at;
