@@ -18,7 +18,6 @@
 #include "construction/persistence.h"
 #include "calc/demo_catalogue.h"
 #include "calc/spec_save.h"
-#include "calc/demo_window.h"
 #include "db/bootstrap.h"
 #include "db/engine.h"
 #include "db/numbering.h"
@@ -28,47 +27,6 @@ using namespace velaris;
 using namespace velaris::calc;
 
 namespace {
-
-QVariantMap keyOf(const ProductKey& k) { return {{"InvNo", k.InvNo}, {"DepNo", k.DepNo}, {"OrdNo", k.OrdNo}}; }
-
-void writeOrds(db::Engine& engine, const ProductKey& key, const CalcProduct& p)
-{
-    for (const CalcElement& e : p.elements) {
-        QVariantMap v = keyOf(key);
-        v.insert("ElNo", e.ElNo);
-        v.insert("ConstNo", e.ConstNo);
-        v.insert("Artikl", e.Artikl);
-        engine.exec("INSERT INTO Ords (InvNo, DepNo, OrdNo, ElNo, ConstNo, Artikl) VALUES (:InvNo, :DepNo, :OrdNo, "
-                    ":ElNo, :ConstNo, :Artikl)",
-                    v);
-    }
-    for (const CalcJoint& j : p.joints) {
-        QVariantMap v = keyOf(key);
-        v.insert("Elem1", p.elements[size_t(j.ElemA)].ElNo);
-        v.insert("Elem2", p.elements[size_t(j.ElemB)].ElNo);
-        v.insert("Code", j.Code);
-        v.insert("X1", j.Point1.x());
-        v.insert("Y1", j.Point1.y());
-        v.insert("ConNo", j.ConNo);
-        engine.exec("INSERT INTO OrdCons (InvNo, DepNo, OrdNo, Elem1, Elem2, Code, X1, Y1, ConNo) VALUES (:InvNo, "
-                    ":DepNo, :OrdNo, :Elem1, :Elem2, :Code, :X1, :Y1, :ConNo)",
-                    v);
-    }
-}
-
-class BenchStore : public ProductStore {
-public:
-    explicit BenchStore(const CalcProduct& p) : p_(p) {}
-    int sysNo() const override { return 1; }
-    QString writeRows(db::Engine& engine, const ProductKey& key, const std::function<void()>&) override
-    {
-        writeOrds(engine, key, p_);
-        return {};
-    }
-
-private:
-    const CalcProduct& p_;
-};
 
 struct Database {
     std::unique_ptr<QTemporaryDir> dir;
@@ -132,78 +90,8 @@ Database& database(bool server)
     return d;
 }
 
-void CalculateAndSave(benchmark::State& state, bool server)
-{
-    Database& d = database(server);
-    if (!d.ok) {
-        state.SkipWithError("no PostgreSQL server (VELARIS_TEST_PG)");
-        return;
-    }
-    CalcReporter reporter;
-    int trips = 0;
-    for (auto _ : state) {
-        CalcProduct p = test::demoWindow();
-        CalcCatalogue cat(*d.engine);
-        TCalculation c(d.engine.get(), p, cat, reporter, CalcModes{true, false, false});
-        BenchStore store(p);
-        ProductKey key{5, 1, 1};
-        if (!c.Run(&store, key))
-            state.SkipWithError(c.FailText.toStdString().c_str());
-        trips = cat.roundTrips();
-    }
-    state.counters["trips"] = trips;
-}
-
-// The rows one run stores, written bare: the old ones deleted, the new ones inserted.
-void BareWrite(benchmark::State& state, bool server)
-{
-    Database& d = database(server);
-    if (!d.ok) {
-        state.SkipWithError("no PostgreSQL server (VELARIS_TEST_PG)");
-        return;
-    }
-    CalcProduct p = test::demoWindow();
-    CalcCatalogue cat(*d.engine);
-    CalcReporter reporter;
-    TCalculation c(d.engine.get(), p, cat, reporter, CalcModes{true, false, true});
-    ProductKey noKey{5, 1, 1};
-    c.Run(nullptr, noKey);
-    const std::vector<TSpecLine> lines = mergeOnKey(c.SpecLines);
-    const ProductKey key{5, 1, 2};
-    for (auto _ : state) {
-        db::Transaction tx(*d.engine);
-        for (const char* t : {"OrdSpec", "Ords", "OrdCons"})
-            d.engine->exec(QStringLiteral("DELETE FROM %1 WHERE InvNo=:InvNo AND DepNo=:DepNo AND OrdNo=:OrdNo")
-                               .arg(QLatin1String(t)),
-                           keyOf(key));
-        writeOrds(*d.engine, key, p);
-        for (const TSpecLine& l : lines) {
-            QVariantMap v = keyOf(key);
-            v.insert("ElemNo", l.ElemNo);
-            v.insert("ConsNo", l.ConsNo);
-            v.insert("Artikl", l.Artikl);
-            v.insert("Qty", l.Qty);
-            v.insert("Len", l.Len);
-            v.insert("Width", l.Width);
-            v.insert("Radius", l.Radius);
-            v.insert("GlassNo", l.GlassNo);
-            v.insert("Alp1", l.Alp1);
-            v.insert("Alp2", l.Alp2);
-            v.insert("Sqr", l.Sqr);
-            v.insert("TotQty", l.totQty());
-            d.engine->exec("INSERT INTO OrdSpec (InvNo, DepNo, OrdNo, ElemNo, ConsNo, Artikl, Qty, Len, Width, Radius, "
-                           "GlassNo, Alp1, Alp2, Dop, Price, Sqr, TotQty) VALUES (:InvNo, :DepNo, :OrdNo, :ElemNo, "
-                           ":ConsNo, :Artikl, :Qty, :Len, :Width, :Radius, :GlassNo, :Alp1, :Alp2, 0, 1, :Sqr, "
-                           ":TotQty)",
-                           v);
-        }
-        tx.commit();
-    }
-    state.counters["rows"] = double(lines.size() + p.elements.size() + p.joints.size());
-}
-
-// The same through the editor's model: the demo two-sash scheme loaded, calculated and
-// stored with its construction rows and pictures, against writing the same rows bare.
+// The demo two-sash scheme loaded, calculated and stored with its construction rows and
+// pictures, against writing the same rows bare.
 void ModelCalculateAndSave(benchmark::State& state, bool server)
 {
     Database& d = database(server);
@@ -221,7 +109,7 @@ void ModelCalculateAndSave(benchmark::State& state, bool server)
         LoadProduct(*d.engine, TProductKey{0, 1, 2}, izd, &quiet, true);
         state.ResumeTiming();
         CalcReporter reporter;
-        ProductKey key{5, 1, 3};
+        TProductKey key{5, 1, 3};
         const ProductCalcResult r = CalculateProduct(*d.engine, izd, key, CalcModes{true, false, false}, reporter);
         if (!r.ok)
             state.SkipWithError(r.failText.toStdString().c_str());
@@ -243,7 +131,7 @@ void ModelBareWrite(benchmark::State& state, bool server)
     TIzdData izd(&cat, &dialogs);
     LoadProduct(*d.engine, TProductKey{0, 1, 2}, izd, &quiet, true);
     CalcReporter reporter;
-    ProductKey dry{5, 1, 4};
+    TProductKey dry{5, 1, 4};
     const ProductCalcResult r = CalculateProduct(*d.engine, izd, dry, CalcModes{true, false, true}, reporter);
     const TProductKey key{5, 1, 4};
     for (auto _ : state) {
@@ -263,10 +151,6 @@ void ModelBareWrite(benchmark::State& state, bool server)
     state.counters["lines"] = double(r.lines.size());
 }
 
-BENCHMARK_CAPTURE(CalculateAndSave, sqlite, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BareWrite, sqlite, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(CalculateAndSave, postgres, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BareWrite, postgres, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ModelCalculateAndSave, sqlite, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ModelBareWrite, sqlite, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ModelCalculateAndSave, postgres, true)->Unit(benchmark::kMillisecond);

@@ -6,7 +6,7 @@
 #include <QString>
 
 #include "calc/calc_catalogue.h"
-#include "calc/calc_product.h"
+#include "calc/product_view.h"
 #include "calc/spec_line.h"
 
 namespace velaris::calc {
@@ -25,9 +25,9 @@ public:
 };
 
 struct CalcRun {
-    CalcRun(CalcProduct& p, CalcCatalogue& c, CalcReporter& r) : product(p), catalogue(c), reporter(r) {}
+    CalcRun(ProductView& p, CalcCatalogue& c, CalcReporter& r) : product(p), catalogue(c), reporter(r) {}
 
-    CalcProduct& product;
+    ProductView& product;
     CalcCatalogue& catalogue;
     CalcReporter& reporter;
     SpecLines spec;

@@ -8,7 +8,7 @@
 
 namespace velaris::calc {
 
-CalcSession::CalcSession(db::Engine& engine, TIzdData& izd, ProductKey key, CalcModes modes, double lastPrice,
+CalcSession::CalcSession(db::Engine& engine, TIzdData& izd, TProductKey key, CalcModes modes, double lastPrice,
                          double lastDeal, bool modified, Messages& messages)
     : PriceTotal(lastPrice), DealTotal(lastDeal), engine_(engine), izd_(izd), key_(key), modes_(modes),
       modified_(modified), messages_(messages)

@@ -34,7 +34,7 @@ public:
     enum class State { Idle, Running, Done };
     // The editor's product, key, last prices and modification flag; `messages` shows
     // the failure text at the end of a run unless the run is silent.
-    CalcSession(db::Engine& engine, TIzdData& izd, ProductKey key, CalcModes modes, double lastPrice,
+    CalcSession(db::Engine& engine, TIzdData& izd, TProductKey key, CalcModes modes, double lastPrice,
                 double lastDeal, bool modified, Messages& messages);
 
     // Showing the dialog starts the run at once for a changed product, a standard
@@ -55,7 +55,7 @@ public:
 
     const CalcDialogView& view() const { return view_; }
     State state() const { return state_; }
-    const ProductKey& key() const { return key_; }
+    const TProductKey& key() const { return key_; }
     double PriceTotal = 0;
     double DealTotal = 0;
     bool CalcFailed = false;
@@ -83,7 +83,7 @@ private:
 
     db::Engine& engine_;
     TIzdData& izd_;
-    ProductKey key_;
+    TProductKey key_;
     CalcModes modes_;
     bool modified_;
     Messages& messages_;

@@ -11,52 +11,51 @@
 
 namespace velaris::calc {
 
-TCalculation::TCalculation(db::Engine* engine, CalcProduct& product, CalcCatalogue& catalogue,
-                           CalcReporter& reporter, CalcModes m)
-    : modes(m), engine_(engine), product_(product), catalogue_(catalogue), reporter_(reporter)
+TCalculation::TCalculation(db::Engine* engine, TIzdData& izd, CalcCatalogue& catalogue, CalcReporter& reporter,
+                           CalcModes m)
+    : modes(m), engine_(engine), izd_(izd), catalogue_(catalogue), reporter_(reporter)
 {
 }
 
 int TCalculation::progressMaximum() const
 {
     std::set<int> withFittings;
-    for (const CalcConstruction& c : product_.constructions)
+    for (const TConstruction& c : izd_.Constructions)
         if (c.FurnNo >= 1)
             withFittings.insert(c.ConsNo);
-    const double estimate = 1.1 * (41.0 * double(product_.elements.size()) + double(product_.joints.size()) +
-                                   double(product_.constructions.size()) + 30.0 * double(withFittings.size()));
+    const double estimate = 1.1 * (41.0 * double(izd_.Elements.size()) + double(izd_.Joints.size()) +
+                                   double(izd_.Constructions.size()) + 30.0 * double(withFittings.size()));
     return int(estimate);
 }
 
-bool TCalculation::Run(ProductStore* store, ProductKey& key)
+bool TCalculation::Run(TProductKey& key)
 {
-    CalcRun run(product_, catalogue_, reporter_);
+    ProductView product(izd_);
+    CalcRun run(product, catalogue_, reporter_);
     CalcFailed = false;
     FailText.clear();
     reporter_.status(QString());
     reporter_.progress(0);
 
-    if (modes.SchemeMode && !(key.InvNo == 0 && key.DepNo >= 1 && key.OrdNo >= 1) && engine_) {
-        const QVariant last = engine_->scalar(QStringLiteral("SELECT Max(OrdNo) as MaxOrdNo FROM InvSpec "
-                                                             "WHERE ((Department=:DepNo) AND (InvNum=0))"),
-                                              {{QStringLiteral("DepNo"), key.DepNo}});
+    // A standard scheme stored from another product becomes the department's next one.
+    if (modes.SchemeMode && !(key.InvNo == 0 && key.DepNo >= 1 && key.OrdNo >= 1)) {
         key.InvNo = 0;
-        key.OrdNo = last.isValid() && !last.isNull() ? last.toInt() + 1 : 1;
+        key.OrdNo = 0;
     }
 
-    const int cls = shapeClass(product_);
+    const int cls = shapeClass(izd_);
     ShapeCoef = engine_ ? shapeCoef(cls, *engine_) : 1;
     const int maximum = progressMaximum();
     reporter_.setProgressMaximum(maximum);
 
     reporter_.status(QStringLiteral("Рассчитываются вставки и арматура"));
-    const bool chosen = ChooseInserts(product_, catalogue_, reporter_);
+    const bool chosen = ChooseInserts(product, catalogue_, reporter_);
     bool undefined = !chosen;
-    for (const CalcInsert& i : product_.inserts)
-        if (i.Elem >= 0 && product_.elements[i.Elem].isProfile() && i.VklNo <= 0)
+    for (const InsertChoice& i : product.inserts)
+        if (i.Elem && IsProfile(*i.Elem) && i.VklNo <= 0)
             undefined = true;
-    for (int e = 0; e < int(product_.elements.size()); ++e)
-        if (product_.elements[e].isProfile() && !product_.insertOf(e))
+    for (const TElement* e : product.elements)
+        if (IsProfile(*e) && !product.insertOf(*e))
             undefined = true;
     if (undefined) {
         run.fail(QStringLiteral("Есть неопределенные вставки/арматура"));
@@ -89,7 +88,7 @@ bool TCalculation::Run(ProductStore* store, ProductKey& key)
         options.onStage = onSaveStage;
         options.currentDepartment = currentDepartment;
         options.employee = employee;
-        const SaveResult r = SaveSpecification(run, engine_, store, key, options);
+        const SaveResult r = SaveSpecification(run, engine_, izd_, key, options);
         PriceTotal = r.PriceTotal;
         DealTotal = r.DealTotal;
         CurShortName = r.CurShortName;

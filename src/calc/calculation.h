@@ -6,7 +6,6 @@
 #include <QString>
 
 #include "calc/calc_run.h"
-#include "calc/product_store.h"
 #include "calc/spec_save.h"
 
 namespace velaris::db {
@@ -23,12 +22,13 @@ struct CalcModes {
 
 class TCalculation {
 public:
-    // `engine` may be null only in NoSaveMode with a filled catalogue (tests).
-    TCalculation(db::Engine* engine, CalcProduct& product, CalcCatalogue& catalogue, CalcReporter& reporter,
+    // `izd` must have been rebuilt. `engine` may be null only in NoSaveMode with a
+    // filled catalogue (tests).
+    TCalculation(db::Engine* engine, TIzdData& izd, CalcCatalogue& catalogue, CalcReporter& reporter,
                  CalcModes modes);
 
     // The run. Returns true when it succeeded (CalcFailed clear).
-    bool Run(ProductStore* store, ProductKey& key);
+    bool Run(TProductKey& key);
 
     // Step weights of the progress estimate.
     static constexpr int InsertWeight = 10, ConnectionWeight = 30, FittingsWeight = 30, RowWeight = 1;
@@ -51,7 +51,7 @@ public:
 
 private:
     db::Engine* engine_;
-    CalcProduct& product_;
+    TIzdData& izd_;
     CalcCatalogue& catalogue_;
     CalcReporter& reporter_;
 };

@@ -1,11 +1,14 @@
 #include "calc/connection_stage.h"
 
-#include "calc/calc_geometry.h"
+#include "construction/editing_geometry.h"
+#include "construction/geometry.h"
 #include "platform/rounding.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
+#include <set>
 
 namespace velaris::calc {
 
@@ -13,23 +16,25 @@ namespace {
 
 constexpr double Deg = std::numbers::pi / 180;
 
+// The pieces and joints whose articles are still to be added.
 struct StageFlags {
-    std::vector<bool> piecesPending;
-    std::vector<bool> jointPending;
+    std::set<const TElement*> piecesDone;
+    std::set<const TJoint*> jointsDone;
+
+    bool piecePending(const TElement& e) const { return !piecesDone.count(&e); }
+    bool jointPending(const TJoint& j) const { return !jointsDone.count(&j); }
 };
 
-void jointItems(CalcRun& run, StageFlags& flags, int ji)
+void jointItems(CalcRun& run, StageFlags& flags, const TJoint& j)
 {
-    CalcProduct& product = run.product;
-    const CalcJoint& j = product.joints[ji];
-    flags.jointPending[ji] = false;
+    flags.jointsDone.insert(&j);
     int count = 1;
-    for (size_t k = 0; k < product.joints.size(); ++k) {
-        if (!flags.jointPending[k] || product.joints[k].isOverlap())
+    for (const TJoint& k : run.product.izd.Joints) {
+        if (!flags.jointPending(k) || IsOverlapCode(k.Code))
             continue;
-        if (product.joints[k].ConNo == j.ConNo && product.joints[k].Angle == j.Angle) {
+        if (k.ConNo == j.ConNo && k.Angle == j.Angle) {
             ++count;
-            flags.jointPending[k] = false;
+            flags.jointsDone.insert(&k);
         }
     }
     const int alp = int(Round(j.Angle));
@@ -41,37 +46,39 @@ void jointItems(CalcRun& run, StageFlags& flags, int ji)
     }
 }
 
-bool sameEnds(const CalcJoint& a1, const CalcJoint& a2, const CalcJoint& b1, const CalcJoint& b2)
+bool sameEnds(const TJoint& a1, const TJoint& a2, const TJoint& b1, const TJoint& b2)
 {
-    auto same = [](const CalcJoint& x, const CalcJoint& y) { return x.ConNo == y.ConNo && x.Angle == y.Angle; };
+    auto same = [](const TJoint& x, const TJoint& y) { return x.ConNo == y.ConNo && x.Angle == y.Angle; };
     return (same(a1, b1) && same(a2, b2)) || (same(a1, b2) && same(a2, b1));
 }
 
 // Returns false when the run failed.
-bool endPieces(CalcRun& run, StageFlags& flags, int e)
+bool endPieces(CalcRun& run, StageFlags& flags, size_t at)
 {
-    CalcProduct& product = run.product;
-    const int j1 = product.endJoint(e, 1), j2 = product.endJoint(e, 2);
-    if (j1 < 0 || j2 < 0) {
+    const ProductView& product = run.product;
+    const TElement& el = *product.elements[at];
+    const TJoint* j1 = product.endJoint(el, 1);
+    const TJoint* j2 = product.endJoint(el, 2);
+    if (!j1 || !j2) {
         run.fail(QStringLiteral("Ошибка в концевых соединениях"));
         return false;
     }
-    const CalcElement& el = product.elements[e];
-    if (flags.piecesPending[e]) {
-        const double L = pieceLength(el);
-        const CalcJoint& J1 = product.joints[j1];
-        const CalcJoint& J2 = product.joints[j2];
+    if (flags.piecePending(el)) {
+        const double L = PieceLength(el);
+        const TJoint& J1 = *j1;
+        const TJoint& J2 = *j2;
         const int alp1 = int(Round(J1.Angle)), alp2 = int(Round(J2.Angle));
-        std::vector<int> twins;
-        for (int t = e + 1; t < int(product.elements.size()); ++t) {
-            const CalcElement& o = product.elements[t];
-            if (!flags.piecesPending[t] || !o.isProfile() || o.WorkR != el.WorkR || pieceLength(o) != L)
+        std::vector<const TElement*> twins;
+        for (size_t t = at + 1; t < product.elements.size(); ++t) {
+            const TElement& o = *product.elements[t];
+            if (!flags.piecePending(o) || !IsProfile(o) || o.WorkR != el.WorkR || PieceLength(o) != L)
                 continue;
-            const int t1 = product.endJoint(t, 1), t2 = product.endJoint(t, 2);
-            if (t1 >= 0 && t2 >= 0 && sameEnds(J1, J2, product.joints[t1], product.joints[t2]))
-                twins.push_back(t);
+            const TJoint* t1 = product.endJoint(o, 1);
+            const TJoint* t2 = product.endJoint(o, 2);
+            if (t1 && t2 && sameEnds(J1, J2, *t1, *t2))
+                twins.push_back(&o);
         }
-        const double a1 = cutAngle(product, J1), a2 = cutAngle(product, J2);
+        const double a1 = cutAngle(J1), a2 = cutAngle(J2);
         for (const ConspecRow& c : run.catalogue.conspec(J1.ConNo)) {
             if (c.MinAlpha > alp1 || c.MaxAlpha < alp1)
                 continue;
@@ -92,51 +99,46 @@ bool endPieces(CalcRun& run, StageFlags& flags, int e)
                     len = 0;
                 }
                 const bool detailed = c.prof.Optim == 1;
-                auto add = [&](const CalcElement& x) {
+                auto add = [&](const TElement& x) {
                     run.spec.AddSpecLine(c.Artikl, x.ElNo, x.ConstNo, detailed ? x.WorkR : 0, qty, len, 0, a1, a2, 0,
                                          detailed, 0);
                 };
                 add(el);
                 if (qty != 0)
-                    for (int t : twins)
-                        add(product.elements[t]);
+                    for (const TElement* t : twins)
+                        add(*t);
             }
         }
-        flags.piecesPending[e] = false;
-        for (int t : twins)
-            flags.piecesPending[t] = false;
+        flags.piecesDone.insert(&el);
+        flags.piecesDone.insert(twins.begin(), twins.end());
     }
-    if (flags.jointPending[j1])
-        jointItems(run, flags, j1);
-    if (flags.jointPending[j2])
-        jointItems(run, flags, j2);
+    if (flags.jointPending(*j1))
+        jointItems(run, flags, *j1);
+    if (flags.jointPending(*j2))
+        jointItems(run, flags, *j2);
     return true;
 }
 
-Line workLine(const CalcElement& e) { return lineOf(e.Corner1, e.Corner2); }
-
 // The joint bounding an overlap of e at point p: e's own end joint there, else a
 // point joint of e met at p (the nearest one along e's line).
-int boundingJoint(const CalcProduct& product, int e, const QPointF& p)
+const TJoint* boundingJoint(const ProductView& product, const TElement& e, TRealPoint p)
 {
-    const CalcElement& el = product.elements[e];
-    if (samePoint(p, el.P1))
+    if (SamePoint(p, e.P1))
         return product.endJoint(e, 1);
-    if (samePoint(p, el.P2))
+    if (SamePoint(p, e.P2))
         return product.endJoint(e, 2);
-    int best = -1;
+    const TJoint* best = nullptr;
     double bestDistance = 0;
-    for (int i = 0; i < int(product.joints.size()); ++i) {
-        const CalcJoint& j = product.joints[i];
-        if (j.isOverlap() || (j.ElemA != e && j.ElemB != e))
+    for (const TJoint& j : product.izd.Joints) {
+        if (IsOverlapCode(j.Code) || (j.ElemA != &e && j.ElemB != &e))
             continue;
-        const double d = distance(j.Point1, p);
-        if (best < 0 || d < bestDistance) {
-            best = i;
+        const double d = Distance(j.Point1, p);
+        if (!best || d < bestDistance) {
+            best = &j;
             bestDistance = d;
         }
     }
-    return best >= 0 && bestDistance <= std::max(el.Width, 1.0) ? best : -1;
+    return best && bestDistance <= std::max(e.Width, 1.0) ? best : nullptr;
 }
 
 double neighbourSize(CalcCatalogue& catalogue, int boundingConNo, int ownConNo, const ConspecRow& row)
@@ -149,24 +151,20 @@ double neighbourSize(CalcCatalogue& catalogue, int boundingConNo, int ownConNo, 
     return row.Size1;
 }
 
-void frameSide(CalcRun& run, StageFlags& flags, int e, int ji)
+void frameSide(CalcRun& run, StageFlags& flags, const TElement& el, const TJoint& j)
 {
-    CalcProduct& product = run.product;
-    const CalcJoint& j = product.joints[ji];
-    const double span = distance(j.Point1, j.Point2);
-    const double workR = j.ElemA >= 0 ? product.elements[j.ElemA].WorkR : 0;
+    const double span = Distance(j.Point1, j.Point2);
+    const double workR = j.ElemA ? j.ElemA->WorkR : 0;
     int count = 1;
-    for (size_t k = 0; k < product.joints.size(); ++k) {
-        const CalcJoint& o = product.joints[k];
-        if (!flags.jointPending[k] || !o.isOverlap() || o.ConNo != j.ConNo)
+    for (const TJoint& o : run.product.izd.Joints) {
+        if (!flags.jointPending(o) || !IsOverlapCode(o.Code) || o.ConNo != j.ConNo)
             continue;
-        if ((o.ElemA >= 0 ? product.elements[o.ElemA].WorkR : 0) == workR && distance(o.Point1, o.Point2) == span) {
+        if ((o.ElemA ? o.ElemA->WorkR : 0) == workR && Distance(o.Point1, o.Point2) == span) {
             ++count;
-            flags.jointPending[k] = false;
+            flags.jointsDone.insert(&o);
         }
     }
     const int sz = int(Round(span));
-    const CalcElement& el = product.elements[e];
     const int rad = int(Round(el.WorkR));
     for (const ConspecRow& r : run.catalogue.conspec(j.ConNo)) {
         if (r.MinSize > sz || r.MaxSize < sz || r.MinRadius > rad || r.MaxRadius < rad)
@@ -181,62 +179,56 @@ void frameSide(CalcRun& run, StageFlags& flags, int e, int ji)
     }
 }
 
-void adjacency(CalcRun& run, StageFlags& flags, int e, int side)
+void adjacency(CalcRun& run, StageFlags& flags, const TElement& el, int side)
 {
-    CalcProduct& product = run.product;
-    const CalcElement& el = product.elements[e];
-    for (int ji : product.overlapJoints(e, side)) {
+    const ProductView& product = run.product;
+    for (const TJoint* jp : product.overlapJoints(el, side)) {
         if (run.CalcFailed)
             return;
-        if (!flags.jointPending[ji])
+        const TJoint& j = *jp;
+        if (!flags.jointPending(j))
             continue;
-        flags.jointPending[ji] = false;
+        flags.jointsDone.insert(&j);
         if (side == 2 && el.ElementType == etFrame) {
-            frameSide(run, flags, e, ji);
+            frameSide(run, flags, el, j);
             continue;
         }
-        const CalcJoint& j = product.joints[ji];
         const auto& rows = run.catalogue.conspec(j.ConNo);
         if (rows.empty())
             continue; // nothing to lay along this side, whatever its geometry
-        const int b1 = boundingJoint(product, e, j.Point1), b2 = boundingJoint(product, e, j.Point2);
-        if (b1 < 0 || b2 < 0) {
+        const TJoint* b1 = boundingJoint(product, el, j.Point1);
+        const TJoint* b2 = boundingJoint(product, el, j.Point2);
+        const TElement* n1 = b1 ? OtherOf(*b1, el) : nullptr;
+        const TElement* n2 = b2 ? OtherOf(*b2, el) : nullptr;
+        if (!n1 || !n2) {
             run.fail(QStringLiteral("Ошибка в прилегающих соединениях"));
             continue;
         }
-        auto neighbour = [&](int b) {
-            const CalcJoint& bj = product.joints[b];
-            return bj.ElemA == e ? bj.ElemB : bj.ElemA;
-        };
-        const int n1 = neighbour(b1), n2 = neighbour(b2);
-        if (n1 < 0 || n2 < 0) {
-            run.fail(QStringLiteral("Ошибка в прилегающих соединениях"));
-            continue;
-        }
-        const Line own = workLine(el);
-        const Line l1 = workLine(product.elements[n1]), l2 = workLine(product.elements[n2]);
-        // Where the element's line (its arc for an arched element) at `offset` to the
-        // article's side meets a neighbour's line.
-        auto meet = [&](double offset, const Line& nl, const QPointF& near) -> std::optional<QPointF> {
-            if (!el.isArc())
-                return intersect(own.shiftedRight(offset), nl);
+        // Where the element's working line (its arc for an arched element) at `offset` to
+        // the article's side meets a neighbour's working line moved by `nOffset`.
+        auto meet = [&](double offset, const TElement& n, double nOffset, TRealPoint near) -> std::optional<TRealPoint> {
+            if (el.R == 0)
+                return IntersectLines(el.Corner1, el.Corner2, offset, n.Corner1, n.Corner2, nOffset);
             const double r = el.WorkR + (el.ArcClockw ? -offset : offset);
-            return intersectCircle(el.WorkCentre, r, nl, near);
+            const TPointPair m = IntersectLineCircle(el.WorkCentre, r, n.Corner1, n.Corner2, nOffset);
+            if (m.Count == 0)
+                return std::nullopt;
+            if (m.Count == 1 || Distance(m.Points[0], near) <= Distance(m.Points[1], near))
+                return m.Points[0];
+            return m.Points[1];
         };
-        const auto q1 = meet(0, l1, j.Point1), q2 = meet(0, l2, j.Point2);
+        const auto q1 = meet(0, *n1, 0, j.Point1), q2 = meet(0, *n2, 0, j.Point2);
         if (!q1 || !q2) {
             run.fail(QStringLiteral("Ошибка в прилегающих соединениях"));
             continue;
         }
-        const double sz = distance(*q1, *q2);
+        const double sz = Distance(*q1, *q2);
         const int szR = int(Round(sz)), rad = int(Round(el.WorkR));
         // Offsets are measured from the profile face on the article's side: the far edge
         // on the right (side 1), the working line (outer edge) on the left (side 2). A
         // neighbour's side is the one facing the middle of the overlap.
-        const QPointF middle = (j.Point1 + j.Point2) / 2;
-        auto faceShift = [](const CalcElement& x, bool right, double size) {
-            return right ? x.Width + size : -size;
-        };
+        const TRealPoint middle{(j.Point1.X + j.Point2.X) / 2, (j.Point1.Y + j.Point2.Y) / 2};
+        auto faceShift = [](const TElement& x, bool right, double size) { return right ? x.Width + size : -size; };
         for (const ConspecRow& r : rows) {
             if (r.MinSize > szR || r.MaxSize < szR || r.MinRadius > rad || r.MaxRadius < rad || r.Qty == 0)
                 continue;
@@ -244,26 +236,26 @@ void adjacency(CalcRun& run, StageFlags& flags, int e, int side)
             // An arched article's radius: inwards (towards the centre) on the right of a
             // clockwise arc.
             double radius = el.WorkR;
-            if (el.isArc())
+            if (el.R != 0)
                 radius += el.ArcClockw ? -ownShift : ownShift;
             double len = 0;
             if (r.Ratio != 0) {
-                auto end = [&](const Line& nl, int n, int b, const QPointF& near) -> std::optional<QPointF> {
-                    const double d = neighbourSize(run.catalogue, product.joints[b].ConNo, j.ConNo, r);
-                    const bool right = rightDistance(nl, middle) >= 0;
-                    return meet(ownShift, nl.shiftedRight(faceShift(product.elements[n], right, d)), near);
+                auto end = [&](const TElement& n, const TJoint& b, TRealPoint near) {
+                    const double d = neighbourSize(run.catalogue, b.ConNo, j.ConNo, r);
+                    const bool right = editing::RightDistance(n.Corner1, n.Corner2, middle) >= 0;
+                    return meet(ownShift, n, faceShift(n, right, d), near);
                 };
-                const auto p1 = end(l1, n1, b1, *q1), p2 = end(l2, n2, b2, *q2);
+                const auto p1 = end(*n1, *b1, *q1), p2 = end(*n2, *b2, *q2);
                 if (!p1 || !p2) {
                     run.fail(QStringLiteral("Ошибка в прилегающих соединениях"));
                     return;
                 }
-                if (el.isArc()) {
+                if (el.R != 0) {
                     // The shorter way round: the overlap may run against the arc.
-                    len = std::min(arcLength(el.WorkCentre, radius, *p1, *p2, el.ArcClockw),
-                                   arcLength(el.WorkCentre, radius, *p1, *p2, !el.ArcClockw));
+                    len = std::min(ArcLength(el.WorkCentre, radius, *p1, *p2, el.ArcClockw),
+                                   ArcLength(el.WorkCentre, radius, *p1, *p2, !el.ArcClockw));
                 } else {
-                    len = distance(*p1, *p2);
+                    len = Distance(*p1, *p2);
                 }
                 len *= r.Ratio;
             }
@@ -279,12 +271,12 @@ void adjacency(CalcRun& run, StageFlags& flags, int e, int side)
 
 } // namespace
 
-double cutAngle(const CalcProduct& product, const CalcJoint& j)
+double cutAngle(const TJoint& j)
 {
     double a = j.Angle;
     const int ends = j.Code & 0x33;
-    if (j.Biss && (ends == 0x21 || ends == 0x12) && j.ElemA >= 0 && j.ElemB >= 0) {
-        const int ka = product.elements[j.ElemA].ElementType, kb = product.elements[j.ElemB].ElementType;
+    if (j.Biss && (ends == 0x21 || ends == 0x12) && j.ElemA && j.ElemB) {
+        const int ka = j.ElemA->ElementType, kb = j.ElemB->ElementType;
         if ((ka == etFrame && kb == etFrame) || (ka == etSash && kb == etSash))
             a /= 2;
     }
@@ -300,18 +292,18 @@ double weldedDeduction(double size, double a, bool biss)
 
 void CalcConnections(CalcRun& run)
 {
-    CalcProduct& product = run.product;
-    StageFlags flags{std::vector<bool>(product.elements.size(), true), std::vector<bool>(product.joints.size(), true)};
-    for (int e = 0; e < int(product.elements.size()); ++e) {
+    const ProductView& product = run.product;
+    StageFlags flags;
+    for (size_t at = 0; at < product.elements.size(); ++at) {
         if (run.CalcFailed)
             return;
-        const CalcElement& el = product.elements[e];
-        if (el.isProfile() && !endPieces(run, flags, e))
+        const TElement& el = *product.elements[at];
+        if (IsProfile(el) && !endPieces(run, flags, at))
             return;
-        adjacency(run, flags, e, 1);
+        adjacency(run, flags, el, 1);
         const int k = el.ElementType;
         if (!run.CalcFailed && (k == etFrame || k == etImpost || k == etMullion))
-            adjacency(run, flags, e, 2);
+            adjacency(run, flags, el, 2);
         run.step(30);
     }
 }

@@ -13,7 +13,7 @@ void CalcConnections(CalcRun& run);
 
 // Cut angle at one end of a piece: the joint angle, halved for a mitred
 // end-to-end corner of two frames or two sashes.
-double cutAngle(const CalcProduct& product, const CalcJoint& j);
+double cutAngle(const TJoint& j);
 // Deduction at a welded end: scaled by the cut angle.
 double weldedDeduction(double size, double cutAngle, bool biss);
 

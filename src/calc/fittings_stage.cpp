@@ -1,6 +1,5 @@
 #include "calc/fittings_stage.h"
 
-#include "calc/calc_geometry.h"
 #include "platform/rounding.h"
 
 #include <cmath>
@@ -8,11 +7,11 @@
 
 namespace velaris::calc {
 
-std::pair<int, int> sashSize(const std::vector<SashSide>& s)
+std::pair<int, int> sashSize(const std::vector<TSashSide>& s)
 {
     if (s.size() != 4)
         return {0, 0};
-    for (const SashSide& side : s)
+    for (const TSashSide& side : s)
         if (side.Angle != 90 || side.Radius != 0)
             return {0, 0};
     if (s[2].Len != s[0].Len || s[3].Len != s[1].Len)
@@ -22,19 +21,20 @@ std::pair<int, int> sashSize(const std::vector<SashSide>& s)
 
 namespace {
 
-bool setFits(CalcCatalogue& catalogue, const CalcConstruction& c)
+bool setFits(CalcCatalogue& catalogue, const SashView& v)
 {
+    const TConstruction& c = *v.c;
     const FurnTypeRow* type = catalogue.furnType(c.FurnNo);
-    if (!type || c.GlassWeight > type->MaxP || !c.sidesWalked)
+    if (!type || c.GlassWeight > type->MaxP || !v.sidesWalked)
         return false;
-    const auto& sides = c.sides;
+    const auto& sides = v.sides;
     size_t side = 0;
     int i = 1;
     bool matched = false;
     for (const FurndetRow& r : catalogue.furndet(c.FurnNo)) {
         bool ok = r.SideNo == i && side < sides.size();
         if (ok) {
-            const SashSide& s = sides[side];
+            const TSashSide& s = sides[side];
             ok = r.MinLength <= s.Len && s.Len <= r.MaxLength && r.MinAlp <= s.Angle && s.Angle <= r.MaxAlp &&
                  r.MinRadius <= s.Radius && s.Radius <= r.MaxRadius && (s.Radius == 0 || (r.Clockw == 1) == s.Clockw);
         }
@@ -51,29 +51,29 @@ bool setFits(CalcCatalogue& catalogue, const CalcConstruction& c)
 }
 
 // Handle height parameters of the article query: (FixRuch, HRuch).
-std::pair<int, int> handleHeight(const CalcProduct& product, const CalcConstruction& c)
+std::pair<int, int> handleHeight(const TIzdData& izd, const TConstruction& c)
 {
-    if (c.FixRuch || c.HandleElem < 0)
+    if (c.FixRuch || !c.HandleElem || izd.Elements.indexOf(c.HandleElem) < 0)
         return {1, -1};
-    const CalcElement& e = product.elements[c.HandleElem];
-    const bool p1Lower = e.P1.y() < e.P2.y() || (e.P1.y() == e.P2.y() && e.P1.x() <= e.P2.x());
-    const QPointF end = p1Lower ? e.P1 : e.P2;
-    const QPointF corner = p1Lower ? e.Corner1 : e.Corner2;
-    const bool vertical = std::abs(e.P2.x() - e.P1.x()) < std::abs(e.P2.y() - e.P1.y());
-    const double d = vertical ? std::abs(end.y() - corner.y()) : std::abs(end.x() - corner.x());
+    const TElement& e = *c.HandleElem;
+    const bool p1Lower = e.P1.Y < e.P2.Y || (e.P1.Y == e.P2.Y && e.P1.X <= e.P2.X);
+    const TRealPoint end = p1Lower ? e.P1 : e.P2;
+    const TRealPoint corner = p1Lower ? e.Corner1 : e.Corner2;
+    const bool vertical = std::abs(e.P2.X - e.P1.X) < std::abs(e.P2.Y - e.P1.Y);
+    const double d = vertical ? std::abs(end.Y - corner.Y) : std::abs(end.X - corner.X);
     return {0, c.HRuch - int(Round(d))};
 }
 
 enum class StmtResult { Applies, DoesNotApply, ConfigError };
 
-StmtResult checkConditions(const std::vector<FurnStmtRow>& conds, const std::vector<SashSide>& sides)
+StmtResult checkConditions(const std::vector<FurnStmtRow>& conds, const std::vector<TSashSide>& sides)
 {
     int j = 1;
     for (const FurnStmtRow& c : conds) {
         if (c.SideNo < j || c.SideNo > int(sides.size()))
             return StmtResult::ConfigError;
         j = c.SideNo;
-        const SashSide& s = sides[j - 1];
+        const TSashSide& s = sides[j - 1];
         if (!(c.MinLength <= s.Len && s.Len <= c.MaxLength && c.MinAlp <= s.Angle && s.Angle <= c.MaxAlp &&
               c.MinRadius <= s.Radius && s.Radius <= c.MaxRadius))
             return StmtResult::DoesNotApply;
@@ -85,24 +85,25 @@ StmtResult checkConditions(const std::vector<FurnStmtRow>& conds, const std::vec
 
 void CalcFittings(CalcRun& run)
 {
-    CalcProduct& product = run.product;
+    ProductView& product = run.product;
     std::set<int> seen;
-    for (CalcConstruction& c : product.constructions) {
+    for (SashView& v : product.constructions) {
         if (run.CalcFailed)
             return;
+        const TConstruction& c = *v.c;
         if (!seen.insert(c.ConsNo).second)
             continue;
-        c.W = c.H = 0;
+        v.W = v.H = 0;
         if (c.FurnNo < 1)
             continue;
-        if (c.sidesWalked)
-            std::tie(c.W, c.H) = sashSize(c.sides);
+        if (v.sidesWalked)
+            std::tie(v.W, v.H) = sashSize(v.sides);
         bool failedHere = false;
-        if (!setFits(run.catalogue, c)) {
+        if (!setFits(run.catalogue, v)) {
             run.fail(QStringLiteral("Фурнитура не подходит для этих размеров!"));
             failedHere = true;
         }
-        const auto [fixRuch, hRuch] = handleHeight(product, c);
+        const auto [fixRuch, hRuch] = handleHeight(product.izd, c);
         bool handlePlaced = false, hingePlaced = false;
         const auto& rows = run.catalogue.furnSpc(c.FurnNo);
         for (const FurnSpcRow& r : rows) {
@@ -115,7 +116,7 @@ void CalcFittings(CalcRun& run)
                 continue;
             if (!((r.FixRuch == fixRuch && r.FixRuch == 1) || (r.MinRuch <= hRuch && r.MaxRuch >= hRuch)))
                 continue;
-            const StmtResult res = checkConditions(run.catalogue.furnStmt(r.SpecNo), c.sides);
+            const StmtResult res = checkConditions(run.catalogue.furnStmt(r.SpecNo), v.sides);
             if (res == StmtResult::ConfigError) {
                 run.fail(QStringLiteral("Ошибка в конфигурации фурнитуры (критерии отбора спецификации)"));
                 return;
@@ -140,10 +141,10 @@ void CalcFittings(CalcRun& run)
         }
     }
     // Records sharing a number carry the first one's size.
-    for (CalcConstruction& c : product.constructions)
-        if (const CalcConstruction* first = product.construction(c.ConsNo); first && first != &c) {
-            c.W = first->W;
-            c.H = first->H;
+    for (SashView& v : product.constructions)
+        if (const SashView* first = product.construction(v.c->ConsNo); first && first != &v) {
+            v.W = first->W;
+            v.H = first->H;
         }
 }
 

@@ -10,6 +10,6 @@ namespace velaris::calc {
 void CalcFittings(CalcRun& run);
 
 // Width and height of a rectangular sash contour; 0, 0 for any other shape.
-std::pair<int, int> sashSize(const std::vector<SashSide>& sides);
+std::pair<int, int> sashSize(const std::vector<TSashSide>& sides);
 
 } // namespace velaris::calc

@@ -1,6 +1,6 @@
 #include "calc/grid_placement.h"
 
-#include "calc/calc_geometry.h"
+#include "construction/geometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -127,14 +127,15 @@ std::vector<std::pair<double, double>> cutsOn(const std::vector<QPointF>& poly, 
 
 } // namespace
 
-std::vector<QPointF> gridOutline(const CalcProduct& product, const CalcElement& el)
+std::vector<QPointF> gridOutline(const TIzdData& izd, const TElement& el)
 {
+    auto qt = [](TRealPoint p) { return QPointF(p.X, p.Y); };
     std::vector<QPointF> poly;
-    if (!el.isProfile() && el.GlassNo != 0)
-        for (const CalcGlassPoint* g : glassRun(product, el.GlassNo))
-            poly.push_back(cornerOf(*g));
+    if (!IsProfile(el) && el.GlassNo != 0)
+        for (const TGlassPoint* g : GlassRun(izd, el.GlassNo))
+            poly.push_back(qt(GlassCorner(*g)));
     if (poly.size() < 3)
-        poly = {el.Corner1, el.Corner2, el.Corner3, el.Corner4};
+        poly = {qt(el.Corner1), qt(el.Corner2), qt(el.Corner3), qt(el.Corner4)};
     return poly;
 }
 
@@ -155,9 +156,9 @@ double firstOffset(double w, double pitch, double sideStp, int cntr, int minStp)
     return first;
 }
 
-void gridPlacement(CalcRun& run, const CalcElement& el, const VklSpecRow& row, const GridValues& g)
+void gridPlacement(CalcRun& run, const TElement& el, const VklSpecRow& row, const GridValues& g)
 {
-    const std::vector<QPointF> poly = gridOutline(run.product, el);
+    const std::vector<QPointF> poly = gridOutline(run.product.izd, el);
     const bool area = row.prof.isAreaArticle();
     const bool counted = row.prof.Unit == 1;
     const bool crossPieces = g.pitch2 != 0 && row.Off1 == 0 && !counted;

@@ -17,7 +17,7 @@ struct GridValues {
 };
 
 // The outline a grid is laid over: the glass corners of a fill, else the element's corners.
-std::vector<QPointF> gridOutline(const CalcProduct& product, const CalcElement& el);
+std::vector<QPointF> gridOutline(const TIzdData& izd, const TElement& el);
 // Width of the outline measured across lines running at `angle` (degrees).
 double widthAcross(const std::vector<QPointF>& poly, double angle);
 // Offset of a row's first line: its margin, or the lines centred on the width.
@@ -27,6 +27,6 @@ double firstOffset(double w, double pitch, double sideStp, int cntr, int minStp)
 // where a line of the other family crosses it; where that line carries a bar too, the
 // piece stops at the bar's face (half the crossing strip's width). A piece ending on
 // the outline reaches the long point of its strip there, and loses Size1 / 2 at each end.
-void gridPlacement(CalcRun& run, const CalcElement& el, const VklSpecRow& row, const GridValues& g);
+void gridPlacement(CalcRun& run, const TElement& el, const VklSpecRow& row, const GridValues& g);
 
 } // namespace velaris::calc

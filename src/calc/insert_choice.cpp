@@ -1,34 +1,33 @@
 #include "calc/insert_choice.h"
 
-#include "calc/calc_geometry.h"
+#include "construction/geometry.h"
 #include "platform/rounding.h"
 
 #include <algorithm>
 
 namespace velaris::calc {
 
-InsertQueryValues insertQueryValues(const CalcProduct& product, int e)
+InsertQueryValues insertQueryValues(const TIzdData& izd, const TElement& el)
 {
-    const CalcElement& el = product.elements[e];
     InsertQueryValues v;
     v.Rad = int(Round(el.WorkR));
-    v.Alp = int(Round(elemAngle(el)));
-    if (!el.isProfile())
+    v.Alp = int(Round(ElemAngle(el)));
+    if (!IsProfile(el))
         return v;
-    v.Len = pieceLength(el);
-    for (const CalcJoint& j : product.joints) {
-        if (!j.HasConnection || (j.ElemA != e && j.ElemB != e))
+    v.Len = PieceLength(el);
+    for (const TJoint& j : izd.Joints) {
+        if (!j.HasConnection || (j.ElemA != &el && j.ElemB != &el))
             continue;
-        const bool isA = j.ElemA == e;
-        const int other = isA ? j.ElemB : j.ElemA;
-        if (j.isOverlap()) {
+        const bool isA = j.ElemA == &el;
+        const TElement* other = OtherOf(j, el);
+        if (IsOverlapCode(j.Code)) {
             const bool side = isA ? (j.Code & 0x08) != 0 : (j.Code & 0x80) != 0;
             if (side) {
                 v.Kr = true;
-                if (el.ElementType == etSash && other >= 0 && product.elements[other].ElementType == etMullion)
+                if (el.ElementType == etSash && other && other->ElementType == etMullion)
                     v.KrSht = true;
             }
-        } else if (product.positionIn(e, j) == 3) {
+        } else if (PositionIn(el, j) == 3) {
             v.Kr = true;
         }
     }
@@ -38,62 +37,62 @@ InsertQueryValues insertQueryValues(const CalcProduct& product, int e)
 namespace {
 
 struct Handled {
-    int e;
+    const TElement* e;
     InsertQueryValues v;
 };
 
-QString missingText(const CalcElement& el, const InsertQueryValues& v)
+QString missingText(const TElement& el, const InsertQueryValues& v)
 {
     QString t = QStringLiteral("Не определена вставка для ") + el.Artikl;
-    if (!el.isProfile())
+    if (!IsProfile(el))
         return t;
-    t += QStringLiteral(", длина=") + formatMm(v.Len) + QStringLiteral("мм");
+    t += QStringLiteral(", длина=") + FormatMm(v.Len) + QStringLiteral("мм");
     if (el.WorkR != 0)
-        t += QStringLiteral(", R=") + formatMm(el.WorkR) + QStringLiteral("мм");
+        t += QStringLiteral(", R=") + FormatMm(el.WorkR) + QStringLiteral("мм");
     t += QStringLiteral(", угол к горизонтали=") + QString::number(v.Alp) + QStringLiteral("°");
     return t;
 }
 
 } // namespace
 
-bool ChooseInserts(CalcProduct& product, CalcCatalogue& catalogue, CalcReporter& reporter)
+bool ChooseInserts(ProductView& product, CalcCatalogue& catalogue, CalcReporter& reporter)
 {
     std::vector<Handled> handled;
-    for (int e = 0; e < int(product.elements.size()); ++e) {
-        const CalcElement& el = product.elements[e];
-        CalcInsert* choice = product.insertOf(e);
-        if (!choice) {
-            product.inserts.insert(product.inserts.begin(), CalcInsert{e, -1, false});
-            choice = &product.inserts.front();
-        }
+    for (const TElement* e : product.elements) {
+        const TElement& el = *e;
+        if (!product.insertOf(el))
+            product.inserts.insert(product.inserts.begin(), InsertChoice{e, -1, false});
+        InsertChoice* choice = product.insertOf(el);
         if (!choice->Fixed)
             choice->VklNo = -1;
-        const CalcConstruction* cons = product.construction(el.ConstNo);
-        if (!cons) {
+        const SashView* view = product.construction(el.ConstNo);
+        if (!view) {
             reporter.message(QStringLiteral("Есть неопределенные вставки!"));
             return false;
         }
-        const InsertQueryValues v = insertQueryValues(product, e);
+        const TConstruction* cons = view->c;
+        const InsertQueryValues v = insertQueryValues(product.izd, el);
 
         if (!choice->Fixed) {
             const Handled* same = nullptr;
             for (const Handled& h : handled) {
-                const CalcElement& n = product.elements[h.e];
+                const TElement& n = *h.e;
                 if (n.Artikl != el.Artikl || h.v.Len != v.Len || n.WorkR != el.WorkR ||
-                    elemAngle(n) != elemAngle(el))
+                    ElemAngle(n) != ElemAngle(el))
                     continue;
-                if (el.isProfile()) {
+                if (IsProfile(el)) {
                     if (h.v.Kr != v.Kr || h.v.KrSht != v.KrSht)
                         continue;
-                    const CalcConstruction* nc = product.construction(n.ConstNo);
-                    if (n.ConstNo != el.ConstNo && !(nc && nc->Area >= cons->Area && nc->GlassWeight >= cons->GlassWeight))
+                    const SashView* nc = product.construction(n.ConstNo);
+                    if (n.ConstNo != el.ConstNo &&
+                        !(nc && nc->c->Area >= cons->Area && nc->c->GlassWeight >= cons->GlassWeight))
                         continue;
                 }
                 same = &h;
                 break;
             }
             if (same) {
-                const CalcInsert* other = product.insertOf(same->e);
+                const InsertChoice* other = product.insertOf(*same->e);
                 choice->VklNo = other ? other->VklNo : -1;
                 handled.push_back({e, v});
                 continue;

@@ -9,7 +9,7 @@ namespace velaris::calc {
 // Fills or refreshes every element's insert choice; problems go to the reporter's
 // message(). Returns false when the run had to stop (an element without its
 // construction).
-bool ChooseInserts(CalcProduct& product, CalcCatalogue& catalogue, CalcReporter& reporter);
+bool ChooseInserts(ProductView& product, CalcCatalogue& catalogue, CalcReporter& reporter);
 
 // The values the query is run with, also shown by the insert dialog.
 struct InsertQueryValues {
@@ -19,6 +19,6 @@ struct InsertQueryValues {
     bool Kr = false;
     bool KrSht = false;
 };
-InsertQueryValues insertQueryValues(const CalcProduct& product, int e);
+InsertQueryValues insertQueryValues(const TIzdData& izd, const TElement& e);
 
 } // namespace velaris::calc

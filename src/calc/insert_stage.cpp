@@ -1,11 +1,12 @@
 #include "calc/insert_stage.h"
 
-#include "calc/calc_geometry.h"
+#include "construction/geometry.h"
 #include "calc/grid_placement.h"
 #include "platform/rounding.h"
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace velaris::calc {
 
@@ -19,7 +20,7 @@ struct InsertSide {
     bool clockwise = false;
 };
 
-void lengthRule(CalcRun& run, const CalcElement& el, const VklSpecRow& row, const InsertSide& s)
+void lengthRule(CalcRun& run, const TElement& el, const VklSpecRow& row, const InsertSide& s)
 {
     const double rounded = double(Round(s.L));
     if (rounded < row.MinLen || rounded > row.MaxLen || s.a < row.MinAlp || s.a > row.MaxAlp)
@@ -41,9 +42,9 @@ void lengthRule(CalcRun& run, const CalcElement& el, const VklSpecRow& row, cons
     run.spec.AddSpecLine(row.Artikl, el.ElNo, el.ConstNo, radius, qty, len, 0, 0, 0, 0, row.prof.Optim == 1, 0);
 }
 
-GridValues rowGrid(const CalcProduct& product, const CalcElement& el, const VklSpecRow& row)
+GridValues rowGrid(const TIzdData& izd, const TElement& el, const VklSpecRow& row)
 {
-    const std::vector<QPointF> poly = gridOutline(product, el);
+    const std::vector<QPointF> poly = gridOutline(izd, el);
     GridValues g;
     g.angle1 = row.Alp;
     g.pitch1 = row.Stp;
@@ -60,91 +61,90 @@ GridValues rowGrid(const CalcProduct& product, const CalcElement& el, const VklS
     return g;
 }
 
-void expandRow(CalcRun& run, const CalcElement& el, const VklSpecRow& row)
+void expandRow(CalcRun& run, const TElement& el, const VklSpecRow& row)
 {
-    const CalcProduct& product = run.product;
+    const TIzdData& izd = run.product.izd;
     if (row.Stp != 0) {
-        gridPlacement(run, el, row, rowGrid(product, el, row));
+        gridPlacement(run, el, row, rowGrid(izd, el, row));
         return;
     }
-    if (el.isProfile()) {
-        lengthRule(run, el, row, InsertSide{pieceLength(el), double(Round(elemAngle(el))), el.WorkR, el.ArcClockw});
+    if (IsProfile(el)) {
+        lengthRule(run, el, row, InsertSide{PieceLength(el), double(Round(ElemAngle(el))), el.WorkR, el.ArcClockw});
         return;
     }
     const bool area = row.prof.isAreaArticle();
     if (el.GlassNo != 0) {
         if (area) {
-            const double sqr = row.Ratio * row.Ratio * glassArea(product, el.GlassNo);
+            const double sqr = row.Ratio * row.Ratio * glassArea(izd, el.GlassNo);
             run.spec.AddSpecLine(row.Artikl, el.ElNo, el.ConstNo, 0, row.Qty, 0, 0, 0, 0, el.GlassNo, true, sqr);
             return;
         }
-        const auto pts = glassRun(product, el.GlassNo);
+        const auto pts = GlassRun(izd, el.GlassNo);
         for (size_t i = 0; i < pts.size(); ++i) {
-            const CalcGlassPoint& a = *pts[i];
-            const CalcGlassPoint& b = *pts[(i + 1) % pts.size()];
+            const TGlassPoint& a = *pts[i];
+            const TGlassPoint& b = *pts[(i + 1) % pts.size()];
             if (a.R != 0)
-                lengthRule(run, el, row, InsertSide{arcLength(a.CenPoint, a.R, a.P, b.P, a.Clockw), 0, a.R, a.Clockw});
+                lengthRule(run, el, row, InsertSide{ArcLength(a.CenPoint, a.R, a.P, b.P, a.Clockw), 0, a.R, a.Clockw});
             else
-                lengthRule(run, el, row, InsertSide{distance(a.P, b.P), double(Round(dirAngle(a.P, b.P))), 0, false});
+                lengthRule(run, el, row, InsertSide{Distance(a.P, b.P), double(Round(DirAngle(a.P, b.P))), 0, false});
         }
         return;
     }
     if (area) {
-        const double t = (distance(el.Corner1, el.Corner2) - row.Size1) * row.Ratio;
-        const double u = (distance(el.Corner2, el.Corner3) - row.Size1) * row.Ratio;
+        const double t = (Distance(el.Corner1, el.Corner2) - row.Size1) * row.Ratio;
+        const double u = (Distance(el.Corner2, el.Corner3) - row.Size1) * row.Ratio;
         const double len = std::max(t, u), width = std::min(t, u);
         run.spec.AddSpecLine(row.Artikl, el.ElNo, el.ConstNo, 0, row.Qty, len, width, 0, 0, 0, true, len * width);
         return;
     }
-    const double h = distance(el.Corner1, el.Corner2), w = distance(el.Corner2, el.Corner3);
+    const double h = Distance(el.Corner1, el.Corner2), w = Distance(el.Corner2, el.Corner3);
     for (const auto& [len, angle] : {std::pair{h, 90.0}, {h, 270.0}, {w, 0.0}, {w, 180.0}})
         lengthRule(run, el, row, InsertSide{len, angle, 0, false});
 }
 
 } // namespace
 
-double glassArea(const CalcProduct& product, int glassNo)
+double glassArea(const TIzdData& izd, int glassNo)
 {
-    const auto pts = glassRun(product, glassNo);
+    const auto pts = GlassRun(izd, glassNo);
     if (pts.size() < 3)
         return 0;
     // Twice the signed area of the closed outline: straight edges by the shoelace
     // term, arcs by their chord term about the centre plus r² times the sweep.
     double twice = 0;
     for (size_t i = 0; i < pts.size(); ++i) {
-        const CalcGlassPoint& g = *pts[i];
-        const QPointF a = cornerOf(g), b = cornerOf(*pts[(i + 1) % pts.size()]);
+        const TGlassPoint& g = *pts[i];
+        const TRealPoint a = GlassCorner(g), b = GlassCorner(*pts[(i + 1) % pts.size()]);
         const double r = g.R1 != 0 ? g.R1 : g.R;
         if (r == 0) {
-            twice += a.x() * b.y() - b.x() * a.y();
+            twice += a.X * b.Y - b.X * a.Y;
             continue;
         }
-        const QPointF c = g.CenPoint;
-        const double sweep = arcLength(c, 1, a, b, g.Clockw) * (g.Clockw ? -1 : 1);
-        twice += c.x() * (b.y() - a.y()) - c.y() * (b.x() - a.x()) + r * r * sweep;
+        const TRealPoint c = g.CenPoint;
+        const double sweep = ArcLength(c, 1, a, b, g.Clockw) * (g.Clockw ? -1 : 1);
+        twice += c.X * (b.Y - a.Y) - c.Y * (b.X - a.X) + r * r * sweep;
     }
     return std::abs(twice) / 2;
 }
 
 void CalcInserts(CalcRun& run)
 {
-    CalcProduct& product = run.product;
-    std::vector<bool> done(product.elements.size(), false);
-    for (const CalcInsert& choice : product.inserts) {
+    std::set<const TElement*> done;
+    for (const InsertChoice& choice : run.product.inserts) {
         if (run.CalcFailed)
             return;
-        if (choice.Elem < 0 || done[choice.Elem] || choice.VklNo <= 0)
+        if (!choice.Elem || done.count(choice.Elem) || choice.VklNo <= 0)
             continue;
-        std::vector<int> sharing;
-        for (const CalcInsert& other : product.inserts)
-            if (other.Elem >= 0 && !done[other.Elem] && other.VklNo == choice.VklNo &&
+        std::vector<const TElement*> sharing;
+        for (const InsertChoice& other : run.product.inserts)
+            if (other.Elem && !done.count(other.Elem) && other.VklNo == choice.VklNo &&
                 std::find(sharing.begin(), sharing.end(), other.Elem) == sharing.end())
                 sharing.push_back(other.Elem);
         for (const VklSpecRow& row : run.catalogue.vklSpec(choice.VklNo))
-            for (int e : sharing)
-                expandRow(run, product.elements[e], row);
-        for (int e : sharing) {
-            done[e] = true;
+            for (const TElement* e : sharing)
+                expandRow(run, *e, row);
+        for (const TElement* e : sharing) {
+            done.insert(e);
             run.step(10);
         }
     }
@@ -152,15 +152,15 @@ void CalcInserts(CalcRun& run)
 
 void CalcGlazingBars(CalcRun& run)
 {
-    CalcProduct& product = run.product;
-    for (const CalcGlazingBar& bar : product.glazingBars) {
-        if (run.CalcFailed || bar.Fill < 0)
+    const TIzdData& izd = run.product.izd;
+    for (const TGlazingBar& bar : izd.GlazingBars) {
+        if (run.CalcFailed || !bar.Fill || izd.Elements.indexOf(bar.Fill) < 0)
             return;
         const auto& types = run.catalogue.vkladka(bar.Artikl);
         if (types.empty())
             return;
-        const CalcElement& fill = product.elements[bar.Fill];
-        const std::vector<QPointF> poly = gridOutline(product, fill);
+        const TElement& fill = *bar.Fill;
+        const std::vector<QPointF> poly = gridOutline(izd, fill);
         for (const VklSpecRow& row : run.catalogue.vklSpec(types.front().VklNo)) {
             GridValues g;
             g.angle1 = row.Alp + bar.Rotation + 90;

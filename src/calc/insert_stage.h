@@ -12,6 +12,6 @@ void CalcInserts(CalcRun& run);
 void CalcGlazingBars(CalcRun& run);
 
 // Area of a glass outline in mm² (corner points; arcs with their radius R1).
-double glassArea(const CalcProduct& product, int glassNo);
+double glassArea(const TIzdData& izd, int glassNo);
 
 } // namespace velaris::calc

@@ -11,10 +11,10 @@
 
 namespace velaris::calc {
 
-int shapeClass(const CalcProduct& product)
+int shapeClass(const TIzdData& izd)
 {
     bool arc = false, sash = false;
-    for (const CalcElement& e : product.elements) {
+    for (const TElement& e : izd.Elements) {
         if (e.R != 0 && e.ElementType == etSash)
             return 4;
         arc = arc || e.R != 0;
@@ -24,7 +24,7 @@ int shapeClass(const CalcProduct& product)
         return 3;
     if (arc)
         return 2;
-    for (const CalcJoint& j : product.joints)
+    for (const TJoint& j : izd.Joints)
         if (j.Angle != 0 && j.Angle != 90 && j.Angle != 180)
             return 1;
     return 0;

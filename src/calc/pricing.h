@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "calc/calc_product.h"
+#include "construction/model.h"
 
 namespace velaris::db {
 class Engine;
@@ -17,7 +17,7 @@ namespace velaris::calc {
 
 // 0 rectangular, 1 a joint angle other than 0/90/180, 2 arched, 3 arched with a
 // sash, 4 arched sash.
-int shapeClass(const CalcProduct& product);
+int shapeClass(const TIzdData& izd);
 // 1 + percent / 100 from the percentage setting of the class; 1 for class 0.
 double shapeCoef(int shapeClass, const std::function<int(const QString&)>& readPercent);
 double shapeCoef(int shapeClass, db::Engine& engine);

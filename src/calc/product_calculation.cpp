@@ -1,6 +1,5 @@
 #include "calc/product_calculation.h"
 
-#include "calc/model_view.h"
 #include "platform/messages.h"
 #include "platform/rounding.h"
 
@@ -18,7 +17,7 @@ QString calculationBlocker(const TIzdData& izd)
     return {};
 }
 
-ProductCalcResult CalculateProduct(db::Engine& engine, TIzdData& izd, ProductKey& key, CalcModes modes,
+ProductCalcResult CalculateProduct(db::Engine& engine, TIzdData& izd, TProductKey& key, CalcModes modes,
                                    CalcReporter& reporter, const CalcOwner& owner)
 {
     ProductCalcResult r;
@@ -27,14 +26,11 @@ ProductCalcResult CalculateProduct(db::Engine& engine, TIzdData& izd, ProductKey
         reporter.failure(r.failText);
         return r;
     }
-    RecordingMessages quiet;
-    CalcProduct product = viewOf(izd, modes.SilentMode ? &quiet : nullptr);
     CalcCatalogue catalogue(engine);
-    TCalculation calc(&engine, product, catalogue, reporter, modes);
+    TCalculation calc(&engine, izd, catalogue, reporter, modes);
     calc.currentDepartment = owner.department;
     calc.employee = owner.employee;
-    ModelStore store(izd);
-    r.ok = calc.Run(&store, key);
+    r.ok = calc.Run(key);
     r.failText = calc.FailText;
     r.PriceTotal = calc.PriceTotal;
     r.DealTotal = calc.DealTotal;

@@ -33,7 +33,7 @@ struct CalcOwner {
 };
 
 // `izd` must be loaded and rebuilt; the key may receive a product number.
-ProductCalcResult CalculateProduct(db::Engine& engine, TIzdData& izd, ProductKey& key, CalcModes modes,
+ProductCalcResult CalculateProduct(db::Engine& engine, TIzdData& izd, TProductKey& key, CalcModes modes,
                                    CalcReporter& reporter, const CalcOwner& owner = {});
 
 } // namespace velaris::calc

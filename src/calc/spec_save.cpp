@@ -3,12 +3,12 @@
 #include "calc/pricing.h"
 #include "db/engine.h"
 #include "db/numbering.h"
-#include "db/settings.h"
+#include "construction/product_pictures.h"
 #include "platform/messages.h"
 #include "platform/rounding.h"
+#include "platform/user_error.h"
 
 #include <QDateTime>
-#include <QSqlQuery>
 #include <tuple>
 
 namespace velaris::calc {
@@ -22,12 +22,6 @@ struct SaveFailure {
 
 const QString InvoiceWriteError = QStringLiteral("Ошибка записи в таблице счетов и заказов");
 
-QVariantMap keyParams(const ProductKey& key)
-{
-    return {{QStringLiteral("InvNo"), key.InvNo}, {QStringLiteral("DepNo"), key.DepNo},
-            {QStringLiteral("OrdNo"), key.OrdNo}};
-}
-
 auto keyOf(const TSpecLine& l)
 {
     return std::tie(l.ElemNo, l.ConsNo, l.Artikl, l.Qty, l.Len, l.Width, l.Radius, l.GlassNo, l.Alp1, l.Alp2);
@@ -35,17 +29,8 @@ auto keyOf(const TSpecLine& l)
 
 QString missingPrice(const QString& artikl) { return QStringLiteral("Отсутствует цена: Артикул ") + artikl; }
 
-void deleteOldRows(db::Engine& engine, const ProductKey& key)
-{
-    const QVariantMap p = keyParams(key);
-    const QString where = QStringLiteral(" WHERE ((InvNo=:InvNo) AND (DepNo=:DepNo) AND (OrdNo=:OrdNo))");
-    engine.exec(QStringLiteral("DELETE FROM OrdSpec") + where.chopped(1) + QStringLiteral(" AND (Dop=0))"), p);
-    for (const char* table : {"Ords", "OrdGl", "OrdCons", "OrdCnstr"})
-        engine.exec(QStringLiteral("DELETE FROM ") + QLatin1String(table) + where, p);
-}
-
 // Makes the product's invoice when it is missing.
-void ensureInvoice(db::Engine& engine, const ProductKey& key)
+void ensureInvoice(db::Engine& engine, const TProductKey& key)
 {
     if (engine.scalar(QStringLiteral("SELECT InvNum FROM Invoices WHERE (InvNum=:InvNo) AND (Department=:DepNo)"),
                       {{QStringLiteral("InvNo"), key.InvNo}, {QStringLiteral("DepNo"), key.DepNo}})
@@ -63,65 +48,18 @@ void takeCurrency(SaveResult& r, const PriceCurrency& c)
     r.Prec = c.Prec;
 }
 
-void ensureInvSpecRow(db::Engine& engine, ProductKey& key, int sysNo)
+// The run's decisions kept with the model: insert choices and sash sizes.
+void takeResults(const ProductView& view, TIzdData& izd)
 {
-    QVariantMap p = keyParams(key);
-    if (key.OrdNo == 0) {
-        const QVariant last = engine.scalar(QStringLiteral("SELECT Max(OrdNo) FROM InvSpec "
-                                                           "WHERE (InvNum=:InvNo) AND (Department=:DepNo)"),
-                                            p);
-        key.OrdNo = last.isNull() || !last.isValid() ? 1 : last.toInt() + 1;
-        p = keyParams(key);
-    }
-    const QVariant exists = engine.scalar(QStringLiteral("SELECT OrdNo FROM InvSpec WHERE (InvNum=:InvNo) AND "
-                                                         "(Department=:DepNo) AND (OrdNo=:OrdNo)"),
-                                          p);
-    if (exists.isValid())
-        return;
-    p.insert(QStringLiteral("SysNo"), sysNo);
-    p.insert(QStringLiteral("Now"), db::sqlTimestamp(QDateTime::currentDateTime()));
-    engine.exec(QStringLiteral("INSERT INTO InvSpec (InvNum, Department, OrdNo, Qty, SysNo, Price, PriceDeal, Made, "
-                               "DateUpd) VALUES (:InvNo, :DepNo, :OrdNo, 1, :SysNo, 0, 0, 0, :Now)"),
-                p);
-}
-
-void insertSpecRow(db::Engine& engine, const ProductKey& key, const TSpecLine& l, double price)
-{
-    QVariantMap p = keyParams(key);
-    p.insert(QStringLiteral("ElemNo"), l.ElemNo);
-    p.insert(QStringLiteral("ConsNo"), l.ConsNo);
-    p.insert(QStringLiteral("Artikl"), l.Artikl.left(20));
-    p.insert(QStringLiteral("Qty"), l.Qty);
-    p.insert(QStringLiteral("Len"), l.Len);
-    p.insert(QStringLiteral("Width"), l.Width);
-    p.insert(QStringLiteral("Radius"), l.Radius);
-    p.insert(QStringLiteral("GlassNo"), l.GlassNo);
-    p.insert(QStringLiteral("Alp1"), l.Alp1);
-    p.insert(QStringLiteral("Alp2"), l.Alp2);
-    p.insert(QStringLiteral("Price"), price);
-    p.insert(QStringLiteral("Sqr"), l.Sqr);
-    p.insert(QStringLiteral("TotQty"), l.totQty());
-    engine.exec(QStringLiteral("INSERT INTO OrdSpec (InvNo, DepNo, OrdNo, ElemNo, ConsNo, Artikl, Qty, Len, Width, "
-                               "Radius, GlassNo, Alp1, Alp2, Dop, Price, Sqr, TotQty) VALUES (:InvNo, :DepNo, "
-                               ":OrdNo, :ElemNo, :ConsNo, :Artikl, :Qty, :Len, :Width, :Radius, :GlassNo, :Alp1, "
-                               ":Alp2, 0, :Price, :Sqr, :TotQty)"),
-                p);
-}
-
-void updateInvSpec(db::Engine& engine, const ProductKey& key, double area, double dealTotal, int sysNo)
-{
-    QVariantMap p = keyParams(key);
-    p.insert(QStringLiteral("S"), area);
-    p.insert(QStringLiteral("PriceDeal"), dealTotal);
-    p.insert(QStringLiteral("SysNo"), sysNo);
-    p.insert(QStringLiteral("Now"), db::sqlTimestamp(QDateTime::currentDateTime()));
-    if (engine.exec(QStringLiteral("UPDATE InvSpec SET S=:S, PriceDeal=:PriceDeal, SysNo=:SysNo, DateUpd=:Now "
-                                   "WHERE (InvNum=:InvNo) AND (Department=:DepNo) AND (OrdNo=:OrdNo)"),
-                    p) == 0)
-        engine.exec(QStringLiteral("INSERT INTO InvSpec (InvNum, Department, OrdNo, Qty, SysNo, Price, PriceDeal, "
-                                   "Made, DateUpd, S) VALUES (:InvNo, :DepNo, :OrdNo, 1, :SysNo, 0, :PriceDeal, 0, "
-                                   ":Now, :S)"),
-                    p);
+    izd.Inserts.clear();
+    for (const InsertChoice& i : view.inserts)
+        if (izd.Elements.indexOf(i.Elem) >= 0)
+            izd.Inserts.pushBack(TElemInsert{const_cast<TElement*>(i.Elem), i.VklNo, i.Fixed});
+    for (TConstruction& c : izd.Constructions)
+        if (const SashView* v = view.construction(c.ConsNo)) {
+            c.W = v->W;
+            c.H = v->H;
+        }
 }
 
 } // namespace
@@ -147,7 +85,7 @@ std::vector<TSpecLine> mergeOnKey(const std::list<TSpecLine>& lines)
     return rows;
 }
 
-SaveResult SaveSpecification(CalcRun& run, db::Engine* engine, ProductStore* store, ProductKey& key,
+SaveResult SaveSpecification(CalcRun& run, db::Engine* engine, TIzdData& izd, TProductKey& key,
                              const SaveOptions& options)
 {
     SaveResult r;
@@ -155,42 +93,43 @@ SaveResult SaveSpecification(CalcRun& run, db::Engine* engine, ProductStore* sto
         if (options.onStage)
             options.onStage(name);
     };
-    const std::vector<TSpecLine> rows = mergeOnKey(run.spec.lines());
-    // Unit sale price of a line; records a missing article.
+    // The OrdSpec rows with their unit sale prices; the first article without one.
     QString missing;
-    auto unitPrice = [&](const TSpecLine& l) {
-        const ArticleRow* a = run.catalogue.article(l.Artikl);
-        if (!a) {
-            if (missing.isEmpty())
+    std::vector<TSpecRow> rows;
+    std::vector<PricedLine> priced;
+    if (!options.SchemeMode)
+        for (const TSpecLine& l : mergeOnKey(run.spec.lines())) {
+            double price = 0;
+            if (const ArticleRow* a = run.catalogue.article(l.Artikl)) {
+                r.DealTotal += a->DealPrice * lineAmount(l.Qty, l.Len, l.Sqr);
+                price = a->Price * options.ShapeCoef;
+            } else if (missing.isEmpty()) {
                 missing = missingPrice(l.Artikl);
-            return 0.0;
+            }
+            rows.push_back({l.Artikl, l.ElemNo, l.ConsNo, l.Qty, l.Len, l.Width, l.Radius, l.GlassNo, l.Alp1, l.Alp2,
+                            price, l.Sqr, l.totQty()});
+            priced.push_back({l.Artikl, price, l.Qty, l.Len, l.Sqr});
         }
-        r.DealTotal += a->DealPrice * lineAmount(l.Qty, l.Len, l.Sqr);
-        return a->Price * options.ShapeCoef;
-    };
+    if (!missing.isEmpty()) {
+        r.DealTotal = 0;
+        run.fail(missing);
+        return r;
+    }
 
     if (options.NoSaveMode) {
         if (engine && !options.SchemeMode)
             takeCurrency(r, priceCurrency(*engine, key.InvNo, key.DepNo));
-        std::vector<PricedLine> priced;
-        if (!options.SchemeMode)
-            for (const TSpecLine& l : rows)
-                priced.push_back({l.Artikl, unitPrice(l), l.Qty, l.Len, l.Sqr});
         r.PriceTotal = ProductPriceOf(priced, r.Prec, r.Ratio);
-        if (!missing.isEmpty())
-            run.fail(missing);
         return r;
     }
-    if (!engine || !store) {
+    if (!engine) {
         run.fail(InvoiceWriteError);
         return r;
     }
 
-    const ProductKey original = key;
+    const TProductKey original = key;
     try {
         db::Transaction tx(*engine);
-        stage("delete");
-        deleteOldRows(*engine, key);
         if (!options.SchemeMode) {
             stage("invoice");
             if (key.DepNo == 0) {
@@ -207,46 +146,32 @@ SaveResult SaveSpecification(CalcRun& run, db::Engine* engine, ProductStore* sto
                 ensureInvoice(*engine, key);
             takeCurrency(r, priceCurrency(*engine, key.InvNo, key.DepNo));
         }
-        stage("invspec");
-        try {
-            ensureInvSpecRow(*engine, key, store->sysNo());
-        } catch (const db::DbError&) {
-            throw SaveFailure{InvoiceWriteError};
-        }
-        store->takeResults(run.product);
-        stage("construction");
-        const QString rowsFailure = store->writeRows(*engine, key, [&run] { run.step(1); });
-        if (!rowsFailure.isEmpty())
-            throw SaveFailure{rowsFailure};
-        if (!options.SchemeMode) {
-            stage("spec");
-            try {
-                for (const TSpecLine& l : rows)
-                    insertSpecRow(*engine, key, l, unitPrice(l));
-            } catch (const db::DbError&) {
-                throw SaveFailure{InvoiceWriteError};
-            }
-            if (!missing.isEmpty())
-                throw SaveFailure{missing};
-        }
-        try {
-            updateInvSpec(*engine, key, run.product.productArea, r.DealTotal, store->sysNo());
-            store->writePictures(*engine, key, options.SchemeMode);
-        } catch (const db::DbError&) {
-            throw SaveFailure{InvoiceWriteError};
-        }
-        if (!options.SchemeMode) {
-            stage("price");
-            r.PriceTotal = ProductPrice(*engine, key.InvNo, key.DepNo, r.Prec, r.Ratio, key.OrdNo);
-            stage("amount");
-            if (key.InvNo != 0)
-                InvoiceAmount(*engine, key.InvNo, key.DepNo, r.Prec);
-        }
+        takeResults(run.product, izd);
+        TStoreOptions store;
+        store.PriceDeal = r.DealTotal;
+        store.SchemeMode = options.SchemeMode;
+        store.pictures = DrawSchemePictures;
+        store.Specification = std::move(rows);
+        store.progress = [&run] { run.step(1); };
+        store.onStep = options.onStage;
+        if (!options.SchemeMode)
+            store.afterSpecification = [&](db::Engine& e, const TProductKey& k) {
+                stage("price");
+                r.PriceTotal = ProductPrice(e, k.InvNo, k.DepNo, r.Prec, r.Ratio, k.OrdNo);
+                stage("amount");
+                if (k.InvNo != 0)
+                    InvoiceAmount(e, k.InvNo, k.DepNo, r.Prec);
+            };
+        StoreProduct(*engine, key, izd, store);
         tx.commit();
     } catch (const SaveFailure& f) {
         key = original;
         r.PriceTotal = r.DealTotal = 0;
         run.fail(f.text);
+    } catch (const UserError& e) {
+        key = original;
+        r.PriceTotal = r.DealTotal = 0;
+        run.fail(e.text());
     } catch (const db::DbError& e) {
         qWarning("calculation save failed: %s", qPrintable(e.text()));
         key = original;

@@ -25,15 +25,6 @@ constexpr int MaxArcPoints = 1000;
     throw UserError(QStringLiteral("Не могу нарисовать дугу"));
 }
 
-std::vector<const TGlassPoint*> glassRun(const TIzdData& izd, int glassNo)
-{
-    std::vector<const TGlassPoint*> run;
-    for (const TGlassPoint& g : izd.GlassPoints)
-        if (g.GlassNo == glassNo)
-            run.push_back(&g);
-    return run;
-}
-
 // Hatch lines every this many pixels.
 constexpr int HatchStep = 8;
 
@@ -167,7 +158,7 @@ const TElement* NetFill(const TIzdData& izd, const TElement& net)
 std::vector<TRealPoint> TProductDrawing::glassOutline(const TElement& fill) const
 {
     if (fill.GlassNo != 0) {
-        const auto run = glassRun(izd_, fill.GlassNo);
+        const auto run = GlassRun(izd_, fill.GlassNo);
         std::vector<TRealPoint> outline;
         for (std::size_t i = 0; i < run.size(); ++i) {
             const TGlassPoint& v = *run[i];

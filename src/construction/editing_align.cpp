@@ -230,7 +230,7 @@ bool TOrderEditor::AlignImposts()
             continue;
         any = true;
         const TRealPoint from = same ? b->Corner4 : b->Corner1;
-        const TRealPoint to = FootOn(r1, r2, from);
+        const TRealPoint to = Foot(r1, r2, from);
         ClearSelection();
         b->Selected = true;
         if (!SamePoint(from, to) && !MoveSelection(to.X - from.X, to.Y - from.Y))

@@ -41,17 +41,6 @@ inline double RightDistance(TRealPoint a, TRealPoint b, TRealPoint p)
     return (p.X - a.X) * n.X + (p.Y - a.Y) * n.Y;
 }
 
-// Foot of p on the line a→b.
-inline TRealPoint FootOn(TRealPoint a, TRealPoint b, TRealPoint p)
-{
-    const double dx = b.X - a.X, dy = b.Y - a.Y;
-    const double len2 = dx * dx + dy * dy;
-    if (len2 == 0)
-        return a;
-    const double t = ((p.X - a.X) * dx + (p.Y - a.Y) * dy) / len2;
-    return {a.X + t * dx, a.Y + t * dy};
-}
-
 // Where the infinite line a→b meets the element's construction line between its ends.
 std::vector<TRealPoint> LineMeetsElement(TRealPoint a, TRealPoint b, const TElement& e);
 

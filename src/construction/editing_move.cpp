@@ -193,7 +193,7 @@ private:
                 if (o.R == 0)
                     p = IntersectLines(o.P1, o.P2, 0, e.P1, e.P2, 0);
                 if (!p)
-                    p = FootOn(e.P1, e.P2, end);
+                    p = Foot(e.P1, e.P2, end);
                 if (!touch(*j) || !touch(o))
                     return false;
                 end = *p;

@@ -217,15 +217,6 @@ int freeGlassNo(const TIzdData& izd)
     return n;
 }
 
-std::vector<const TGlassPoint*> glassRun(const TIzdData& izd, int glassNo)
-{
-    std::vector<const TGlassPoint*> run;
-    for (const TGlassPoint& g : izd.GlassPoints)
-        if (g.GlassNo == glassNo)
-            run.push_back(&g);
-    return run;
-}
-
 void extend(TRealPoint& lo, TRealPoint& hi, TRealPoint p)
 {
     lo.X = std::min(lo.X, p.X);
@@ -488,7 +479,7 @@ TElement* PlaceFill(TIzdData& izd, TOpening& opening)
 
 void FillBoxes(TIzdData& izd, TElement& fill)
 {
-    const auto run = fill.GlassNo != 0 ? glassRun(izd, fill.GlassNo) : std::vector<const TGlassPoint*>{};
+    const auto run = fill.GlassNo != 0 ? GlassRun(izd, fill.GlassNo) : std::vector<const TGlassPoint*>{};
     if (run.empty()) {
         TRealPoint lo = fill.P1, hi = fill.P1;
         extend(lo, hi, fill.P2);

@@ -12,9 +12,7 @@
 
 namespace velaris {
 
-namespace {
-
-double Normalised(double angle)
+double NormalAngle(double angle)
 {
     while (angle < 0)
         angle += 360;
@@ -33,7 +31,16 @@ TRealPoint Foot(TRealPoint a, TRealPoint b, TRealPoint p)
     return {a.X + dx * t, a.Y + dy * t};
 }
 
-} // namespace
+double ArcSweep(TRealPoint c, TRealPoint a, TRealPoint b, bool clockwise)
+{
+    const double from = DirAngle(c, a), to = DirAngle(c, b);
+    return NormalAngle(clockwise ? from - to : to - from);
+}
+
+double ArcLength(TRealPoint c, double r, TRealPoint a, TRealPoint b, bool clockwise)
+{
+    return ArcSweep(c, a, b, clockwise) * std::numbers::pi * r / 180;
+}
 
 double Distance(TRealPoint p, TRealPoint q)
 {
@@ -61,7 +68,7 @@ double DirAngle(TRealPoint a, TRealPoint b)
 
 double TangentAngle(TRealPoint c, TRealPoint p, bool clockwise)
 {
-    return Normalised(DirAngle(c, p) + (clockwise ? -90 : 90));
+    return NormalAngle(DirAngle(c, p) + (clockwise ? -90 : 90));
 }
 
 double ElemAngle(const TElement& e) { return e.R == 0 ? DirAngle(e.P1, e.P2) : 0; }
@@ -159,18 +166,12 @@ double PieceLength(const TElement& e)
         ExtendBox(min, max, Foot(e.Corner1, e.Corner2, e.Corner4));
         return Distance(min, max);
     }
-    const double a1 = DirAngle(e.WorkCentre, e.Corner1), a2 = DirAngle(e.WorkCentre, e.Corner2);
-    const double a3 = DirAngle(e.WorkCentre, e.Corner3), a4 = DirAngle(e.WorkCentre, e.Corner4);
-    auto span = [&](double from, double to) {
-        double s = e.ArcClockw ? from - to : to - from;
-        if (s < 0)
-            s += 360;
+    auto span = [&](TRealPoint from, TRealPoint to) {
+        const double s = ArcSweep(e.WorkCentre, from, to, e.ArcClockw);
         // A full circle starts and ends at one point: its span is the whole turn, not 0.
-        if (s == 0 && SamePoint(e.P1, e.P2))
-            s = 360;
-        return s;
+        return s == 0 && SamePoint(e.P1, e.P2) ? 360 : s;
     };
-    return std::max(span(a1, a2), span(a4, a3)) * std::numbers::pi * e.WorkR / 180;
+    return std::max(span(e.Corner1, e.Corner2), span(e.Corner4, e.Corner3)) * std::numbers::pi * e.WorkR / 180;
 }
 
 void ExtendBox(TRealPoint& min, TRealPoint& max, TRealPoint p)

@@ -34,6 +34,8 @@ double Distance(TRealPoint p, TRealPoint q);
 
 // --- angles (degrees counter-clockwise from +X, in [0, 360)) --------------------------
 
+// An angle in degrees brought into [0, 360).
+double NormalAngle(double angle);
 double DirAngle(TRealPoint a, TRealPoint b);
 // Direction of travel at p of an arc about c.
 double TangentAngle(TRealPoint c, TRealPoint p, bool clockwise);
@@ -62,9 +64,15 @@ double ArcParam(TRealPoint c, double r, TRealPoint p);
 // Whether p (on the circle) lies on the arc p1→p2.
 bool OnArc(TRealPoint c, TRealPoint p1, TRealPoint p2, TRealPoint p, bool clockwise, double r);
 bool OnElemArc(const TElement& e, TRealPoint p);
+// Degrees in [0, 360) from a to b about c, running the given way.
+double ArcSweep(TRealPoint c, TRealPoint a, TRealPoint b, bool clockwise);
+// Length of the arc of radius r about c from a to b, running the given way.
+double ArcLength(TRealPoint c, double r, TRealPoint a, TRealPoint b, bool clockwise);
 
 // --- segments --------------------------------------------------------------------------
 
+// Foot of p on the line a→b.
+TRealPoint Foot(TRealPoint a, TRealPoint b, TRealPoint p);
 // Whether p, a point of the line a–b, lies within the segment a–b.
 bool InExtent(TRealPoint a, TRealPoint b, TRealPoint p);
 // Whether p lies in the box of a and b grown by GeomEps.

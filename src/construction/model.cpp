@@ -596,4 +596,18 @@ TRealPoint PieceCentre(const TElement& e)
     return {e.WorkCentre.X + r * std::cos(mid), e.WorkCentre.Y + r * std::sin(mid)};
 }
 
+std::vector<const TGlassPoint*> GlassRun(const TIzdData& izd, int glassNo)
+{
+    std::vector<const TGlassPoint*> run;
+    for (const TGlassPoint& g : izd.GlassPoints)
+        if (g.GlassNo == glassNo)
+            run.push_back(&g);
+    return run;
+}
+
+TRealPoint GlassCorner(const TGlassPoint& g)
+{
+    return g.CornPoint.X == 0 && g.CornPoint.Y == 0 ? g.P : g.CornPoint;
+}
+
 } // namespace velaris

@@ -254,6 +254,11 @@ private:
     TIzdData& izd_;
 };
 
+// The outline points of one glass, in list order.
+std::vector<const TGlassPoint*> GlassRun(const TIzdData& izd, int glassNo);
+// The glass corner a glass point stands for: its own point where no corner is derived.
+TRealPoint GlassCorner(const TGlassPoint& g);
+
 // Centre of a profile piece's outline (label and construction drawing points).
 TRealPoint PieceCentre(const TElement& e);
 

@@ -351,6 +351,23 @@ void writeGlassRows(db::Engine& engine, const TProductKey& key, const TIzdData& 
     }
 }
 
+void writeSpecRow(db::Engine& engine, const TProductKey& key, const TSpecRow& r)
+{
+    QVariantMap p = keyParams(key);
+    p.insert({{QStringLiteral("ElemNo"), r.ElemNo},   {QStringLiteral("ConsNo"), r.ConsNo},
+              {QStringLiteral("Artikl"), r.Artikl.left(ArticleLength)},
+              {QStringLiteral("Qty"), r.Qty},         {QStringLiteral("Len"), r.Len},
+              {QStringLiteral("Width"), r.Width},     {QStringLiteral("Radius"), r.Radius},
+              {QStringLiteral("GlassNo"), r.GlassNo}, {QStringLiteral("Alp1"), r.Alp1},
+              {QStringLiteral("Alp2"), r.Alp2},       {QStringLiteral("Price"), r.Price},
+              {QStringLiteral("Sqr"), r.Sqr},         {QStringLiteral("TotQty"), r.TotQty}});
+    engine.exec(QStringLiteral("INSERT INTO OrdSpec (InvNo, DepNo, OrdNo, ElemNo, ConsNo, Artikl, Qty, Len, Width, "
+                               "Radius, GlassNo, Alp1, Alp2, Dop, Price, Sqr, TotQty) VALUES (:InvNo, :DepNo, "
+                               ":OrdNo, :ElemNo, :ConsNo, :Artikl, :Qty, :Len, :Width, :Radius, :GlassNo, :Alp1, "
+                               ":Alp2, 0, :Price, :Sqr, :TotQty)"),
+                p);
+}
+
 QVariant blob(const QByteArray& bytes)
 {
     return bytes.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(bytes);
@@ -439,15 +456,19 @@ int NextProductNumber(db::Engine& engine, int invoice, int department)
 
 void StoreProduct(db::Engine& engine, TProductKey& key, TIzdData& izd, const TStoreOptions& options)
 {
+    auto step = [&](const char* name) {
+        if (options.onStep)
+            options.onStep(name);
+    };
     const TProductKey original = key;
     try {
         db::Transaction tx(engine);
-        if (key.OrdNo == 0)
-            key.OrdNo = NextProductNumber(engine, key.InvNo, key.DepNo);
-        const QVariantMap invSpecKey{{QStringLiteral("InvNo"), key.InvNo},
-                                     {QStringLiteral("DepNo"), key.DepNo},
-                                     {QStringLiteral("OrdNo"), key.OrdNo}};
         try {
+            // Saves into one invoice one after another: the second finds the first's rows
+            // (and its product numbers) and replaces them whole.
+            engine.lockKey(key.InvNo, key.DepNo);
+            if (key.OrdNo == 0)
+                key.OrdNo = NextProductNumber(engine, key.InvNo, key.DepNo);
             DeleteProductRows(engine, key);
             if (!productRowExists(engine, key))
                 engine.insertRow(QStringLiteral("InvSpec"), {{QStringLiteral("InvNum"), key.InvNo},
@@ -463,27 +484,24 @@ void StoreProduct(db::Engine& engine, TProductKey& key, TIzdData& izd, const TSt
             qWarning().noquote() << "InvSpec:" << e.text();
             throw UserError(OrdersWriteError);
         }
+        step("rows");
         WriteProductRows(engine, key, izd, options.progress);
-        if (options.writeSpecification)
-            options.writeSpecification(engine, key);
+        step("spec");
         try {
-            // The calculation may have removed the row; the product must keep one.
-            if (!productRowExists(engine, key))
-                engine.insertRow(QStringLiteral("InvSpec"), {{QStringLiteral("InvNum"), key.InvNo},
-                                                             {QStringLiteral("Department"), key.DepNo},
-                                                             {QStringLiteral("OrdNo"), key.OrdNo},
-                                                             {QStringLiteral("Qty"), 1},
-                                                             {QStringLiteral("Made"), 0}});
+            for (const TSpecRow& r : options.Specification)
+                writeSpecRow(engine, key, r);
         } catch (const db::DbError& e) {
-            qWarning().noquote() << "InvSpec:" << e.text();
+            qWarning().noquote() << "OrdSpec:" << e.text();
             throw UserError(OrdersWriteError);
         }
+        if (options.afterSpecification)
+            options.afterSpecification(engine, key);
 
         const double area = options.Area != 0 ? options.Area : ProductArea(izd);
         const TSchemePictures pictures = options.pictures ? options.pictures(izd, options.SchemeMode)
                                                           : TSchemePictures{};
         try {
-            QVariantMap values = invSpecKey;
+            QVariantMap values = keyParams(key);
             values.insert({{QStringLiteral("S"), area},
                            {QStringLiteral("PriceDeal"), options.PriceDeal},
                            {QStringLiteral("SysNo"), izd.SysNo},

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <functional>
+#include <vector>
 
 #include "construction/model.h"
 
@@ -70,21 +71,44 @@ struct TSchemePictures {
 // Draws the pictures of a product (the drawing code provides it).
 using SchemePictureWriter = std::function<TSchemePictures(TIzdData& izd, bool schemeMode)>;
 
+// One calculated OrdSpec row (Dop = 0) with its unit price.
+struct TSpecRow {
+    QString Artikl;
+    int ElemNo = 0;
+    int ConsNo = 0;
+    double Qty = 0;
+    double Len = 0;
+    double Width = 0;
+    double Radius = 0;
+    int GlassNo = 0;
+    double Alp1 = 0;
+    double Alp2 = 0;
+    double Price = 0;
+    double Sqr = 0;
+    double TotQty = 0;
+};
+
 struct TStoreOptions {
     double PriceDeal = 0;
     double Area = 0;          // area of one piece; 0 = ProductArea
     bool SchemeMode = false;  // storing a standard scheme: pictures without size lines
     SchemePictureWriter pictures; // none: the picture columns are cleared
-    // Writes the calculated specification inside the same transaction.
-    std::function<void(db::Engine&, const TProductKey&)> writeSpecification;
+    // The calculated specification that replaces the stored one.
+    std::vector<TSpecRow> Specification;
+    // Runs after the specification is written, inside the same transaction (the price).
+    std::function<void(db::Engine&, const TProductKey&)> afterSpecification;
     std::function<void()> progress;
+    // Test seam: called as each step begins ("rows", "spec"); may throw.
+    std::function<void(const char* step)> onStep;
 };
 
 // Stores the product under `key` in one transaction: a new product (OrdNo 0) gets the
-// invoice's last product number + 1, the old rows are replaced, the InvSpec row is
-// made or updated. On any failure nothing changes in the database and UserError is
-// thrown ("Ошибка записи в таблице счетов и заказов" for the product and element rows,
-// "Ошибка в таблице соединений" for joint, insert and construction rows).
+// invoice's last product number + 1, the old rows and the calculated specification are
+// replaced, the InvSpec row is made or updated. A second save of the same invoice
+// waits for the first to end. On any failure nothing changes in the database and
+// UserError is thrown ("Ошибка записи в таблице счетов и заказов" for the product,
+// element and specification rows, "Ошибка в таблице соединений" for joint, insert and
+// construction rows).
 void StoreProduct(db::Engine& engine, TProductKey& key, TIzdData& izd, const TStoreOptions& options = {});
 
 // Number for a new product of an invoice: its last product number + 1, 1 for none.

@@ -535,6 +535,14 @@ int Engine::insertRow(const QString& table, const QVariantMap& values)
 
 // --- Transactions
 
+void Engine::lockKey(int a, int b)
+{
+    if (depth_ == 0)
+        throw DbError(DbError::Kind::Other, QStringLiteral("Нет начатой транзакции"));
+    if (target_.driver != Driver::Local)
+        scalar(QStringLiteral("SELECT pg_advisory_xact_lock(:A, :B)"), {{QStringLiteral("A"), a}, {QStringLiteral("B"), b}});
+}
+
 void Engine::begin()
 {
     if (depth_ == 0)

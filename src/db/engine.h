@@ -105,6 +105,10 @@ public:
     QSqlQuery query(const QString& sql, const QVariantMap& params = {});
     // First column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString& sql, const QVariantMap& params = {});
+    // Inside a transaction: waits until no other connection holds the key (a, b) and
+    // holds it until the transaction ends, so that writers of one object take turns.
+    // On SQLite BEGIN IMMEDIATE already lets one writer at a time in.
+    void lockKey(int a, int b);
 
     // Catalogue: tables, columns and indexes read from the engine itself.
     QStringList tableNames();

@@ -6,7 +6,9 @@
 #include "calc_fixture.h"
 
 #include <cmath>
+#include <numbers>
 
+using namespace velaris;
 using namespace velaris::calc;
 using namespace velaris::calc::test;
 
@@ -14,16 +16,15 @@ namespace {
 
 struct Fixture {
     CalcCatalogue cat;
-    CalcReporter reporter;
 
     Fixture()
     {
-        cat.putArticle({"FR-70", "Рама", 2, 1, 2, 70, 0, 0});
+        cat.putArticle({"RAMA", "Рама", 2, 1, 2, 60, 0, 0});
         cat.putArticle({"CORNER", "Уголок", 9, 0, 1, 0, 0, 0});
         cat.putArticle({"CAP", "Заглушка", 9, 0, 2, 0, 0, 0});
         cat.putArticle({"CLIP", "Клипса", 9, 0, 1, 0, 0, 0});
     }
-    ConspecRow piece(int conNo, double size1, int svarka = 0, double ratio = 0.001, const char* art = "FR-70")
+    ConspecRow piece(int conNo, double size1, int svarka = 0, double ratio = 0.001, const char* art = "RAMA")
     {
         ConspecRow r;
         r.ConNo = conNo;
@@ -37,17 +38,19 @@ struct Fixture {
         r.Svarka = svarka;
         return r;
     }
-    std::vector<TSpecLine> run(CalcProduct& p, bool* failed = nullptr, QString* text = nullptr)
+    std::vector<TSpecLine> run(ModelProduct& p, bool* failed = nullptr, QString* text = nullptr)
     {
-        CalcRun r(p, cat, reporter);
-        CalcConnections(r);
-        if (failed)
-            *failed = r.CalcFailed;
-        if (text)
-            *text = r.FailText;
-        return {r.spec.lines().rbegin(), r.spec.lines().rend()};
+        return p.run(cat, CalcConnections, failed, text);
     }
 };
+
+const TSpecLine* lineOf(const std::vector<TSpecLine>& lines, const TElement* e)
+{
+    for (const TSpecLine& l : lines)
+        if (l.ElemNo == e->ElNo)
+            return &l;
+    return nullptr;
+}
 
 } // namespace
 
@@ -55,14 +58,15 @@ TEST(ConnectionStage, MitredFrameCutsAt45AndTwinsKeepTheirElements)
 {
     Fixture f;
     f.cat.putConspec(f.piece(1, -3, 1)); // welded: 3 mm burn-off added at each end
-    CalcProduct p = rectangularFrame(1000, 1400, "FR-70", 70, 1, true);
+    ModelProduct p;
+    const auto bars = p.frame(0, 0, 1000, 1400);
     const auto lines = f.run(p);
-    // Left (1) with its twin right (3), top (2) with its twin bottom (4), each its own piece.
+    // Left with its twin right, top with its twin bottom, each its own piece.
     ASSERT_EQ(lines.size(), 4u);
-    const int elem[] = {1, 3, 2, 4};
+    const TElement* order[] = {bars[0], bars[2], bars[1], bars[3]};
     const double len[] = {1.406, 1.406, 1.006, 1.006};
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(lines[i].ElemNo, elem[i]);
+        EXPECT_EQ(lines[i].ElemNo, order[i]->ElNo);
         EXPECT_DOUBLE_EQ(lines[i].Len, len[i]);
         EXPECT_EQ(lines[i].Alp1, 45);
         EXPECT_EQ(lines[i].Alp2, 45);
@@ -74,13 +78,20 @@ TEST(ConnectionStage, MitredFrameCutsAt45AndTwinsKeepTheirElements)
 TEST(ConnectionStage, ButtJointsKeepTheFullAngleAndDeductPlainly)
 {
     Fixture f;
-    f.cat.putConspec(f.piece(2, 35)); // not welded: 35 mm off each end
-    CalcProduct p = rectangularFrame(1000, 1400, "FR-70", 70, 2, false);
+    f.cat.putConspec(f.piece(20, 35)); // not welded: 35 mm off each end
+    ModelProduct p;
+    p.useConnection("RAMA", "RAMA", 20, false);
+    const auto bars = p.frame(0, 0, 1000, 1400);
     const auto lines = f.run(p);
     ASSERT_EQ(lines.size(), 4u);
-    EXPECT_DOUBLE_EQ(lines[0].Len, 1.33);
-    EXPECT_EQ(lines[0].Alp1, 90);
-    EXPECT_EQ(lines[0].Alp2, 90);
+    // The butt connection sets no bar back (Size1 0): every bar keeps its outer length.
+    for (int i = 0; i < 4; ++i) {
+        const TSpecLine* l = lineOf(lines, bars[i]);
+        ASSERT_TRUE(l);
+        EXPECT_DOUBLE_EQ(l->Len, i % 2 == 0 ? 1.33 : 0.93);
+        EXPECT_EQ(l->Alp1, 90);
+        EXPECT_EQ(l->Alp2, 90);
+    }
 }
 
 TEST(ConnectionStage, WeldedDeductionFollowsTheCutAngle)
@@ -93,19 +104,24 @@ TEST(ConnectionStage, WeldedDeductionFollowsTheCutAngle)
 
 TEST(ConnectionStage, MitredCornerAt120CutsAt60)
 {
-    // Two frame bars meeting at 120°: a bar from (0,0) to (0,1000) and one leaving
-    // its top at 120° to it; the other ends are closed by a third bar.
+    // The top bar leaves the top of the 1000 mm left bar at 30° to the horizontal: a
+    // corner of 120° there, 60° at the top right, 90° below.
     Fixture f;
-    f.cat.putConspec(f.piece(3, -3, 1));
-    CalcProduct p = rectangularFrame(1000, 1000, "FR-70", 70, 3, true);
-    p.joints[0].Angle = 120; // left–top corner
+    f.cat.putConspec(f.piece(1, -3, 1));
+    ModelProduct p;
+    p.construction(1);
+    const double x = 1000 * std::sqrt(3.0), top = 1000 + 1000;
+    const TElement& left = p.add("RAMA", {0, 0}, {0, 1000});
+    p.add("RAMA", {0, 1000}, {x, top});
+    p.add("RAMA", {x, top}, {x, 0});
+    p.add("RAMA", {x, 0}, {0, 0});
     const auto lines = f.run(p);
-    const TSpecLine& left = lines[0];
-    ASSERT_EQ(left.ElemNo, 1);
-    EXPECT_EQ(left.Alp1, 45);
-    EXPECT_EQ(left.Alp2, 60);
+    const TSpecLine* l = lineOf(lines, &left);
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->Alp1, 45);
+    EXPECT_EQ(l->Alp2, 60);
     // (1000 + 3 + 3 × sin 45° / sin 60°) mm = 1005.4495 mm → 1.0054 m.
-    EXPECT_NEAR(left.Len, 1.0054, 1e-9);
+    EXPECT_NEAR(l->Len, 1.0054, 1e-9);
 }
 
 TEST(ConnectionStage, EqualJointsAreCountedTogether)
@@ -114,7 +130,8 @@ TEST(ConnectionStage, EqualJointsAreCountedTogether)
     ConspecRow corner = f.piece(1, 0, 0, 0, "CORNER");
     corner.Qty = 2;
     f.cat.putConspec(corner);
-    CalcProduct p = rectangularFrame(1000, 1400, "FR-70", 70, 1, true);
+    ModelProduct p;
+    p.frame(0, 0, 1000, 1400);
     const auto lines = f.run(p);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].Artikl, "CORNER");
@@ -129,7 +146,8 @@ TEST(ConnectionStage, CountedEndArticleBecomesAWholeCount)
     ConspecRow clip = f.piece(1, 0, 0, 0.0037, "CLIP");
     clip.Qty = 2;
     f.cat.putConspec(clip);
-    CalcProduct p = rectangularFrame(1000, 1000, "FR-70", 70, 1, true);
+    ModelProduct p;
+    p.frame(0, 0, 1000, 1000);
     const auto lines = f.run(p);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].Qty, 4 * 7);
@@ -140,8 +158,11 @@ TEST(ConnectionStage, MissingEndJointFails)
 {
     Fixture f;
     f.cat.putConspec(f.piece(1, -3, 1));
-    CalcProduct p = rectangularFrame(1000, 1400, "FR-70", 70, 1, true);
-    p.joints.pop_back(); // bottom–left corner gone
+    ModelProduct p;
+    p.frame(0, 0, 1000, 1400);
+    p.view();
+    // The bottom–left corner lost, as a damaged stored product can have it.
+    p.izd.Joints.removeIf([&](const TJoint& j) { return !IsOverlapCode(j.Code) && SamePoint(j.Point1, {0, 0}); });
     bool failed = false;
     QString text;
     f.run(p, &failed, &text);
@@ -153,28 +174,68 @@ TEST(ConnectionStage, ArticleMissingFromTheCatalogueStillReachesTheSpecification
 {
     Fixture f;
     f.cat.putConspec(f.piece(1, 0, 0, 0, "NO-SUCH"));
-    CalcProduct p = rectangularFrame(1000, 1400, "FR-70", 70, 1, true);
+    ModelProduct p;
+    p.frame(0, 0, 1000, 1400);
     const auto lines = f.run(p);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].Artikl, "NO-SUCH");
+}
+
+TEST(ConnectionStage, RoundFrameIsOnePieceWithItsConnection)
+{
+    // One circular bar of radius 500 joined to itself at its top: 2π · 500 = 3141.6 mm
+    // of one piece, and the article of its one connection once.
+    Fixture f;
+    f.cat.putConspec(f.piece(1, 0));
+    f.cat.putConspec(f.piece(1, 0, 0, 0, "CORNER"));
+    ModelProduct p;
+    p.construction(1);
+    const TElement& ring = p.add("RAMA", {0, 500}, {0, 500}, 1, 500, true);
+    const auto lines = f.run(p);
+    ASSERT_EQ(lines.size(), 2u);
+    const TSpecLine* bar = lineOf(lines, &ring);
+    ASSERT_TRUE(bar);
+    EXPECT_DOUBLE_EQ(bar->Len, 3.1416);
+    EXPECT_EQ(bar->Qty, 1);
+    EXPECT_EQ(lines[1].Artikl, "CORNER");
+    EXPECT_EQ(lines[1].Qty, 1);
 }
 
 TEST(ConnectionStage, OuterSideOfAFrameTakesItsSpanArticles)
 {
     Fixture f;
     f.cat.putArticle({"SILL", "Подставочный", 6, 1, 2, 30, 0, 0});
-    ConspecRow sill = f.piece(9, 0, 0, 0.001, "SILL");
-    f.cat.putConspec(sill);
-    CalcProduct p = rectangularFrame(1300, 1400, "FR-70", 70, 1, true);
-    // A sill profile under the bottom bar (position 3), lying on the frame's outer side.
-    addBar(p, 9, 1, "SILL", 6, {1300, 0}, {0, 0}, 30);
-    addJoint(p, 4, 3, 0xC8, 0, 9, false, {1300, 0}, {0, 0});
-    // Its own ends join nothing that yields pieces: give it the frame's corner joints.
-    addJoint(p, 4, 2, 0x12, 90, 0, false, {1300, 0});
-    addJoint(p, 0, 4, 0x12, 90, 0, false, {0, 0});
-    const auto lines = f.run(p);
+    f.cat.putConspec(f.piece(9, 0, 0, 0.001, "SILL"));
+    ModelProduct p;
+    const auto bars = p.frame(0, 0, 1300, 1400);
+    p.view();
+    // A sill profile under the bottom bar, lying on the frame's outer side, its own ends
+    // on the frame's corners (the rebuild joins no such profile).
+    TElement& sill = p.izd.Elements.pushBack();
+    sill.ElNo = p.izd.MaxElNo() + 1;
+    sill.ConstNo = 1;
+    sill.Artikl = "SILL";
+    sill.ElementType = etOtherProfile;
+    sill.P1 = sill.Corner1 = {1300, 0};
+    sill.P2 = sill.Corner2 = {0, 0};
+    sill.Corner3 = {0, -30};
+    sill.Corner4 = {1300, -30};
+    sill.Width = 30;
+    auto join = [&](TElement* a, TElement* b, int code, int conNo, TRealPoint p1, TRealPoint p2) {
+        TJoint& j = p.izd.Joints.pushBack();
+        j.ElemA = a;
+        j.ElemB = b;
+        j.Code = code;
+        j.ConNo = conNo;
+        j.Point1 = p1;
+        j.Point2 = p2;
+        j.Seen = j.HasConnection = true;
+    };
+    join(&sill, bars[3], 0xC8, 9, {1300, 0}, {0, 0});
+    join(&sill, bars[2], 0x21, 0, {1300, 0}, {});
+    join(bars[0], &sill, 0x21, 0, {0, 0}, {});
     double sillLen = 0;
-    for (const auto& l : lines)
+    for (const auto& l : f.run(p))
         if (l.Artikl == "SILL")
             sillLen += l.Qty * l.Len;
     EXPECT_DOUBLE_EQ(sillLen, 1.3);
@@ -184,43 +245,22 @@ TEST(ConnectionStage, BeadAlongAnArchRunsOnTheInnerRadius)
 {
     Fixture f;
     f.cat.putArticle({"BEAD", "Штапик", 6, 1, 2, 20, 0, 0});
-    ConspecRow bead = f.piece(22, 7, 0, 0.001, "BEAD"); // 7 mm beyond the 70 mm profile face
-    f.cat.putConspec(bead);
-    CalcProduct p;
-    p.constructions.push_back({});
-    p.constructions[0].ConsNo = 1;
-    const int left = addBar(p, 1, 1, "FR-70", 2, {0, 0}, {0, 500}, 70);
-    // A half-circle top over 1000 mm, clockwise about (500, 500), outer edge on its line.
-    CalcElement arc;
-    arc.ElNo = 2;
-    arc.ConstNo = 1;
-    arc.Artikl = "FR-70";
-    arc.ElementType = 2;
-    arc.P1 = arc.Corner1 = {0, 500};
-    arc.P2 = arc.Corner2 = {1000, 500};
-    arc.Corner3 = {930, 500};
-    arc.Corner4 = {70, 500};
-    arc.R = arc.WorkR = 500;
-    arc.WorkCentre = {500, 500};
-    arc.ArcClockw = true;
-    arc.Width = 70;
-    p.elements.push_back(arc);
-    const int right = addBar(p, 3, 1, "FR-70", 2, {1000, 500}, {1000, 0}, 70);
-    const int bottom = addBar(p, 4, 1, "FR-70", 2, {1000, 0}, {0, 0}, 70);
-    CalcElement glass;
-    glass.ElNo = 5;
-    glass.ConstNo = 1;
-    glass.ElementType = 1;
-    glass.Artikl = "GLASS";
-    p.elements.push_back(glass);
-    addJoint(p, left, 1, 0x12, 90, 0, false, {0, 500});
-    addJoint(p, 1, right, 0x12, 90, 0, false, {1000, 500});
-    addJoint(p, right, bottom, 0x12, 90, 0, false, {1000, 0});
-    addJoint(p, bottom, left, 0x12, 90, 0, false, {0, 0});
-    addJoint(p, 4, 1, 0x48, 0, 22, false, {0, 500}, {1000, 500});
+    // Glass beads 7 mm beyond the 60 mm profile face, along every side of the glass.
+    f.cat.putConspec(f.piece(fixtures::conGlassFrame, 7, 0, 0.001, "BEAD"));
+    ModelProduct p;
+    p.construction(1);
+    p.add("RAMA", {0, 0}, {0, 500});
+    // A half-circle head over 1000 mm, clockwise about (500, 500), outer edge on its line.
+    p.add("RAMA", {0, 500}, {1000, 500}, 1, 500, true);
+    p.add("RAMA", {1000, 500}, {1000, 0});
+    p.add("RAMA", {1000, 0}, {0, 0});
     const auto lines = f.run(p);
-    ASSERT_EQ(lines.size(), 1u);
-    // Sight lines 77 inside: the arc at radius 423 from x = 77 to x = 923, a half circle.
-    EXPECT_EQ(lines[0].Radius, 423);
-    EXPECT_NEAR(lines[0].Len, 1.3289, 1e-9); // π · 423 mm
+    const TSpecLine* arched = nullptr;
+    for (const TSpecLine& l : lines)
+        if (l.Radius != 0)
+            arched = &l;
+    ASSERT_TRUE(arched);
+    // Sight lines 67 inside: the arc at radius 433 from x = 67 to x = 933, a half circle.
+    EXPECT_EQ(arched->Radius, 433);
+    EXPECT_NEAR(arched->Len, 1.3603, 1e-9); // π · 433 mm
 }

@@ -40,7 +40,7 @@ VELARIS_DB_TEST_P(ConstructionNumbersTest, TwoSashWindowKeepsItsNumbersThroughSt
     TIzdData* window = demo.named("Двухстворчатое окно с импостом");
     ASSERT_NE(window, nullptr);
     calc::CalcReporter reporter;
-    calc::ProductKey key{0, 1, 0};
+    TProductKey key{0, 1, 0};
     ASSERT_TRUE(calc::CalculateProduct(engine(), *window, key, {true, false, false}, reporter).ok);
     ASSERT_GT(key.OrdNo, 0);
     // The frame first, then the sashes from left to right: the turn sash on the left

@@ -48,7 +48,7 @@ VELARIS_DB_TEST_P(DemoNetTest, BalconyDoorNetByAreaAndItsFrameAlongFourSides)
     EXPECT_TRUE(SamePoint(net->Corner4, {800, 0}));
 
     calc::CalcReporter reporter;
-    calc::ProductKey key{0, 1, 0};
+    TProductKey key{0, 1, 0};
     const calc::ProductCalcResult r = calc::CalculateProduct(engine(), *door, key, {true, false, true}, reporter);
     ASSERT_TRUE(r.ok) << r.failText.toStdString();
 

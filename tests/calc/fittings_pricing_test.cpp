@@ -7,7 +7,9 @@
 #include "calc_fixture.h"
 
 #include <map>
+#include <memory>
 
+using namespace velaris;
 using namespace velaris::calc;
 using namespace velaris::calc::test;
 
@@ -29,12 +31,19 @@ FurnSpcRow spc(int specNo, int chldNo, const char* artikl, double qty, int fixRu
     return r;
 }
 
-std::vector<SashSide> rect(double w, double h) { return {{w, 0, 90}, {h, 0, 90}, {w, 0, 90}, {h, 0, 90}}; }
+std::vector<TSashSide> rect(int w, int h)
+{
+    std::vector<TSashSide> sides(4);
+    for (int i = 0; i < 4; ++i) {
+        sides[size_t(i)].Len = i % 2 == 0 ? w : h;
+        sides[size_t(i)].Angle = 90;
+    }
+    return sides;
+}
 
 struct Fittings {
     CalcCatalogue cat;
-    CalcReporter reporter;
-    Fittings()
+    explicit Fittings(double maxWeight = 80)
     {
         cat.putArticle({"HANDLE", "Ручка", 11, 0, 1, 0, 0, 0});
         cat.putArticle({"HINGE", "Петля", 12, 0, 1, 0, 0, 0});
@@ -42,7 +51,7 @@ struct Fittings {
         cat.putArticle({"GEAR-L", "Привод длинный", 8, 0, 1, 0, 0, 0});
         cat.putArticle({"CAP-W", "Накладка белая", 9, 0, 1, 0, 0, 0});
         cat.putArticle({"SCREW", "Шуруп", 9, 0, 1, 0, 0, 0});
-        cat.putFurnType({1, 80});
+        cat.putFurnType({1, maxWeight});
         for (int side = 1; side <= 4; ++side)
             cat.putFurndet({1, side, 300, 2400, 90, 90, 0, 0, 0});
         // Gear by sash height (side 2): up to 1200 short, above long.
@@ -57,25 +66,10 @@ struct Fittings {
         // Rows for a handle placed by hand between 300 and 600 mm.
         cat.putFurnSpc(spc(6, 0, "SCREW", 1, 0, 300, 600, -1));
     }
-    CalcConstruction sash(std::vector<SashSide> sides)
+    std::map<QString, double> run(ModelProduct& p, QString* fail = nullptr)
     {
-        CalcConstruction c;
-        c.ConsNo = 2;
-        c.FurnNo = 1;
-        c.ArtRuch = "HANDLE";
-        c.ArtPetl = "HINGE";
-        c.sides = std::move(sides);
-        c.sidesWalked = true;
-        return c;
-    }
-    std::map<QString, double> run(CalcProduct& p, QString* fail = nullptr)
-    {
-        CalcRun r(p, cat, reporter);
-        CalcFittings(r);
-        if (fail)
-            *fail = r.FailText;
         std::map<QString, double> out;
-        for (const auto& l : r.spec.lines())
+        for (const auto& l : p.run(cat, CalcFittings, nullptr, fail))
             out[l.Artikl] += l.Qty;
         return out;
     }
@@ -83,13 +77,27 @@ struct Fittings {
 
 } // namespace
 
+// A frame w × h from x0 with a sash of the fitting set in it: the sash lies 40 inside
+// the frame's edge and its fittings line 10 inside its own, so its sides measure
+// w − 100 and h − 100 on the fittings line.
+TConstruction& sashWithFittings(ModelProduct& p, double x0, double w, double h, int consNo)
+{
+    p.frame(x0, 0, w, h, {}, 1);
+    p.sash(x0, 0, w, h, consNo);
+    TConstruction& c = p.construction(consNo);
+    c.FurnNo = 1;
+    c.ArtRuch = "HANDLE";
+    c.ArtPetl = "HINGE";
+    return c;
+}
+
 TEST(Fittings, ArticlesBySashSizeAndTheSashSize)
 {
+    // Square sashes of 1400 and 1000 on the fittings line: the gear by the height of side 2.
     Fittings f;
-    CalcProduct p;
-    p.constructions = {f.sash(rect(600, 1400)), f.sash(rect(600, 1000))};
-    p.constructions[1].ConsNo = 3;
-    p.constructions[1].Color = 5; // laminated: no white cap
+    ModelProduct p;
+    sashWithFittings(p, 0, 1500, 1500, 2);
+    sashWithFittings(p, 2000, 1100, 1100, 3).Color = 5; // laminated: no white cap
     QString fail;
     const auto q = f.run(p, &fail);
     EXPECT_TRUE(fail.isEmpty()) << fail.toStdString();
@@ -99,47 +107,65 @@ TEST(Fittings, ArticlesBySashSizeAndTheSashSize)
     EXPECT_EQ(q.at("HANDLE"), 2);
     EXPECT_EQ(q.at("HINGE"), 4); // two sashes of one set: summed per article
     EXPECT_EQ(q.at("CAP-W"), 2);
-    EXPECT_EQ(p.constructions[0].W, 600);
-    EXPECT_EQ(p.constructions[0].H, 1400);
+    const SashView* first = p.view().construction(2);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->W, 1400);
+    EXPECT_EQ(first->H, 1400);
 }
 
 TEST(Fittings, HandleHeightByHandSelectsTheRangeRows)
 {
     Fittings f;
-    CalcProduct p = rectangularFrame(600, 1400, "SASH", 70, 1, true, 4);
-    p.constructions = {f.sash(rect(600, 1400))};
-    p.constructions[0].FixRuch = false;
-    p.constructions[0].HRuch = 500;
-    p.constructions[0].HandleElem = 2; // the right side, drawn downwards: its lower end is P2
+    ModelProduct p;
+    TConstruction& c = sashWithFittings(p, 0, 700, 1500, 2);
+    p.rebuild();
+    c.FixRuch = false;
+    c.HRuch = 500;
+    for (TElement& e : p.izd.Elements) // the right side, drawn downwards: its lower end is P2
+        if (e.ElementType == etSash && e.P1.X > 600 && e.P2.X > 600)
+            c.HandleElem = &e;
+    ASSERT_TRUE(c.HandleElem);
     const auto q = f.run(p);
-    // Fixed-height rows are left out; the 300..600 row applies to 500 − |P2.y − Corner2.y| = 500.
+    // Fixed-height rows are left out; the 300..600 row applies to 500 − |P2.y − Corner2.y|.
     EXPECT_EQ(q.count("HANDLE"), 0u);
     EXPECT_EQ(q.at("SCREW"), 1);
 }
 
 TEST(Fittings, ShapesTheSetDoesNotFit)
 {
-    Fittings f;
-    CalcProduct p;
-    auto five = rect(600, 1400);
-    five.push_back({300, 0, 90});
-    p.constructions = {f.sash(five)};
     QString fail;
-    f.run(p, &fail);
-    EXPECT_EQ(fail, "Фурнитура не подходит для этих размеров!");
-    EXPECT_EQ(p.constructions[0].W, 0);
-
-    CalcProduct heavy;
-    heavy.constructions = {f.sash(rect(600, 1400))};
-    heavy.constructions[0].GlassWeight = 81;
-    f.run(heavy, &fail);
-    EXPECT_EQ(fail, "Фурнитура не подходит для этих размеров!");
-
-    CalcProduct noHinge;
-    noHinge.constructions = {f.sash(rect(600, 1400))};
-    noHinge.constructions[0].ArtPetl = "OTHER-HINGE";
-    f.run(noHinge, &fail);
-    EXPECT_EQ(fail, "Не возможно поставить такие петли или ручку");
+    {
+        // A sash with a slanted top: the set takes right angles only.
+        Fittings f;
+        ModelProduct p;
+        p.construction(1);
+        const TRealPoint frame[] = {{0, 0}, {0, 1400}, {700, 1500}, {700, 0}};
+        for (int i = 0; i < 4; ++i)
+            p.add("RAMA", frame[i], frame[(i + 1) % 4]);
+        for (int i = 0; i < 4; ++i)
+            p.add("STV", frame[i], frame[(i + 1) % 4], 2);
+        TConstruction& c = p.construction(2);
+        c.FurnNo = 1;
+        c.ArtRuch = "HANDLE";
+        c.ArtPetl = "HINGE";
+        f.run(p, &fail);
+        EXPECT_EQ(fail, "Фурнитура не подходит для этих размеров!");
+        EXPECT_EQ(p.view().construction(2)->W, 0);
+    }
+    {
+        Fittings light(10); // the set carries 10 kg of glass, the sash more
+        ModelProduct heavy;
+        sashWithFittings(heavy, 0, 700, 1500, 2);
+        light.run(heavy, &fail);
+        EXPECT_EQ(fail, "Фурнитура не подходит для этих размеров!");
+    }
+    {
+        Fittings f;
+        ModelProduct noHinge;
+        sashWithFittings(noHinge, 0, 700, 1500, 2).ArtPetl = "OTHER-HINGE";
+        f.run(noHinge, &fail);
+        EXPECT_EQ(fail, "Не возможно поставить такие петли или ручку");
+    }
 }
 
 TEST(Fittings, ArchedSashHasNoNominalSize)
@@ -152,20 +178,25 @@ TEST(Fittings, ArchedSashHasNoNominalSize)
 
 TEST(Pricing, ShapeClasses)
 {
-    CalcProduct rect = rectangularFrame(1000, 1000, "FR", 70, 1, true);
-    EXPECT_EQ(shapeClass(rect), 0);
-    CalcProduct trapezoid = rect;
-    trapezoid.joints[1].Angle = 75;
-    EXPECT_EQ(shapeClass(trapezoid), 1);
-    CalcProduct arched = rect;
-    arched.elements[1].R = 700;
-    EXPECT_EQ(shapeClass(arched), 2);
-    CalcProduct archedWithSash = arched;
-    archedWithSash.elements.push_back(archedWithSash.elements[0]);
-    archedWithSash.elements.back().ElementType = 4;
-    EXPECT_EQ(shapeClass(archedWithSash), 3);
-    archedWithSash.elements.back().R = 650;
-    EXPECT_EQ(shapeClass(archedWithSash), 4);
+    // Rectangular; a slanted top (angles other than 90); an arched head; with a sash in
+    // it; with the sash arched too.
+    auto product = [](bool slanted, bool arched, bool sash, bool archedSash) {
+        auto p = std::make_unique<ModelProduct>();
+        const TRealPoint pts[] = {{0, 0}, {0, 1000}, {1000, slanted ? 1200.0 : 1000.0}, {1000, 0}};
+        for (int c = 1; c <= (sash ? 2 : 1); ++c) {
+            p->construction(c);
+            const bool round = c == 1 ? arched : archedSash;
+            for (int i = 0; i < 4; ++i)
+                p->add(c == 1 ? "RAMA" : "STV", pts[i], pts[(i + 1) % 4], c, i == 1 && round ? 700 : 0);
+        }
+        p->rebuild();
+        return shapeClass(p->izd);
+    };
+    EXPECT_EQ(product(false, false, false, false), 0);
+    EXPECT_EQ(product(true, false, false, false), 1);
+    EXPECT_EQ(product(false, true, false, false), 2);
+    EXPECT_EQ(product(false, true, true, false), 3);
+    EXPECT_EQ(product(false, true, true, true), 4);
 
     std::map<QString, int> settings{{"К-ф.ароч. ств.(%)", 0}, {"К-ф.ароч.ств.окон(%)", 15},
                                     {"Коэфф.ароч.окон(%)", 10}, {"Коэфф.непрям.окон(%)", 5}};

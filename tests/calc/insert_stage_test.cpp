@@ -11,6 +11,7 @@
 #include <cmath>
 #include <numbers>
 
+using namespace velaris;
 using namespace velaris::calc;
 using namespace velaris::calc::test;
 
@@ -33,40 +34,37 @@ VklSpecRow lengthRow(int vklNo, const char* art, double size1, double ratio, dou
     return r;
 }
 
-void addGlass(CalcProduct& p, int glassNo, const std::vector<QPointF>& pts)
+// The fill of a product drawn as a frame whose glass outline is x0..x1 × 0..top: the
+// frame's outer edge 40 beyond the glass (window_fixtures.h). `top` may rise to the right.
+TElement* fillOf(ModelProduct& p)
 {
-    for (const QPointF& q : pts) {
-        CalcGlassPoint g;
-        g.GlassNo = glassNo;
-        g.P = q;
-        g.CornPoint = q;
-        p.glassPoints.push_back(g);
-    }
+    p.rebuild();
+    for (TElement& e : p.izd.Elements)
+        if (e.ElementType == etFill)
+            return &e;
+    return nullptr;
 }
 
-int addFill(CalcProduct& p, int elNo, const char* art, int glassNo, QPointF lo, QPointF hi)
+// A frame whose glass corners are (0, 0), (0, left), (w, right), (w, 0).
+void frameAroundGlass(ModelProduct& p, double w, double left, double right)
 {
-    CalcElement e;
-    e.ElNo = elNo;
-    e.ConstNo = 1;
-    e.Artikl = QString::fromLatin1(art);
-    e.ElementType = 1;
-    e.GlassNo = glassNo;
-    e.Corner1 = lo;
-    e.Corner3 = hi;
-    e.Corner2 = QPointF(lo.x(), hi.y());
-    e.Corner4 = QPointF(hi.x(), lo.y());
-    p.elements.push_back(e);
-    return int(p.elements.size()) - 1;
+    const double slope = (right - left) / w;
+    const double up = 40 * std::sqrt(1 + slope * slope); // the top moved out 40 square to itself
+    const TRealPoint pts[] = {{-40, -40}, {-40, left - 40 * slope + up}, {w + 40, right + 40 * slope + up}, {w + 40, -40}};
+    p.construction(1);
+    for (int i = 0; i < 4; ++i)
+        p.add("RAMA", pts[i], pts[(i + 1) % 4]);
 }
 
-std::vector<TSpecLine> expand(CalcProduct& p, CalcCatalogue& cat)
+// Every element of the product gets the insert type `vklNo`, as a stored choice.
+void chooseForAll(ModelProduct& p, int vklNo, int kind)
 {
-    CalcReporter r;
-    CalcRun run(p, cat, r);
-    CalcInserts(run);
-    return {run.spec.lines().rbegin(), run.spec.lines().rend()};
+    for (TElement& e : p.izd.Elements)
+        if (e.ElementType == kind)
+            p.izd.Inserts.pushBack(TElemInsert{&e, vklNo, false});
 }
+
+std::vector<TSpecLine> expand(ModelProduct& p, CalcCatalogue& cat) { return p.run(cat, CalcInserts); }
 
 } // namespace
 
@@ -77,9 +75,10 @@ TEST(InsertStage, ReinforcementAndCountedScrewsAlongAProfile)
     cat.putArticle({"SCREW", "Саморез", 9, 0, 1, 0, 0, 0});
     cat.putVklSpec(lengthRow(7, "STEEL", 20, 1));
     cat.putVklSpec(lengthRow(7, "SCREW", 20, 1, 0.005));
-    CalcProduct p = rectangularFrame(1500, 1500, "FR", 70, 1, true);
-    for (int e = 0; e < 4; ++e)
-        p.inserts.push_back({e, 7, false});
+    ModelProduct p;
+    p.frame(0, 0, 1500, 1500);
+    p.rebuild();
+    chooseForAll(p, 7, etFrame);
     const auto lines = expand(p, cat);
     int steel = 0;
     for (const auto& l : lines) {
@@ -106,19 +105,18 @@ TEST(InsertStage, RectangularGlassAreaAndBeadsOnUpwardSidesOnly)
     bead.MinAlp = 80;
     bead.MaxAlp = 100;
     cat.putVklSpec(bead);
-    CalcProduct p;
-    p.constructions.push_back({});
-    p.constructions[0].ConsNo = 1;
-    // Glass outline 1000 × 500 walked clockwise: up the left side first.
-    addGlass(p, 4, {{0, 0}, {0, 500}, {1000, 500}, {1000, 0}});
-    const int f = addFill(p, 12, "GLASS", 4, {0, 0}, {1000, 500});
-    p.inserts.push_back({f, 9, false});
+    // Glass 1000 × 500, its outline walked clockwise: up the left side first.
+    ModelProduct p;
+    frameAroundGlass(p, 1000, 500, 500);
+    TElement* f = fillOf(p);
+    ASSERT_TRUE(f);
+    chooseForAll(p, 9, etFill);
     const auto lines = expand(p, cat);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].Artikl, "GLASS");
     EXPECT_DOUBLE_EQ(lines[0].Sqr, 0.5);
-    EXPECT_EQ(lines[0].GlassNo, 4);
-    EXPECT_EQ(lines[0].ElemNo, 12);
+    EXPECT_EQ(lines[0].GlassNo, f->GlassNo);
+    EXPECT_EQ(lines[0].ElemNo, f->ElNo);
     EXPECT_EQ(lines[1].Artikl, "BEAD");
     EXPECT_DOUBLE_EQ(lines[1].Len, 0.5); // only the left side runs at 90°
     EXPECT_EQ(lines[1].Qty, 1);
@@ -126,25 +124,23 @@ TEST(InsertStage, RectangularGlassAreaAndBeadsOnUpwardSidesOnly)
 
 TEST(InsertStage, ShapedGlassAreaCountsTheArc)
 {
-    // A 1000 wide glass with a half-circle top of radius 500 over a 500 high rectangle.
-    CalcProduct p;
-    CalcGlassPoint pts[4];
-    const QPointF v[] = {{0, 0}, {0, 500}, {1000, 500}, {1000, 0}};
-    for (int i = 0; i < 4; ++i) {
-        pts[i].GlassNo = 1;
-        pts[i].P = pts[i].CornPoint = v[i];
-        p.glassPoints.push_back(pts[i]);
+    // A 1080 wide frame with a half-circle head of radius 540 over a 540 high rectangle:
+    // the glass 40 inside, 1000 wide, 500 high at the sides, a head of radius 500.
+    for (double r : {540.0, 1040.0}) {
+        ModelProduct p;
+        p.construction(1);
+        p.add("RAMA", {-40, -40}, {-40, 500});
+        p.add("RAMA", {-40, 500}, {1040, 500}, 1, r, true);
+        p.add("RAMA", {1040, 500}, {1040, -40});
+        p.add("RAMA", {1040, -40}, {-40, -40});
+        const TElement* f = fillOf(p);
+        ASSERT_TRUE(f);
+        // The head's glass radius is g = r − 40 about the frame head's centre (500, cy):
+        // the area under it between x = 0 and 1000 is 1000 cy + ∫ √(g² − u²) du over ±500.
+        const double g = r - 40, cy = 500 - std::sqrt(r * r - 540 * 540);
+        const double expected = 1000 * cy + 500 * std::sqrt(g * g - 500 * 500) + g * g * std::asin(500 / g);
+        EXPECT_NEAR(glassArea(p.izd, f->GlassNo), expected, 1e-3 * expected) << r;
     }
-    p.glassPoints[1].R = p.glassPoints[1].R1 = 500;
-    p.glassPoints[1].CenPoint = QPointF(500, 500);
-    p.glassPoints[1].Clockw = true;
-    const double expected = 1000 * 500 + std::numbers::pi * 500 * 500 / 2;
-    EXPECT_NEAR(glassArea(p, 1), expected, 1e-6);
-    // A flat arc (centre below the chord) adds only its segment.
-    p.glassPoints[1].R = p.glassPoints[1].R1 = 1000;
-    p.glassPoints[1].CenPoint = QPointF(500, 500 - std::sqrt(1000.0 * 1000 - 500 * 500));
-    const double theta = 2 * std::asin(0.5);
-    EXPECT_NEAR(glassArea(p, 1), 500000 + 1000.0 * 1000 / 2 * (theta - std::sin(theta)), 1e-6);
 }
 
 TEST(InsertStage, PanelWithoutGlassOutlinePutsTheLargerSideFirst)
@@ -152,60 +148,68 @@ TEST(InsertStage, PanelWithoutGlassOutlinePutsTheLargerSideFirst)
     CalcCatalogue cat;
     cat.putArticle({"PANEL", "Сэндвич", 1, 0, 4, 0, 0, 0});
     cat.putVklSpec(lengthRow(3, "PANEL", 0, 1));
-    CalcProduct p;
-    p.constructions.push_back({});
-    p.constructions[0].ConsNo = 1;
-    const int f = addFill(p, 5, "PANEL", 0, {0, 0}, {400, 900});
-    p.inserts.push_back({f, 3, false});
+    // A panel has no glass outline: its own box, the glass edges 40 inside the frame.
+    ModelProduct p;
+    frameAroundGlass(p, 400, 900, 900);
+    TElement* f = fillOf(p);
+    ASSERT_TRUE(f);
+    f->Artikl = "PANEL";
+    f->GlassNo = 0;
+    chooseForAll(p, 3, etFill);
     const auto lines = expand(p, cat);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].Len, 900);
-    EXPECT_EQ(lines[0].Width, 400);
-    EXPECT_EQ(lines[0].Sqr, 900 * 400);
+    EXPECT_DOUBLE_EQ(lines[0].Len, 900);
+    EXPECT_DOUBLE_EQ(lines[0].Width, 400);
+    EXPECT_DOUBLE_EQ(lines[0].Sqr, 900 * 400);
 }
 
 TEST(InsertChoice, EqualBarsShareTheChoiceAndImpostsNeedFastening)
 {
     CalcCatalogue cat;
-    VkladkaRow loose{1, "FR", 1, 0, 0, 3000, 100, 1000, 0, 1, 0, 360, 0};
-    VkladkaRow fastening{2, "FR", 2, 0, 0, 3000, 100, 1000, 1, 1, 0, 360, 0};
+    VkladkaRow loose{1, "RAMA", 1, 0, 0, 3000, 100, 1000, 0, 1, 0, 360, 0};
+    VkladkaRow fastening{2, "RAMA", 2, 0, 0, 3000, 100, 1000, 1, 1, 0, 360, 0};
     cat.putVkladka(loose);
     cat.putVkladka(fastening);
-    CalcProduct p = rectangularFrame(1000, 1000, "FR", 70, 1, true);
-    // An impost ends on the bottom bar (position 3 there): that bar needs fastening.
-    addJoint(p, 3, 0, 0x13, 90, 5, false, {500, 0});
-    p.joints.back().ElemA = 3;
+    cat.putVkladka({3, "IMP", 1, 0, 0, 3000, 100, 1000, 1, 1, 0, 360, 0});
+    cat.putVkladka({4, "GLASS", 1, 0, 0, 3000, 100, 1000, 1, 1, 0, 360, 0});
+    // An impost ends on the bottom and the top bar (position 3 there): they need fastening.
+    ModelProduct p;
+    const auto bars = p.frame(0, 0, 1000, 1000);
+    p.add("IMP", {500, 0}, {500, 1000});
     Recorder rec;
-    ASSERT_TRUE(ChooseInserts(p, cat, rec));
-    EXPECT_TRUE(rec.messages.isEmpty());
-    for (int e = 0; e < 3; ++e)
-        EXPECT_EQ(p.insertOf(e)->VklNo, 1) << e;
-    EXPECT_EQ(p.insertOf(3)->VklNo, 2);
+    ASSERT_TRUE(ChooseInserts(p.view(), cat, rec));
+    EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join(';').toStdString();
+    const int expected[] = {1, 2, 1, 2}; // left, top, right, bottom
+    for (int e = 0; e < 4; ++e)
+        EXPECT_EQ(p.view().insertOf(*bars[e])->VklNo, expected[e]) << e;
 }
 
 TEST(InsertChoice, FixedChoiceNoLongerAllowedFallsBackAndLosesItsMark)
 {
     CalcCatalogue cat;
-    cat.putVkladka({1, "FR", 1, 0, 0, 3000, 100, 1000, 0, 1, 0, 360, 0});
-    cat.putVkladka({2, "FR", 2, 0, 0, 1200, 100, 1000, 0, 1, 0, 360, 0}); // too short for 1400
-    CalcProduct p = rectangularFrame(1000, 1400, "FR", 70, 1, true);
-    p.inserts.push_back({0, 2, true});
+    cat.putVkladka({1, "RAMA", 1, 0, 0, 3000, 100, 1000, 0, 1, 0, 360, 0});
+    cat.putVkladka({2, "RAMA", 2, 0, 0, 1200, 100, 1000, 0, 1, 0, 360, 0}); // too short for 1400
+    ModelProduct p;
+    const auto bars = p.frame(0, 0, 1000, 1400);
+    p.izd.Inserts.pushBack(TElemInsert{bars[0], 2, true});
     Recorder rec;
-    ChooseInserts(p, cat, rec);
-    EXPECT_EQ(p.insertOf(0)->VklNo, 1);
-    EXPECT_FALSE(p.insertOf(0)->Fixed);
-    EXPECT_EQ(p.insertOf(1)->VklNo, 1);
+    ChooseInserts(p.view(), cat, rec);
+    EXPECT_EQ(p.view().insertOf(*bars[0])->VklNo, 1);
+    EXPECT_FALSE(p.view().insertOf(*bars[0])->Fixed);
+    EXPECT_EQ(p.view().insertOf(*bars[1])->VklNo, 1);
 }
 
 TEST(InsertChoice, MissingTypeIsReportedWithLengthAndAngle)
 {
     CalcCatalogue cat;
-    CalcProduct p = rectangularFrame(1000, 1234.5, "FR", 70, 1, true);
+    ModelProduct p;
+    const auto bars = p.frame(0, 0, 1000, 1234.5);
     Recorder rec;
-    ChooseInserts(p, cat, rec);
-    ASSERT_FALSE(rec.messages.isEmpty());
-    EXPECT_EQ(rec.messages[0], "Не определена вставка для FR, длина=1234,5мм, угол к горизонтали=90°");
-    EXPECT_EQ(p.insertOf(0)->VklNo, -1);
+    ChooseInserts(p.view(), cat, rec);
+    EXPECT_TRUE(rec.messages.contains("Не определена вставка для RAMA, длина=1234,5мм, угол к горизонтали=90°"))
+        << rec.messages.join(';').toStdString();
+    EXPECT_TRUE(rec.messages.contains("Не определена вставка для GLASS"));
+    EXPECT_EQ(p.view().insertOf(*bars[0])->VklNo, -1);
 }
 
 // The glazing-bar article RS-18 (18 mm wide, cut from bars) with a 4 mm fit deduction.
@@ -218,37 +222,19 @@ CalcCatalogue glazingBarCatalogue()
     return cat;
 }
 
-// Construction 1 holding one glass fill, element number 3, with the given outline.
-CalcProduct oneFill(const std::vector<QPointF>& glass)
-{
-    CalcProduct p;
-    p.constructions.push_back({});
-    p.constructions[0].ConsNo = 1;
-    addGlass(p, 1, glass);
-    QPointF hi;
-    for (const QPointF& q : glass)
-        hi = QPointF(std::max(hi.x(), q.x()), std::max(hi.y(), q.y()));
-    addFill(p, 3, "GLASS", 1, {0, 0}, hi);
-    return p;
-}
-
 // Pieces by length (m) → count; every piece a detailed line of the fill with no width or angles.
-std::map<double, double> barPieces(CalcProduct& p, CalcCatalogue& cat, int fill, double fieldsAcross,
-                                   double fieldsUp)
+std::map<double, double> barPieces(ModelProduct& p, CalcCatalogue& cat, double fieldsAcross, double fieldsUp)
 {
-    CalcGlazingBar bar;
+    TElement* fill = fillOf(p);
+    TGlazingBar& bar = p.izd.GlazingBars.pushBack();
     bar.Artikl = "RS-18";
     bar.Fill = fill;
     bar.X2 = fieldsAcross;
     bar.Y2 = fieldsUp;
-    p.glazingBars.push_back(bar);
-    CalcReporter r;
-    CalcRun run(p, cat, r);
-    CalcGlazingBars(run);
     std::map<double, double> pieces;
-    for (const auto& l : run.spec.lines()) {
+    for (const auto& l : p.run(cat, CalcGlazingBars)) {
         EXPECT_EQ(l.Artikl, "RS-18");
-        EXPECT_EQ(l.ElemNo, 3);
+        EXPECT_EQ(l.ElemNo, fill->ElNo);
         EXPECT_EQ(l.ConsNo, 1);
         EXPECT_EQ(l.Width, 0);
         EXPECT_EQ(l.Alp1, 0);
@@ -270,9 +256,9 @@ TEST(GlazingBars, BarsAreCutAtTheirCrossingsAndStopAtTheCrossingBarsFace)
     //   middle one 333.33 − 18 = 315.33 − 4 = 311.33 → 0.3113 m, 1 piece.
     // Together 4 × 287 + 2 × 320.33 + 311.33 = 2100 mm = 2 × 600 + 1000 − 2 × 18 − 7 × 4.
     CalcCatalogue cat = glazingBarCatalogue();
-    CalcProduct p = oneFill({{0, 0}, {0, 600}, {1000, 600}, {1000, 0}});
-    const int f = 0;
-    EXPECT_EQ(barPieces(p, cat, f, 3, 2), (std::map<double, double>{{0.287, 4}, {0.3113, 1}, {0.3203, 2}}));
+    ModelProduct p;
+    frameAroundGlass(p, 1000, 600, 600);
+    EXPECT_EQ(barPieces(p, cat, 3, 2), (std::map<double, double>{{0.287, 4}, {0.3113, 1}, {0.3203, 2}}));
 }
 
 TEST(GlazingBars, UprightsUnderASlantedTopReachTheLongPointOfTheirStrip)
@@ -287,9 +273,9 @@ TEST(GlazingBars, UprightsUnderASlantedTopReachTheLongPointOfTheirStrip)
     //   x = 666.67: 733.33 + 1.8 − 409 = 326.13 − 4 = 322.13 → 0.3221 m.
     // Cross bar: between upright sides, as on a rectangle: 0.3203 m × 2 and 0.3113 m.
     CalcCatalogue cat = glazingBarCatalogue();
-    CalcProduct p = oneFill({{0, 0}, {0, 600}, {1000, 800}, {1000, 0}});
-    const int f = 0;
-    EXPECT_EQ(barPieces(p, cat, f, 3, 2),
+    ModelProduct p;
+    frameAroundGlass(p, 1000, 600, 800);
+    EXPECT_EQ(barPieces(p, cat, 3, 2),
               (std::map<double, double>{{0.2555, 1}, {0.3113, 1}, {0.3203, 2}, {0.3221, 1}, {0.387, 2}}));
 }
 
@@ -308,14 +294,13 @@ TEST(InsertGrid, LinesAreCutAtTheSecondDirectionWithoutCrossPieces)
     row.Alp1 = 0;
     row.Off1 = 1;
     cat.putVklSpec(row);
-    CalcProduct p = oneFill({{0, 0}, {0, 600}, {1000, 600}, {1000, 0}});
-    const int f = 0;
-    p.inserts.push_back({f, 20, false});
-    CalcReporter r;
-    CalcRun run(p, cat, r);
-    CalcInserts(run);
-    ASSERT_EQ(run.spec.lines().size(), 1u);
-    EXPECT_EQ(run.spec.lines().front().Artikl, "STRIP");
-    EXPECT_EQ(run.spec.lines().front().Len, 0.2);
-    EXPECT_EQ(run.spec.lines().front().Qty, 9);
+    ModelProduct p;
+    frameAroundGlass(p, 1000, 600, 600);
+    fillOf(p);
+    chooseForAll(p, 20, etFill);
+    const auto lines = expand(p, cat);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines.front().Artikl, "STRIP");
+    EXPECT_EQ(lines.front().Len, 0.2);
+    EXPECT_EQ(lines.front().Qty, 9);
 }

@@ -528,7 +528,7 @@ VELARIS_DB_TEST_P(PersistenceTest, FailedStoreLeavesThePreviousProductAsItWas)
     // A failing calculation step inside the save, for a new product: no number, no rows.
     TProductKey fresh{16, 1, 0};
     TStoreOptions failing;
-    failing.writeSpecification = [](db::Engine&, const TProductKey&) {
+    failing.afterSpecification = [](db::Engine&, const TProductKey&) {
         throw UserError("Фурнитура не подходит для этих размеров!");
     };
     EXPECT_THROW(StoreProduct(engine(), fresh, izd, failing), UserError);

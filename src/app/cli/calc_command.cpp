@@ -39,7 +39,7 @@ int calc(const CliArgs& args)
     TIzdData& izd = product->izd;
 
     StderrReporter reporter;
-    calc::ProductKey calcKey{key.InvNo, key.DepNo, key.OrdNo};
+    TProductKey calcKey{key.InvNo, key.DepNo, key.OrdNo};
     const calc::CalcModes modes{true, false, args.has(QStringLiteral("no-save"))};
     const calc::ProductCalcResult r = calc::CalculateProduct(*engine, izd, calcKey, modes, reporter);
     if (!r.ok) {

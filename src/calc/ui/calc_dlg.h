@@ -8,7 +8,7 @@
 
 #include "calc/calc_session.h"
 #include "calc/calculation.h"
-#include "calc/product_store.h"
+#include "construction/persistence.h"
 
 class QButtonGroup;
 class QLabel;
@@ -28,7 +28,7 @@ namespace velaris::calc {
 
 // What the dialog borrows from its editor for one run.
 struct TCalcInput {
-    ProductKey Key;
+    TProductKey Key;
     CalcModes Modes;
     double Price = 0, PriceDeal = 0; // the editor's last prices
     bool Modified = false;           // changed since the last calculation

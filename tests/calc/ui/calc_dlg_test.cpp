@@ -120,7 +120,7 @@ VELARIS_DB_TEST_P(CalcDlgTest, AProductWithoutDepartmentGoesToANewInvoiceOfTheCa
     TCalcDlg dlg(engine(), editor->Model, input, messages);
     dlg.RunButton->click();
     ASSERT_FALSE(dlg.session().CalcFailed) << dlg.session().FailText.toStdString();
-    const ProductKey key = dlg.session().key();
+    const TProductKey key = dlg.session().key();
     EXPECT_EQ(key.DepNo, 2);
     EXPECT_GT(key.InvNo, 0);
     EXPECT_EQ(key.OrdNo, 1);

@@ -100,7 +100,7 @@ TEST_P(OrderFormTest, NewProductDrawnAndCalculatedStoresWhatTheCommandLineCalcul
     RecordingMessages quiet;
     LoadProduct(engine(), TProductKey{1, 1, 1}, izd, &quiet, true);
     calc::CalcReporter reporter;
-    calc::ProductKey key{1, 1, 1};
+    TProductKey key{1, 1, 1};
     const calc::ProductCalcResult r = calc::CalculateProduct(engine(), izd, key, {true, false, false}, reporter);
     ASSERT_TRUE(r.ok) << r.failText.toStdString();
     std::vector<Row> cli;
@@ -391,7 +391,7 @@ TEST_P(OrderFormTest, ASilentEditorPricesAStoredProductWithoutDialogsOrStoring)
     RecordingMessages quiet;
     LoadProduct(engine(), TProductKey{1, 1, 1}, izd, &quiet, true);
     calc::CalcReporter reporter;
-    calc::ProductKey key{1, 1, 1};
+    TProductKey key{1, 1, 1};
     const calc::ProductCalcResult r = calc::CalculateProduct(engine(), izd, key, {true, false, true}, reporter);
     EXPECT_DOUBLE_EQ(silent->Price, r.PriceTotal);
     EXPECT_NEAR(silent->Price, stored, 0.01 * stored);
