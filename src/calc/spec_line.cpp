@@ -4,15 +4,6 @@
 
 namespace velaris::calc {
 
-double TSpecLine::totQty() const
-{
-    if (Sqr != 0)
-        return Qty * Sqr;
-    if (Len != 0)
-        return Qty * Len;
-    return Qty;
-}
-
 void SpecLines::AddSpecLine(const QString& artikl, int elemNo, int consNo, double radius, double qty,
                             double len, double width, double alp1, double alp2, int glassNo, bool detailed,
                             double sqr)

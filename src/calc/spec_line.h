@@ -6,24 +6,12 @@
 #include <QString>
 #include <list>
 
+#include "construction/persistence.h"
+
 namespace velaris::calc {
 
-struct TSpecLine {
-    QString Artikl;
-    int ElemNo = 0;
-    int ConsNo = 0;
-    double Radius = 0;
-    double Qty = 0;
-    double Len = 0;
-    double Width = 0;
-    double Sqr = 0;
-    double Alp1 = 0;
-    double Alp2 = 0;
-    int GlassNo = 0;
-
-    // Quantity in the article's unit: area, else length, else pieces, times the count.
-    double totQty() const;
-};
+// The line type is the stored one (construction/persistence.h).
+using velaris::TSpecLine;
 
 class SpecLines {
 public:

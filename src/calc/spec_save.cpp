@@ -106,8 +106,7 @@ SaveResult SaveSpecification(CalcRun& run, db::Engine* engine, TIzdData& izd, TP
             } else if (missing.isEmpty()) {
                 missing = missingPrice(l.Artikl);
             }
-            rows.push_back({l.Artikl, l.ElemNo, l.ConsNo, l.Qty, l.Len, l.Width, l.Radius, l.GlassNo, l.Alp1, l.Alp2,
-                            price, l.Sqr, l.totQty()});
+            rows.push_back({l, price});
             priced.push_back({l.Artikl, price, l.Qty, l.Len, l.Sqr});
         }
     if (!missing.isEmpty()) {

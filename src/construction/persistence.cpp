@@ -353,14 +353,15 @@ void writeGlassRows(db::Engine& engine, const TProductKey& key, const TIzdData& 
 
 void writeSpecRow(db::Engine& engine, const TProductKey& key, const TSpecRow& r)
 {
+    const TSpecLine& l = r.line;
     QVariantMap p = keyParams(key);
-    p.insert({{QStringLiteral("ElemNo"), r.ElemNo},   {QStringLiteral("ConsNo"), r.ConsNo},
-              {QStringLiteral("Artikl"), r.Artikl.left(ArticleLength)},
-              {QStringLiteral("Qty"), r.Qty},         {QStringLiteral("Len"), r.Len},
-              {QStringLiteral("Width"), r.Width},     {QStringLiteral("Radius"), r.Radius},
-              {QStringLiteral("GlassNo"), r.GlassNo}, {QStringLiteral("Alp1"), r.Alp1},
-              {QStringLiteral("Alp2"), r.Alp2},       {QStringLiteral("Price"), r.Price},
-              {QStringLiteral("Sqr"), r.Sqr},         {QStringLiteral("TotQty"), r.TotQty}});
+    p.insert({{QStringLiteral("ElemNo"), l.ElemNo},   {QStringLiteral("ConsNo"), l.ConsNo},
+              {QStringLiteral("Artikl"), l.Artikl.left(ArticleLength)},
+              {QStringLiteral("Qty"), l.Qty},         {QStringLiteral("Len"), l.Len},
+              {QStringLiteral("Width"), l.Width},     {QStringLiteral("Radius"), l.Radius},
+              {QStringLiteral("GlassNo"), l.GlassNo}, {QStringLiteral("Alp1"), l.Alp1},
+              {QStringLiteral("Alp2"), l.Alp2},       {QStringLiteral("Price"), r.Price},
+              {QStringLiteral("Sqr"), l.Sqr},         {QStringLiteral("TotQty"), l.totQty()}});
     engine.exec(QStringLiteral("INSERT INTO OrdSpec (InvNo, DepNo, OrdNo, ElemNo, ConsNo, Artikl, Qty, Len, Width, "
                                "Radius, GlassNo, Alp1, Alp2, Dop, Price, Sqr, TotQty) VALUES (:InvNo, :DepNo, "
                                ":OrdNo, :ElemNo, :ConsNo, :Artikl, :Qty, :Len, :Width, :Radius, :GlassNo, :Alp1, "
@@ -452,6 +453,15 @@ int NextProductNumber(db::Engine& engine, int invoice, int department)
                                                        " WHERE (InvNum=:InvNo)AND(Department=:DepNo)"),
                                         {{QStringLiteral("InvNo"), invoice}, {QStringLiteral("DepNo"), department}});
     return last.isNull() || !last.isValid() ? 1 : last.toInt() + 1;
+}
+
+double TSpecLine::totQty() const
+{
+    if (Sqr != 0)
+        return Qty * Sqr;
+    if (Len != 0)
+        return Qty * Len;
+    return Qty;
 }
 
 void StoreProduct(db::Engine& engine, TProductKey& key, TIzdData& izd, const TStoreOptions& options)

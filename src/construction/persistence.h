@@ -71,21 +71,29 @@ struct TSchemePictures {
 // Draws the pictures of a product (the drawing code provides it).
 using SchemePictureWriter = std::function<TSchemePictures(TIzdData& izd, bool schemeMode)>;
 
-// One calculated OrdSpec row (Dop = 0) with its unit price.
-struct TSpecRow {
+// One line of a product's specification: an article with its element, construction,
+// quantity and sizes, as the calculation builds it and OrdSpec stores it.
+struct TSpecLine {
     QString Artikl;
     int ElemNo = 0;
     int ConsNo = 0;
+    double Radius = 0;
     double Qty = 0;
     double Len = 0;
     double Width = 0;
-    double Radius = 0;
-    int GlassNo = 0;
+    double Sqr = 0;
     double Alp1 = 0;
     double Alp2 = 0;
+    int GlassNo = 0;
+
+    // Quantity in the article's unit: area, else length, else pieces, times the count.
+    double totQty() const;
+};
+
+// One calculated OrdSpec row (Dop = 0): the line with its unit price.
+struct TSpecRow {
+    TSpecLine line;
     double Price = 0;
-    double Sqr = 0;
-    double TotQty = 0;
 };
 
 struct TStoreOptions {

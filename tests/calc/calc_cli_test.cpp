@@ -76,4 +76,34 @@ VELARIS_DB_TEST_P(CalcCliTest, CalculatesEveryDemoProduct)
     engine().open();
 }
 
+VELARIS_DB_TEST_P(CalcCliTest, TwoWorkstationsCalculatingOneProductBothStoreItWhole)
+{
+    createSchema();
+    engine().close();
+    ASSERT_EQ(cli({"demo", "--db", dbArgument()}).code, 0);
+    const QStringList calc{"calc", "--db", dbArgument(), "--invoice", "0", "--department", "1", "--product", "2"};
+    ASSERT_EQ(cli(calc).code, 0);
+    engine().open();
+    auto rows = [&](const char* table) {
+        return engine()
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE InvNo=0 AND DepNo=1 AND OrdNo=2").arg(table))
+            .toInt();
+    };
+    const int ords = rows("Ords"), spec = rows("OrdSpec");
+    ASSERT_GT(ords, 0);
+    engine().close();
+    // The second save waits for the first and then replaces its rows whole.
+    for (int round = 0; round < 4; ++round) {
+        QProcess a, b;
+        a.start(QCoreApplication::applicationDirPath() + "/velaris-cli", calc);
+        b.start(QCoreApplication::applicationDirPath() + "/velaris-cli", calc);
+        ASSERT_TRUE(a.waitForFinished(60000) && b.waitForFinished(60000));
+        EXPECT_EQ(a.exitCode(), 0) << round << ": " << a.readAllStandardError().toStdString();
+        EXPECT_EQ(b.exitCode(), 0) << round << ": " << b.readAllStandardError().toStdString();
+    }
+    engine().open();
+    EXPECT_EQ(rows("Ords"), ords);
+    EXPECT_EQ(rows("OrdSpec"), spec);
+}
+
 INSTANTIATE_DB_SUITE(CalcCliTest);
