@@ -206,22 +206,17 @@ QString resolvedPath(const QString& path)
     return QDir::cleanPath(rest.isEmpty() ? canonical : canonical + QLatin1Char('/') + rest);
 }
 
-bool within(const QString& inner, const QString& outer)
-{
-    return inner == outer || inner.startsWith(outer.endsWith(QLatin1Char('/')) ? outer : outer + QLatin1Char('/'));
-}
-
-// A copy written into the working database's own directory would replace the live file.
+// A copy written into the working database's own directory would replace the live
+// file. A directory beside or below it (the usual "ARC" inside the database
+// directory) holds its own WinData.db and is fine.
 void requireSeparateDirectories(const Engine& working, const QString& archiveDir)
 {
     if (working.driver() != Driver::Local)
         return;
-    const QString database = resolvedPath(working.target().path);
-    const QString archive = resolvedPath(archiveDir);
-    if (within(archive, database) || within(database, archive))
+    if (resolvedPath(archiveDir) == resolvedPath(working.target().path))
         throw UserError(QStringLiteral("Директорий архивации ") + archiveDir +
-                        QStringLiteral(" не может совпадать с директорием базы данных, лежать в нем или "
-                                       "содержать его. Выберите другой директорий."));
+                        QStringLiteral(" совпадает с директорием базы данных: резервная копия заменила бы "
+                                       "рабочую базу данных. Выберите другой директорий."));
 }
 
 QString requireArchiveDir(const Engine& working, const QString& archiveDir)

@@ -95,7 +95,7 @@ VELARIS_DB_TEST_P(BackupWindowTest, ArchiveInTheDatabaseDirectoryIsRefusedInRuss
     setArchive(databaseDirectory());
     trigger("&Создание резервной копии");
     ASSERT_EQ(messages.shown.size(), 1);
-    EXPECT_TRUE(messages.shown[0].contains(QStringLiteral("не может совпадать с директорием базы данных")))
+    EXPECT_TRUE(messages.shown[0].contains(QStringLiteral("совпадает с директорием базы данных")))
         << messages.shown[0].toStdString();
     EXPECT_TRUE(QFileInfo::exists(databaseDirectory() + QStringLiteral("/WinData.db-wal")));
 }

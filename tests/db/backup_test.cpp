@@ -267,8 +267,9 @@ TEST(BackupArchiveDir, MissingOrUncreatableDirectoryIsRefused)
 }
 
 // A copy written over the live file would lose the other programs' commits, the
-// indexes and the journal: the directory is refused before anything is touched.
-VELARIS_DB_TEST_P(BackupTest, ArchiveDirectoryApartFromTheDatabaseDirectory)
+// indexes and the journal: the database directory itself, however it is named, is
+// refused before anything is touched.
+VELARIS_DB_TEST_P(BackupTest, ArchiveDirectoryIsNotTheDatabaseDirectory)
 {
     if (!isLocal())
         GTEST_SKIP() << "a server database has no directory";
@@ -279,16 +280,14 @@ VELARIS_DB_TEST_P(BackupTest, ArchiveDirectoryApartFromTheDatabaseDirectory)
     const QString parentLink = links.filePath(QStringLiteral("parent"));
     ASSERT_TRUE(QFile::link(QFileInfo(db).absolutePath(), parentLink));
     const QString inside = db + QStringLiteral("/arc");
+    ASSERT_TRUE(QDir().mkpath(inside));
     const QStringList refused{db,
                               db + QStringLiteral("/"),
-                              inside,
-                              db + QStringLiteral("/new/deeper"),
-                              QFileInfo(db).absolutePath(),
                               link,
-                              link + QStringLiteral("/arc"),
-                              parentLink,
+                              link + QStringLiteral("/"),
+                              inside + QStringLiteral("/.."),
+                              parentLink + QLatin1Char('/') + QFileInfo(db).fileName(),
                               db + QStringLiteral("/../") + QFileInfo(db).fileName()};
-    ASSERT_TRUE(QDir().mkpath(inside));
     const QStringList files = QDir(db).entryList(QDir::Files | QDir::Hidden);
     ASSERT_TRUE(files.contains(QStringLiteral("WinData.db-wal"))) << files.join(' ').toStdString();
     const QStringList before = snapshot(engine());
@@ -301,7 +300,7 @@ VELARIS_DB_TEST_P(BackupTest, ArchiveDirectoryApartFromTheDatabaseDirectory)
                     backupDatabase(engine(), dir);
                 ADD_FAILURE() << dir.toStdString() << " accepted";
             } catch (const UserError& e) {
-                EXPECT_TRUE(e.text().contains(QStringLiteral("не может совпадать с директорием базы данных")))
+                EXPECT_TRUE(e.text().contains(QStringLiteral("совпадает с директорием базы данных")))
                     << e.text().toStdString();
             }
         }
@@ -309,9 +308,13 @@ VELARIS_DB_TEST_P(BackupTest, ArchiveDirectoryApartFromTheDatabaseDirectory)
     EXPECT_EQ(QDir(db).entryList(QDir::Files | QDir::Hidden), files);
     EXPECT_EQ(snapshot(engine()), before);
     EXPECT_EQ(engine().scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
-    // A sibling whose name merely begins with the database directory's is another directory.
-    EXPECT_TRUE(backupDatabase(engine(), db + QStringLiteral("-archive")).complete());
-    QDir(db + QStringLiteral("-archive")).removeRecursively();
+    // The usual "ARC" inside the database directory, also through a link, holds a file of its own.
+    for (const QString& dir : {inside, link + QStringLiteral("/ARC")}) {
+        ASSERT_TRUE(backupDatabase(engine(), dir).complete()) << dir.toStdString();
+        EXPECT_EQ(restoreDatabase(engine(), dir).tables, 46);
+    }
+    EXPECT_EQ(snapshot(engine()), before);
+    EXPECT_TRUE(QFileInfo::exists(db + QStringLiteral("/WinData.db-wal")));
 }
 
 VELARIS_DB_TEST_P(BackupTest, SecondBackupIntoOneArchiveIsRefusedWhileTheFirstRuns)
