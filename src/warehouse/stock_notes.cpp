@@ -76,6 +76,19 @@ void setMade(Engine& engine, const NoteProduct& p, int made, const QString& cond
 
 } // namespace
 
+bool installationKeepsStock(Engine& engine)
+{
+    const int department = db::readSettingInt(engine, db::key::Department);
+    return department != 0 && department == db::readSettingInt(engine, db::key::WarehouseDepartment);
+}
+
+void requireStockInstallation(Engine& engine)
+{
+    if (!installationKeepsStock(engine))
+        throw UserError(QStringLiteral("Накладные ведет только отдел склада (отдел %1)")
+                            .arg(db::readSettingInt(engine, db::key::WarehouseDepartment)));
+}
+
 QString noteCaption(const Note& note)
 {
     return (note.receipt ? QStringLiteral("Приходная накладная №") : QStringLiteral("Расходная накладная №"))

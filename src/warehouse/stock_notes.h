@@ -18,6 +18,12 @@ namespace velaris::warehouse {
 // The table numbers the exchange knows the stock tables by.
 inline constexpr int StockTableNo = 31;
 
+// Whether this installation keeps the stock: "Склад: отдел №" is its own department.
+// Only that installation creates, changes, posts and unposts notes.
+bool installationKeepsStock(db::Engine& engine);
+// Throws UserError when this installation does not keep the stock.
+void requireStockInstallation(db::Engine& engine);
+
 struct Note {
     int MoveNo = 0;
     int WhsNo = 1;
