@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QSqlQuery>
+#include <algorithm>
+#include <map>
 
 namespace velaris::calc {
 
@@ -65,9 +67,16 @@ double noSaveLineTotal(double amount, double unitPrice)
 
 double priceGroup(double amount, double price, double ratio, int prec)
 {
-    const int p = prec > 0 ? prec : 0;
-    const double unit = RoundTo(ratio * price, p);
-    return RoundTo(Round4(amount) * unit, p);
+    const double unit = double(ToMinorUnits(ratio * price, prec));
+    return FromMinorUnits(double(Round(Round4(amount) * unit)), prec);
+}
+
+double priceOfGroups(const std::vector<SpecGroup>& groups, double ratio, int prec)
+{
+    double total = 0;
+    for (const SpecGroup& g : groups)
+        total += priceGroup(g.amount(), g.price, ratio, prec);
+    return total;
 }
 
 namespace {
@@ -77,11 +86,48 @@ QVariantMap productKey(int invNo, int depNo, int ordNo)
     return {{QStringLiteral("InvNo"), invNo}, {QStringLiteral("DepNo"), depNo}, {QStringLiteral("OrdNo"), ordNo}};
 }
 
-// Amount of a group of specification rows: area, else length, else pieces.
-double groupAmount(const QSqlQuery& q, int sumQty, int sumLen, int sumSqr)
+// A grouped row whose columns from `first` on are Price, SumQty, SumLen, SumSqr.
+SpecGroup readGroup(const QSqlQuery& q, int first)
 {
-    const double sqr = q.value(sumSqr).toDouble(), len = q.value(sumLen).toDouble();
-    return sqr != 0 ? sqr : (len != 0 ? len : q.value(sumQty).toDouble());
+    return {q.value(first).toDouble(), q.value(first + 1).toDouble(), q.value(first + 2).toDouble(),
+            q.value(first + 3).toDouble()};
+}
+
+const char* const GroupSums = "Sum(Qty) as SumQty, Sum(Len*Qty) as SumLen, Sum(Sqr*Qty) as SumSqr ";
+
+// Products written by one UPDATE; three parameters each stay within SQLite's limit.
+constexpr int UpdateBatch = 250;
+
+struct PricedProduct {
+    int ordNo;
+    double qty;
+    double price;
+};
+
+// Writes Qty and Price of many products of one invoice with one statement per batch.
+void writeProductPrices(db::Engine& engine, int invNo, int depNo, const std::vector<PricedProduct>& products)
+{
+    const QVariant now = db::sqlTimestamp(QDateTime::currentDateTime());
+    for (size_t start = 0; start < products.size(); start += UpdateBatch) {
+        const size_t end = std::min(products.size(), start + UpdateBatch);
+        QString qtyCases, priceCases, list;
+        QVariantMap values{{QStringLiteral("InvNo"), invNo}, {QStringLiteral("DepNo"), depNo},
+                           {QStringLiteral("Now"), now}};
+        for (size_t i = start; i < end; ++i) {
+            const QString n = QString::number(i - start);
+            qtyCases += QStringLiteral(" WHEN :o%1 THEN :q%1").arg(n);
+            priceCases += QStringLiteral(" WHEN :o%1 THEN :p%1").arg(n);
+            list += (i == start ? QStringLiteral(":o") : QStringLiteral(", :o")) + n;
+            values.insert(QStringLiteral("o") + n, products[i].ordNo);
+            values.insert(QStringLiteral("q") + n, products[i].qty);
+            values.insert(QStringLiteral("p") + n, products[i].price);
+        }
+        engine.exec(QStringLiteral("UPDATE InvSpec SET Qty=CASE OrdNo%1 ELSE Qty END, "
+                                   "Price=CASE OrdNo%2 ELSE Price END, DateUpd=:Now "
+                                   "WHERE (InvNum=:InvNo) AND (Department=:DepNo) AND OrdNo IN (%3)")
+                        .arg(qtyCases, priceCases, list),
+                    values);
+    }
 }
 
 } // namespace
@@ -89,81 +135,114 @@ double groupAmount(const QSqlQuery& q, int sumQty, int sumLen, int sumSqr)
 double ProductPrice(db::Engine& engine, int invNo, int depNo, int prec, double ratio, int ordNo)
 {
     const QVariantMap key = productKey(invNo, depNo, ordNo);
-    QSqlQuery q = engine.query(QStringLiteral("SELECT Artikl, Price, Sum(Qty) as SumQty, "
-                                              "Sum(Len*Qty) as SumLen,Sum(Sqr*Qty) as SumSqr "
-                                              "FROM OrdSpec "
-                                              "WHERE ((InvNo=:InvNo) AND (DepNo=:DepNo) AND "
-                                              "(OrdNo=:OrdNo) AND (Dop=0)) GROUP BY Artikl, Price"),
+    QSqlQuery q = engine.query(QStringLiteral("SELECT Artikl, Price, ") + QLatin1String(GroupSums) +
+                                   QStringLiteral("FROM OrdSpec "
+                                                  "WHERE ((InvNo=:InvNo) AND (DepNo=:DepNo) AND "
+                                                  "(OrdNo=:OrdNo) AND (Dop=0)) GROUP BY Artikl, Price"),
                                key);
-    double total = 0;
+    std::vector<SpecGroup> groups;
     while (q.next())
-        total += priceGroup(groupAmount(q, 2, 3, 4), q.value(1).toDouble(), ratio, prec);
+        groups.push_back(readGroup(q, 1));
+    const double total = priceOfGroups(groups, ratio, prec);
 
     const QVariant qty = engine.scalar(QStringLiteral("SELECT Qty FROM InvSpec WHERE (InvNum=:InvNo) AND "
                                                       "(Department=:DepNo) AND (OrdNo=:OrdNo)"),
                                        key);
-    if (qty.isValid()) {
-        QVariantMap values = key;
-        values.insert(QStringLiteral("Qty"), double(Round(qty.toDouble())));
-        values.insert(QStringLiteral("Price"), total);
-        values.insert(QStringLiteral("Now"), db::sqlTimestamp(QDateTime::currentDateTime()));
-        engine.exec(QStringLiteral("UPDATE InvSpec SET Qty=:Qty, Price=:Price, DateUpd=:Now "
-                                   "WHERE (InvNum=:InvNo) AND (Department=:DepNo) AND (OrdNo=:OrdNo)"),
-                    values);
-    }
+    if (qty.isValid())
+        writeProductPrices(engine, invNo, depNo, {{ordNo, double(Round(qty.toDouble())), total}});
     return total;
 }
 
-double InvoiceAmount(db::Engine& engine, int invNo, int depNo, int prec)
+int RepriceProducts(db::Engine& engine, int invNo, int depNo, int prec, double ratio)
 {
+    const QVariantMap inv{{QStringLiteral("InvNo"), invNo}, {QStringLiteral("DepNo"), depNo}};
+    std::map<int, std::vector<SpecGroup>> groups;
+    QSqlQuery q = engine.query(QStringLiteral("SELECT OrdNo, Price, ") + QLatin1String(GroupSums) +
+                                   QStringLiteral("FROM OrdSpec WHERE (InvNo=:InvNo) AND (DepNo=:DepNo) AND "
+                                                  "(OrdNo<>0) AND (Dop=0) GROUP BY OrdNo, Artikl, Price"),
+                               inv);
+    while (q.next())
+        groups[q.value(0).toInt()].push_back(readGroup(q, 1));
+
+    std::vector<PricedProduct> priced;
+    QSqlQuery items = engine.query(QStringLiteral("SELECT OrdNo, Qty FROM InvSpec WHERE (InvNum=:InvNo) AND "
+                                                  "(Department=:DepNo) AND (OrdNo<>0) ORDER BY OrdNo"),
+                                   inv);
+    while (items.next()) {
+        const int ordNo = items.value(0).toInt();
+        const auto g = groups.find(ordNo);
+        priced.push_back({ordNo, double(Round(items.value(1).toDouble())),
+                          g == groups.end() ? 0.0 : priceOfGroups(g->second, ratio, prec)});
+    }
+    db::Transaction tx(engine);
+    writeProductPrices(engine, invNo, depNo, priced);
+    tx.commit();
+    return int(priced.size());
+}
+
+InvoiceTotals invoiceTotals(db::Engine& engine, int invNo, int depNo, int prec)
+{
+    InvoiceTotals t;
     const QVariantMap inv{{QStringLiteral("InvNo"), invNo}, {QStringLiteral("DepNo"), depNo}};
     QSqlQuery head = engine.query(QStringLiteral("SELECT Ratio, ItemDiscount, DopDiscount, DiscountPcnt, DiscountAbs "
                                                  "FROM Invoices WHERE (InvNum=:InvNo) AND (Department=:DepNo)"),
                                   inv);
     if (!head.next())
-        return 0;
+        return t;
+    t.exists = true;
     const double ratio = head.value(0).toDouble();
     const double itemDiscount = head.value(1).toDouble(), dopDiscount = head.value(2).toDouble();
     const double discountPcnt = head.value(3).toDouble(), discountAbs = head.value(4).toDouble();
-    const int p = prec > 0 ? prec : 0;
-    auto R = [p](double x) { return RoundTo(x, p); };
+    auto R = [prec](double x) { return RoundTo(x, prec); };
 
-    double products = 0;
     QSqlQuery items = engine.query(
-        QStringLiteral("SELECT Qty, Price FROM InvSpec WHERE (InvNum=:InvNo) AND (Department=:DepNo)"), inv);
-    while (items.next())
-        products += R(items.value(0).toDouble() * items.value(1).toDouble());
+        QStringLiteral("SELECT Qty, Price, S FROM InvSpec WHERE (InvNum=:InvNo) AND (Department=:DepNo)"), inv);
+    while (items.next()) {
+        const double qty = items.value(0).toDouble();
+        t.P += R(qty * items.value(1).toDouble());
+        t.productQty += qty;
+        t.productArea += items.value(2).toDouble() * qty;
+    }
 
-    double accessories = 0;
-    QSqlQuery dop = engine.query(QStringLiteral("SELECT Artikl, Price, Sum(Qty) as SumQty, Sum(Len*Qty) as SumLen, "
-                                                "Sum(Sqr*Qty) as SumSqr FROM OrdSpec "
-                                                "WHERE (InvNo=:InvNo) AND (DepNo=:DepNo) AND (Dop>0) "
-                                                "GROUP BY Artikl, Price"),
+    std::vector<SpecGroup> accessories;
+    QSqlQuery dop = engine.query(QStringLiteral("SELECT Artikl, Price, ") + QLatin1String(GroupSums) +
+                                     QStringLiteral("FROM OrdSpec WHERE (InvNo=:InvNo) AND (DepNo=:DepNo) AND "
+                                                    "(Dop>0) GROUP BY Artikl, Price"),
                                  inv);
     while (dop.next())
-        accessories += priceGroup(groupAmount(dop, 2, 3, 4), dop.value(1).toDouble(), ratio, prec);
+        accessories.push_back(readGroup(dop, 1));
+    t.A = priceOfGroups(accessories, ratio, prec);
 
-    double works = 0;
     QSqlQuery w = engine.query(QStringLiteral("SELECT PriceAbs, PriceInPer, DiscountOnWork FROM DopWork "
                                               "WHERE (InvNo=:InvNo) AND (DepNo=:DepNo)"),
                                inv);
     while (w.next()) {
         const double abs = w.value(0).toDouble(), per = w.value(1).toDouble(), disc = w.value(2).toDouble();
-        works += abs > 0 ? R(abs * (1 - disc / 100)) : R(per / 100 * (products + accessories) * (1 - disc / 100));
+        t.W += abs > 0 ? R(abs * (1 - disc / 100)) : R(per / 100 * (t.P + t.A) * (1 - disc / 100));
     }
 
-    double total = R(products * (1 - itemDiscount / 100)) + R(accessories * (1 - dopDiscount / 100)) + works;
+    double total = R(t.P * (1 - itemDiscount / 100)) + R(t.A * (1 - dopDiscount / 100)) + t.W;
     if (discountPcnt != 0)
         total = R(total * (1 - discountPcnt / 100));
+    // An absolute discount larger than what remains leaves nothing to pay, never a debt.
     if (discountAbs != 0)
-        total = R(total - discountAbs);
-    QVariantMap values = inv;
-    values.insert(QStringLiteral("Amount"), total);
-    values.insert(QStringLiteral("Now"), db::sqlTimestamp(QDateTime::currentDateTime()));
+        total = std::max(0.0, R(total - discountAbs));
+    t.Amount = total;
+    return t;
+}
+
+double InvoiceAmount(db::Engine& engine, int invNo, int depNo, int prec)
+{
+    const InvoiceTotals t = invoiceTotals(engine, invNo, depNo, prec);
+    if (!t.exists)
+        return 0;
     engine.exec(QStringLiteral("UPDATE Invoices SET Amount=:Amount, LastUpd=:Now "
                                "WHERE (InvNum=:InvNo) AND (Department=:DepNo)"),
-                values);
-    return total;
+                {{QStringLiteral("InvNo"), invNo},
+                 {QStringLiteral("DepNo"), depNo},
+                 {QStringLiteral("Amount"), t.Amount},
+                 {QStringLiteral("Now"), db::sqlTimestamp(QDateTime::currentDateTime())}});
+    return t.Amount;
 }
 
 QString priceBoxText(double value, const QString& suffix)

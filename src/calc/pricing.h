@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <functional>
+#include <vector>
 
 #include "calc/calc_product.h"
 
@@ -26,13 +27,44 @@ double lineAmount(double qty, double len, double sqr);
 // The line total added to the sale price when nothing is stored: unit price to
 // cents, amount to 4 decimals, total to cents.
 double noSaveLineTotal(double amount, double unitPrice);
-// One group of a product price in the invoice currency with `prec` decimals.
+// One group of specification rows of an article at one price, in the invoice
+// currency of precision `prec` (negative: tens, hundreds ...): the unit price in
+// minor units Round(s × ratio × price), times the amount taken to 4 decimals,
+// rounded again. Never overflows: minor units are 64-bit.
 double priceGroup(double amount, double price, double ratio, int prec);
 
+// Specification rows summed by (Artikl, Price): Sum(Qty), Sum(Len*Qty), Sum(Sqr*Qty).
+struct SpecGroup {
+    double price = 0;
+    double sumQty = 0, sumLen = 0, sumSqr = 0;
+    // Area, else length, else pieces.
+    double amount() const { return sumSqr != 0 ? sumSqr : (sumLen != 0 ? sumLen : sumQty); }
+};
+// The price of a product (or of an invoice's accessories) from its grouped rows.
+double priceOfGroups(const std::vector<SpecGroup>& groups, double ratio, int prec);
+
 // Prices the stored calculated rows of a product in the invoice currency, writes
-// InvSpec.Price (and rounds its Qty) and returns the price.
+// InvSpec.Price (and rounds its Qty) and returns the price. A failed write throws
+// DbError and leaves the stored price as it was.
 double ProductPrice(db::Engine& engine, int invNo, int depNo, int prec, double ratio, int ordNo);
-// Recomputes and stores the invoice amount; returns it (0 when the invoice is missing).
+// Re-prices every product (OrdNo above 0) of an invoice at once: one grouped query
+// for all their specification rows and batched updates, in one transaction.
+// Returns the number of products priced; a failed write throws DbError and changes nothing.
+int RepriceProducts(db::Engine& engine, int invNo, int depNo, int prec, double ratio);
+
+// The parts of an invoice amount, each rounded to the currency's precision.
+struct InvoiceTotals {
+    bool exists = false; // the invoice row was found
+    double P = 0;        // products
+    double A = 0;        // accessories
+    double W = 0;        // works
+    double Amount = 0;   // after the item and invoice discounts
+    double productQty = 0, productArea = 0; // sum of Qty, sum of S×Qty
+};
+// Computes the invoice amount without storing it.
+InvoiceTotals invoiceTotals(db::Engine& engine, int invNo, int depNo, int prec);
+// The amount service, the only writer of Invoices.Amount: recomputes and stores the
+// amount (with LastUpd); returns it (0 when the invoice is missing, nothing written).
 double InvoiceAmount(db::Engine& engine, int invNo, int depNo, int prec);
 
 // The price box: empty for 0, else thousands separators, 2 decimals and the suffix.
