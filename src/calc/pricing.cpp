@@ -60,23 +60,30 @@ double lineAmount(double qty, double len, double sqr)
     return qty;
 }
 
-double noSaveLineTotal(double amount, double unitPrice)
+namespace {
+
+// n / d to the nearest integer, an exact half to the even one (d > 0).
+std::int64_t divideHalfEven(__int128 n, std::int64_t d)
 {
-    return RoundTo(Round4(amount) * RoundTo(unitPrice, 2), 2);
+    __int128 q = n / d, r = n % d;
+    if (r < 0) {
+        q -= 1;
+        r += d;
+    }
+    if (2 * r > d || (2 * r == d && q % 2 != 0))
+        q += 1;
+    return std::int64_t(q);
 }
+
+} // namespace
 
 double priceGroup(double amount, double price, double ratio, int prec)
 {
-    const double unit = double(ToMinorUnits(ratio * price, prec));
-    return FromMinorUnits(double(Round(Round4(amount) * unit)), prec);
-}
-
-double priceOfGroups(const std::vector<SpecGroup>& groups, double ratio, int prec)
-{
-    double total = 0;
-    for (const SpecGroup& g : groups)
-        total += priceGroup(g.amount(), g.price, ratio, prec);
-    return total;
+    // The amount in ten-thousandths times the unit price in minor units is an exact
+    // integer, so a tie such as 3.324 m at 1.25 (415.5 cents) goes to the even cent.
+    const std::int64_t unit = ToMinorUnits(ratio * price, prec);
+    const std::int64_t tenThousandths = Round(amount * 10000);
+    return FromMinorUnits(double(divideHalfEven(__int128(tenThousandths) * unit, 10000)), prec);
 }
 
 namespace {
@@ -86,8 +93,18 @@ QVariantMap productKey(int invNo, int depNo, int ordNo)
     return {{QStringLiteral("InvNo"), invNo}, {QStringLiteral("DepNo"), depNo}, {QStringLiteral("OrdNo"), ordNo}};
 }
 
+// The priced lines of stored OrdSpec rows selected as Artikl, Price, Qty, Len, Sqr.
+std::vector<PricedLine> pricedRows(QSqlQuery& q)
+{
+    std::vector<PricedLine> lines;
+    while (q.next())
+        lines.push_back({q.value(0).toString().trimmed(), q.value(1).toDouble(), q.value(2).toDouble(),
+                         q.value(3).toDouble(), q.value(4).toDouble()});
+    return lines;
+}
+
 // A grouped row whose columns from `first` on are Price, SumQty, SumLen, SumSqr.
-SpecGroup readGroup(const QSqlQuery& q, int first)
+PricedGroup readGroup(const QSqlQuery& q, int first)
 {
     return {q.value(first).toDouble(), q.value(first + 1).toDouble(), q.value(first + 2).toDouble(),
             q.value(first + 3).toDouble()};
@@ -132,18 +149,62 @@ void writeProductPrices(db::Engine& engine, int invNo, int depNo, const std::vec
 
 } // namespace
 
+double ProductPriceOf(const std::vector<PricedLine>& lines, int prec, double ratio)
+{
+    std::map<std::pair<QString, double>, PricedGroup> groups;
+    for (const PricedLine& l : lines) {
+        PricedGroup& g = groups[{l.Artikl, l.Price}];
+        g.Price = l.Price;
+        g.SumQty += l.Qty;
+        g.SumLen += l.Len * l.Qty;
+        g.SumSqr += l.Sqr * l.Qty;
+    }
+    std::vector<PricedGroup> list;
+    for (const auto& entry : groups)
+        list.push_back(entry.second);
+    return ProductPriceOfGroups(list, prec, ratio);
+}
+
+double ProductPriceOfGroups(const std::vector<PricedGroup>& groups, int prec, double ratio)
+{
+    double total = 0;
+    for (const PricedGroup& g : groups) {
+        const double amount = g.SumSqr != 0 ? g.SumSqr : (g.SumLen != 0 ? g.SumLen : g.SumQty);
+        total += priceGroup(amount, g.Price, ratio, prec);
+    }
+    return RoundTo(total, prec);
+}
+
+PriceCurrency priceCurrency(db::Engine& engine, int invNo, int depNo)
+{
+    QSqlQuery q = engine.query(QStringLiteral("SELECT Invoices.Ratio, Curency.CurShortName, Curency.Prec "
+                                              "FROM Invoices LEFT JOIN Curency ON (Curency.Curency=Invoices.Curency) "
+                                              "WHERE (Invoices.InvNum=:InvNo) AND (Invoices.Department=:DepNo)"),
+                               {{QStringLiteral("InvNo"), invNo}, {QStringLiteral("DepNo"), depNo}});
+    PriceCurrency c;
+    if (invNo != 0 && q.next()) {
+        // An invoice without a rate is priced in the base currency.
+        c.Ratio = q.value(0).toDouble() != 0 ? q.value(0).toDouble() : 1;
+        c.CurShortName = q.value(1).toString().trimmed();
+        c.Prec = q.value(2).isNull() ? 2 : q.value(2).toInt();
+        return c;
+    }
+    QSqlQuery base = engine.query(QStringLiteral("SELECT CurShortName, Prec FROM Curency WHERE Curency=:Curency"),
+                                  {{QStringLiteral("Curency"), BaseCurrency}});
+    if (base.next()) {
+        c.CurShortName = base.value(0).toString().trimmed();
+        c.Prec = base.value(1).isNull() ? 2 : base.value(1).toInt();
+    }
+    return c;
+}
+
 double ProductPrice(db::Engine& engine, int invNo, int depNo, int prec, double ratio, int ordNo)
 {
     const QVariantMap key = productKey(invNo, depNo, ordNo);
-    QSqlQuery q = engine.query(QStringLiteral("SELECT Artikl, Price, ") + QLatin1String(GroupSums) +
-                                   QStringLiteral("FROM OrdSpec "
-                                                  "WHERE ((InvNo=:InvNo) AND (DepNo=:DepNo) AND "
-                                                  "(OrdNo=:OrdNo) AND (Dop=0)) GROUP BY Artikl, Price"),
+    QSqlQuery q = engine.query(QStringLiteral("SELECT Artikl, Price, Qty, Len, Sqr FROM OrdSpec "
+                                              "WHERE (InvNo=:InvNo) AND (DepNo=:DepNo) AND (OrdNo=:OrdNo) AND (Dop=0)"),
                                key);
-    std::vector<SpecGroup> groups;
-    while (q.next())
-        groups.push_back(readGroup(q, 1));
-    const double total = priceOfGroups(groups, ratio, prec);
+    const double total = ProductPriceOf(pricedRows(q), prec, ratio);
 
     const QVariant qty = engine.scalar(QStringLiteral("SELECT Qty FROM InvSpec WHERE (InvNum=:InvNo) AND "
                                                       "(Department=:DepNo) AND (OrdNo=:OrdNo)"),
@@ -156,7 +217,7 @@ double ProductPrice(db::Engine& engine, int invNo, int depNo, int prec, double r
 int RepriceProducts(db::Engine& engine, int invNo, int depNo, int prec, double ratio)
 {
     const QVariantMap inv{{QStringLiteral("InvNo"), invNo}, {QStringLiteral("DepNo"), depNo}};
-    std::map<int, std::vector<SpecGroup>> groups;
+    std::map<int, std::vector<PricedGroup>> groups;
     QSqlQuery q = engine.query(QStringLiteral("SELECT OrdNo, Price, ") + QLatin1String(GroupSums) +
                                    QStringLiteral("FROM OrdSpec WHERE (InvNo=:InvNo) AND (DepNo=:DepNo) AND "
                                                   "(OrdNo<>0) AND (Dop=0) GROUP BY OrdNo, Artikl, Price"),
@@ -172,7 +233,7 @@ int RepriceProducts(db::Engine& engine, int invNo, int depNo, int prec, double r
         const int ordNo = items.value(0).toInt();
         const auto g = groups.find(ordNo);
         priced.push_back({ordNo, double(Round(items.value(1).toDouble())),
-                          g == groups.end() ? 0.0 : priceOfGroups(g->second, ratio, prec)});
+                          g == groups.end() ? 0.0 : ProductPriceOfGroups(g->second, prec, ratio)});
     }
     db::Transaction tx(engine);
     writeProductPrices(engine, invNo, depNo, priced);
@@ -204,14 +265,14 @@ InvoiceTotals invoiceTotals(db::Engine& engine, int invNo, int depNo, int prec)
         t.productArea += items.value(2).toDouble() * qty;
     }
 
-    std::vector<SpecGroup> accessories;
+    std::vector<PricedGroup> accessories;
     QSqlQuery dop = engine.query(QStringLiteral("SELECT Artikl, Price, ") + QLatin1String(GroupSums) +
                                      QStringLiteral("FROM OrdSpec WHERE (InvNo=:InvNo) AND (DepNo=:DepNo) AND "
                                                     "(Dop>0) GROUP BY Artikl, Price"),
                                  inv);
     while (dop.next())
         accessories.push_back(readGroup(dop, 1));
-    t.A = priceOfGroups(accessories, ratio, prec);
+    t.A = ProductPriceOfGroups(accessories, prec, ratio);
 
     QSqlQuery w = engine.query(QStringLiteral("SELECT PriceAbs, PriceInPer, DiscountOnWork FROM DopWork "
                                               "WHERE (InvNo=:InvNo) AND (DepNo=:DepNo)"),

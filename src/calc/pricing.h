@@ -24,24 +24,43 @@ double shapeCoef(int shapeClass, db::Engine& engine);
 
 // Amount of a line in its article's unit: area, else length, else pieces, times Qty.
 double lineAmount(double qty, double len, double sqr);
-// The line total added to the sale price when nothing is stored: unit price to
-// cents, amount to 4 decimals, total to cents.
-double noSaveLineTotal(double amount, double unitPrice);
 // One group of specification rows of an article at one price, in the invoice
 // currency of precision `prec` (negative: tens, hundreds ...): the unit price in
 // minor units Round(s × ratio × price), times the amount taken to 4 decimals,
 // rounded again. Never overflows: minor units are 64-bit.
 double priceGroup(double amount, double price, double ratio, int prec);
 
-// Specification rows summed by (Artikl, Price): Sum(Qty), Sum(Len*Qty), Sum(Sqr*Qty).
-struct SpecGroup {
-    double price = 0;
-    double sumQty = 0, sumLen = 0, sumSqr = 0;
-    // Area, else length, else pieces.
-    double amount() const { return sumSqr != 0 ? sumSqr : (sumLen != 0 ? sumLen : sumQty); }
+// One specification line as its price sees it: the unit price in the base currency.
+struct PricedLine {
+    QString Artikl;
+    double Price = 0;
+    double Qty = 0;
+    double Len = 0;
+    double Sqr = 0;
 };
-// The price of a product (or of an invoice's accessories) from its grouped rows.
-double priceOfGroups(const std::vector<SpecGroup>& groups, double ratio, int prec);
+// The product price in the invoice currency (rate `ratio`, `prec` decimals): the lines
+// grouped by article and unit price, each group's amount (area, else length, else
+// pieces) priced by priceGroup. The one rule for a stored product, an unsaved run and
+// the products and accessories of an invoice.
+double ProductPriceOf(const std::vector<PricedLine>& lines, int prec, double ratio);
+// The same rule for rows already summed by article and unit price (a grouped query):
+// Sum(Qty), Sum(Len*Qty), Sum(Sqr*Qty) of each group.
+struct PricedGroup {
+    double Price = 0;
+    double SumQty = 0, SumLen = 0, SumSqr = 0;
+};
+double ProductPriceOfGroups(const std::vector<PricedGroup>& groups, int prec, double ratio);
+
+// The currency a product is priced in: its invoice's, else (no invoice, a standard
+// scheme) the base currency the catalogue prices are given in.
+struct PriceCurrency {
+    double Ratio = 1;
+    QString CurShortName;
+    int Prec = 2;
+};
+// The currency number of the base currency: new invoices are made in it.
+constexpr int BaseCurrency = 2;
+PriceCurrency priceCurrency(db::Engine& engine, int invNo, int depNo);
 
 // Prices the stored calculated rows of a product in the invoice currency, writes
 // InvSpec.Price (and rounds its Qty) and returns the price. A failed write throws

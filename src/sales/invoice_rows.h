@@ -6,10 +6,12 @@
 #include <QDateTime>
 #include <QString>
 
+#include "calc/pricing.h"
+
 namespace velaris::sales {
 
 // The base currency: catalogue and specification prices are in it; its rate is 1.
-inline constexpr int BaseCurrency = 2;
+using calc::BaseCurrency;
 
 struct InvoiceRow {
     int InvNum = 0;

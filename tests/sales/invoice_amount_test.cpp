@@ -166,3 +166,12 @@ VELARIS_DB_TEST_P(InvoiceAmountTest, FailedPriceWriteKeepsTheStoredPrice)
 } // namespace
 
 INSTANTIATE_DB_SUITE(InvoiceAmountTest);
+
+TEST(ProductPrice, AnExactHalfCentGoesToTheEvenCent)
+{
+    // 3.324 m at 1.25 is 415.5 cents exactly, though 3.324 × 1.25 in binary lies below it.
+    EXPECT_DOUBLE_EQ(calc::priceGroup(3.324, 1.25, 1, 2), 4.16);
+    EXPECT_DOUBLE_EQ(calc::priceGroup(3.328, 1.25, 1, 2), 4.16); // 416.0
+    EXPECT_DOUBLE_EQ(calc::priceGroup(1, 25, 1, -1), 20);        // 2.5 tens → 2
+    EXPECT_DOUBLE_EQ(calc::priceGroup(1, 35, 1, -1), 40);        // 3.5 tens → 4
+}
