@@ -136,6 +136,7 @@ ArticlePlan planArticle(const ArticleJob& job, const CuttingSettings& s, Deadlin
 CuttingPlan planCutting(std::vector<ArticleJob> jobs, const CuttingSettings& settings, const CuttingProgress& progress)
 {
     CuttingPlan plan;
+    plan.settings = settings;
     plan.jobs = std::move(jobs);
     const Deadline deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(settings.timeLimitMs);
     for (size_t a = 0; a < plan.jobs.size(); ++a) {

@@ -61,6 +61,7 @@ struct ArticlePlan {
 };
 
 struct CuttingPlan {
+    CuttingSettings settings;
     std::vector<ArticleJob> jobs;
     std::vector<ArticlePlan> articles; // one per job, in the same order
     bool timedOut = false;
