@@ -32,7 +32,7 @@ std::vector<TProductKey> parseProducts(const QString& list)
         for (int i = 0; ok && i < 3; ++i)
             v[i] = parts[i].toInt(&ok);
         if (!ok || v[0] < 0 || v[1] <= 0 || v[2] <= 0)
-            throw UserError(QStringLiteral("Неверное изделие «%1»: нужно СЧЕТ/ОТДЕЛ/ИЗДЕЛИЕ").arg(item));
+            throw UsageError(QStringLiteral("Неверное изделие «%1»: нужно СЧЕТ/ОТДЕЛ/ИЗДЕЛИЕ").arg(item));
         keys.push_back({v[0], v[1], v[2]});
     }
     return keys;
@@ -45,7 +45,7 @@ double millimetres(const CliArgs& args, const QString& name, double fallback)
     bool ok = false;
     const double v = args.value(name).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
     if (!ok || v < 0 || v > 1000)
-        throw UserError(QStringLiteral("Параметр --") + name + QStringLiteral(" должен быть числом миллиметров от 0 до 1000"));
+        throw UsageError(QStringLiteral("Параметр --") + name + QStringLiteral(" должен быть числом миллиметров от 0 до 1000"));
     return v;
 }
 
@@ -76,7 +76,7 @@ StockOffcuts readOffcuts(const QString& fileName)
 std::vector<TProductKey> chosenProducts(db::Engine& engine, const CliArgs& args)
 {
     if (args.has(QStringLiteral("products")) == args.has(QStringLiteral("made")))
-        throw UserError(QStringLiteral("Задайте --products или --made"));
+        throw UsageError(QStringLiteral("Задайте --products или --made"));
     if (args.has(QStringLiteral("products")))
         return parseProducts(args.required(QStringLiteral("products")));
     return productsMarked(engine, args.requiredInt(QStringLiteral("made")));
@@ -196,7 +196,9 @@ const CliRegistrar cuttingCommand({
                    "[--offcuts FILE] [--json|--pdf FILE]"),
     QStringLiteral("план раскроя хлыстов для изделий (артикулы «Раскрой»): по хлыстам, с обрезками и отходом, "
                    "нижней границей и границей ЛП; --offcuts — обрезки на складе, строки АРТИКУЛ;ДЛИНА"),
-    {QStringLiteral("json")},
+    {dbOption(), text(QStringLiteral("products")), number(QStringLiteral("made"), 0, 5), text(QStringLiteral("kerf")),
+     text(QStringLiteral("trim")), text(QStringLiteral("offcuts")), flag(QStringLiteral("json")),
+     text(QStringLiteral("pdf"))},
     cutting,
 });
 
@@ -205,7 +207,8 @@ const CliRegistrar zadatCommand({
     QStringLiteral("zadat --db DIR|URL --out FILE [--plan-order] [--kerf MM] [--trim MM] [--offcuts FILE]"),
     QStringLiteral("«Сформировать задание»: файл ZADAT для станка по отобранным изделиям (Made=4), затем "
                    "отмечает их (Made=5); --plan-order — детали по хлыстам в порядке плана раскроя"),
-    {QStringLiteral("plan-order")},
+    {dbOption(), required(text(QStringLiteral("out"))), flag(QStringLiteral("plan-order")), text(QStringLiteral("kerf")),
+     text(QStringLiteral("trim")), text(QStringLiteral("offcuts"))},
     zadat,
 });
 
