@@ -13,6 +13,7 @@ CalcSession::CalcSession(db::Engine& engine, TIzdData& izd, ProductKey key, Calc
     : PriceTotal(lastPrice), DealTotal(lastDeal), engine_(engine), izd_(izd), key_(key), modes_(modes),
       modified_(modified), messages_(messages)
 {
+    currency_ = priceCurrency(engine_, key_.InvNo, key_.DepNo).CurShortName;
     view_.areaLabel = areaLabelText(ProductArea(izd_));
     refreshPrice();
 }

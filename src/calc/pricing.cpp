@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QSqlQuery>
+#include <map>
 
 namespace velaris::calc {
 
@@ -58,11 +59,6 @@ double lineAmount(double qty, double len, double sqr)
     return qty;
 }
 
-double noSaveLineTotal(double amount, double unitPrice)
-{
-    return RoundTo(Round4(amount) * RoundTo(unitPrice, 2), 2);
-}
-
 double priceGroup(double amount, double price, double ratio, int prec)
 {
     const int p = prec > 0 ? prec : 0;
@@ -77,27 +73,68 @@ QVariantMap productKey(int invNo, int depNo, int ordNo)
     return {{QStringLiteral("InvNo"), invNo}, {QStringLiteral("DepNo"), depNo}, {QStringLiteral("OrdNo"), ordNo}};
 }
 
-// Amount of a group of specification rows: area, else length, else pieces.
-double groupAmount(const QSqlQuery& q, int sumQty, int sumLen, int sumSqr)
+// The priced lines of stored OrdSpec rows selected as Artikl, Price, Qty, Len, Sqr.
+std::vector<PricedLine> pricedRows(QSqlQuery& q)
 {
-    const double sqr = q.value(sumSqr).toDouble(), len = q.value(sumLen).toDouble();
-    return sqr != 0 ? sqr : (len != 0 ? len : q.value(sumQty).toDouble());
+    std::vector<PricedLine> lines;
+    while (q.next())
+        lines.push_back({q.value(0).toString().trimmed(), q.value(1).toDouble(), q.value(2).toDouble(),
+                         q.value(3).toDouble(), q.value(4).toDouble()});
+    return lines;
 }
 
 } // namespace
 
+double ProductPriceOf(const std::vector<PricedLine>& lines, int prec, double ratio)
+{
+    struct Group {
+        double qty = 0, len = 0, sqr = 0;
+    };
+    std::map<std::pair<QString, double>, Group> groups;
+    for (const PricedLine& l : lines) {
+        Group& g = groups[{l.Artikl, l.Price}];
+        g.qty += l.Qty;
+        g.len += l.Len * l.Qty;
+        g.sqr += l.Sqr * l.Qty;
+    }
+    double total = 0;
+    for (const auto& [key, g] : groups) {
+        const double amount = g.sqr != 0 ? g.sqr : (g.len != 0 ? g.len : g.qty);
+        total += priceGroup(amount, key.second, ratio, prec);
+    }
+    return RoundTo(total, prec > 0 ? prec : 0);
+}
+
+PriceCurrency priceCurrency(db::Engine& engine, int invNo, int depNo)
+{
+    QSqlQuery q = engine.query(QStringLiteral("SELECT Invoices.Ratio, Curency.CurShortName, Curency.Prec "
+                                              "FROM Invoices LEFT JOIN Curency ON (Curency.Curency=Invoices.Curency) "
+                                              "WHERE (Invoices.InvNum=:InvNo) AND (Invoices.Department=:DepNo)"),
+                               {{QStringLiteral("InvNo"), invNo}, {QStringLiteral("DepNo"), depNo}});
+    PriceCurrency c;
+    if (invNo != 0 && q.next()) {
+        // An invoice without a rate is priced in the base currency.
+        c.Ratio = q.value(0).toDouble() != 0 ? q.value(0).toDouble() : 1;
+        c.CurShortName = q.value(1).toString().trimmed();
+        c.Prec = q.value(2).isNull() ? 2 : q.value(2).toInt();
+        return c;
+    }
+    QSqlQuery base = engine.query(QStringLiteral("SELECT CurShortName, Prec FROM Curency WHERE Curency=:Curency"),
+                                  {{QStringLiteral("Curency"), BaseCurrency}});
+    if (base.next()) {
+        c.CurShortName = base.value(0).toString().trimmed();
+        c.Prec = base.value(1).isNull() ? 2 : base.value(1).toInt();
+    }
+    return c;
+}
+
 double ProductPrice(db::Engine& engine, int invNo, int depNo, int prec, double ratio, int ordNo)
 {
     const QVariantMap key = productKey(invNo, depNo, ordNo);
-    QSqlQuery q = engine.query(QStringLiteral("SELECT Artikl, Price, Sum(Qty) as SumQty, "
-                                              "Sum(Len*Qty) as SumLen,Sum(Sqr*Qty) as SumSqr "
-                                              "FROM OrdSpec "
-                                              "WHERE ((InvNo=:InvNo) AND (DepNo=:DepNo) AND "
-                                              "(OrdNo=:OrdNo) AND (Dop=0)) GROUP BY Artikl, Price"),
+    QSqlQuery q = engine.query(QStringLiteral("SELECT Artikl, Price, Qty, Len, Sqr FROM OrdSpec "
+                                              "WHERE (InvNo=:InvNo) AND (DepNo=:DepNo) AND (OrdNo=:OrdNo) AND (Dop=0)"),
                                key);
-    double total = 0;
-    while (q.next())
-        total += priceGroup(groupAmount(q, 2, 3, 4), q.value(1).toDouble(), ratio, prec);
+    const double total = ProductPriceOf(pricedRows(q), prec, ratio);
 
     const QVariant qty = engine.scalar(QStringLiteral("SELECT Qty FROM InvSpec WHERE (InvNum=:InvNo) AND "
                                                       "(Department=:DepNo) AND (OrdNo=:OrdNo)"),
@@ -134,14 +171,10 @@ double InvoiceAmount(db::Engine& engine, int invNo, int depNo, int prec)
     while (items.next())
         products += R(items.value(0).toDouble() * items.value(1).toDouble());
 
-    double accessories = 0;
-    QSqlQuery dop = engine.query(QStringLiteral("SELECT Artikl, Price, Sum(Qty) as SumQty, Sum(Len*Qty) as SumLen, "
-                                                "Sum(Sqr*Qty) as SumSqr FROM OrdSpec "
-                                                "WHERE (InvNo=:InvNo) AND (DepNo=:DepNo) AND (Dop>0) "
-                                                "GROUP BY Artikl, Price"),
+    QSqlQuery dop = engine.query(QStringLiteral("SELECT Artikl, Price, Qty, Len, Sqr FROM OrdSpec "
+                                                "WHERE (InvNo=:InvNo) AND (DepNo=:DepNo) AND (Dop>0)"),
                                  inv);
-    while (dop.next())
-        accessories += priceGroup(groupAmount(dop, 2, 3, 4), dop.value(1).toDouble(), ratio, prec);
+    const double accessories = ProductPriceOf(pricedRows(dop), prec, ratio);
 
     double works = 0;
     QSqlQuery w = engine.query(QStringLiteral("SELECT PriceAbs, PriceInPer, DiscountOnWork FROM DopWork "

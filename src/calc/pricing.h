@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <functional>
+#include <vector>
 
 #include "calc/calc_product.h"
 
@@ -23,11 +24,33 @@ double shapeCoef(int shapeClass, db::Engine& engine);
 
 // Amount of a line in its article's unit: area, else length, else pieces, times Qty.
 double lineAmount(double qty, double len, double sqr);
-// The line total added to the sale price when nothing is stored: unit price to
-// cents, amount to 4 decimals, total to cents.
-double noSaveLineTotal(double amount, double unitPrice);
 // One group of a product price in the invoice currency with `prec` decimals.
 double priceGroup(double amount, double price, double ratio, int prec);
+
+// One specification line as its price sees it: the unit price in the base currency.
+struct PricedLine {
+    QString Artikl;
+    double Price = 0;
+    double Qty = 0;
+    double Len = 0;
+    double Sqr = 0;
+};
+// The product price in the invoice currency (rate `ratio`, `prec` decimals): the lines
+// grouped by article and unit price, each group's amount (area, else length, else
+// pieces) priced by priceGroup. The one rule for a stored product, an unsaved run and
+// the products and accessories of an invoice.
+double ProductPriceOf(const std::vector<PricedLine>& lines, int prec, double ratio);
+
+// The currency a product is priced in: its invoice's, else (no invoice, a standard
+// scheme) the base currency the catalogue prices are given in.
+struct PriceCurrency {
+    double Ratio = 1;
+    QString CurShortName;
+    int Prec = 2;
+};
+// The currency number of the base currency: new invoices are made in it.
+constexpr int BaseCurrency = 2;
+PriceCurrency priceCurrency(db::Engine& engine, int invNo, int depNo);
 
 // Prices the stored calculated rows of a product in the invoice currency, writes
 // InvSpec.Price (and rounds its Qty) and returns the price.

@@ -44,26 +44,23 @@ void deleteOldRows(db::Engine& engine, const ProductKey& key)
         engine.exec(QStringLiteral("DELETE FROM ") + QLatin1String(table) + where, p);
 }
 
-// The invoice's rate, currency short name and precision; creates a missing invoice.
-void readInvoiceCurrency(db::Engine& engine, const ProductKey& key, SaveResult& r)
+// Makes the product's invoice when it is missing.
+void ensureInvoice(db::Engine& engine, const ProductKey& key)
 {
-    const QVariantMap inv{{QStringLiteral("InvNo"), key.InvNo}, {QStringLiteral("DepNo"), key.DepNo}};
-    const QString sql = QStringLiteral("SELECT Invoices.Ratio, Curency.CurShortName, Curency.Prec "
-                                       "FROM Invoices LEFT JOIN Curency ON (Curency.Curency=Invoices.Curency) "
-                                       "WHERE (Invoices.InvNum=:InvNo) AND (Invoices.Department=:DepNo)");
-    QSqlQuery q = engine.query(sql, inv);
-    if (!q.next()) {
-        RecordingMessages quiet;
-        if (db::newInvoice(engine, quiet, key.DepNo, QString(), db::payment_kind::Settlement, key.InvNo) == 0)
-            throw SaveFailure{InvoiceWriteError};
-        q = engine.query(sql, inv);
-        if (!q.next())
-            throw SaveFailure{InvoiceWriteError};
-    }
-    // An invoice without a rate is priced in the base currency.
-    r.Ratio = q.value(0).toDouble() != 0 ? q.value(0).toDouble() : 1;
-    r.CurShortName = q.value(1).toString().trimmed();
-    r.Prec = q.value(2).isNull() ? 2 : q.value(2).toInt();
+    if (engine.scalar(QStringLiteral("SELECT InvNum FROM Invoices WHERE (InvNum=:InvNo) AND (Department=:DepNo)"),
+                      {{QStringLiteral("InvNo"), key.InvNo}, {QStringLiteral("DepNo"), key.DepNo}})
+            .isValid())
+        return;
+    RecordingMessages quiet;
+    if (db::newInvoice(engine, quiet, key.DepNo, QString(), db::payment_kind::Settlement, key.InvNo) == 0)
+        throw SaveFailure{InvoiceWriteError};
+}
+
+void takeCurrency(SaveResult& r, const PriceCurrency& c)
+{
+    r.Ratio = c.Ratio;
+    r.CurShortName = c.CurShortName;
+    r.Prec = c.Prec;
 }
 
 void ensureInvSpecRow(db::Engine& engine, ProductKey& key, int sysNo)
@@ -173,9 +170,13 @@ SaveResult SaveSpecification(CalcRun& run, db::Engine* engine, ProductStore* sto
     };
 
     if (options.NoSaveMode) {
+        if (engine && !options.SchemeMode)
+            takeCurrency(r, priceCurrency(*engine, key.InvNo, key.DepNo));
+        std::vector<PricedLine> priced;
         if (!options.SchemeMode)
             for (const TSpecLine& l : rows)
-                r.PriceTotal += noSaveLineTotal(lineAmount(l.Qty, l.Len, l.Sqr), unitPrice(l));
+                priced.push_back({l.Artikl, unitPrice(l), l.Qty, l.Len, l.Sqr});
+        r.PriceTotal = ProductPriceOf(priced, r.Prec, r.Ratio);
         if (!missing.isEmpty())
             run.fail(missing);
         return r;
@@ -203,7 +204,8 @@ SaveResult SaveSpecification(CalcRun& run, db::Engine* engine, ProductStore* sto
             }
             // Standard schemes (invoice 0) belong to no invoice: base currency, no total.
             if (key.InvNo != 0)
-                readInvoiceCurrency(*engine, key, r);
+                ensureInvoice(*engine, key);
+            takeCurrency(r, priceCurrency(*engine, key.InvNo, key.DepNo));
         }
         stage("invspec");
         try {

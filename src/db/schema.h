@@ -19,6 +19,20 @@ enum class ColumnKind {
     DateTime = 6, // date and time
 };
 
+// The values an integer column holds; a number outside them cannot be written.
+struct IntegerRange {
+    long long min, max;
+    bool contains(long long v) const { return v >= min && v <= max; }
+};
+constexpr IntegerRange integerRange(ColumnKind kind)
+{
+    return kind == ColumnKind::SmallInt ? IntegerRange{-32768, 32767} : IntegerRange{-2147483648LL, 2147483647};
+}
+// Department, invoice and product numbers: positive (invoice 0 holds the standard schemes).
+constexpr IntegerRange DepartmentRange{1, integerRange(ColumnKind::SmallInt).max};
+constexpr IntegerRange InvoiceRange{0, integerRange(ColumnKind::Integer).max};
+constexpr IntegerRange ProductRange{1, integerRange(ColumnKind::SmallInt).max};
+
 struct TableDef {
     int no;           // position in the table list, from 1
     const char* name; // e.g. "InvSpec"

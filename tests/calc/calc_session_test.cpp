@@ -40,7 +40,7 @@ VELARIS_DB_TEST_P(CalcSessionTest, ARunShowsThePriceAndTurnsCancelIntoClose)
     load(2);
     CalcSession unchanged(engine(), *izd, {0, 1, 2}, CalcModes{}, 10, 7, false, messages);
     EXPECT_FALSE(unchanged.startsAtOnce());
-    EXPECT_EQ(unchanged.view().priceBox, "10,00 ");
+    EXPECT_EQ(unchanged.view().priceBox, "10,00 $");
     EXPECT_TRUE(unchanged.view().areaLabel.startsWith("Площадь изделия "));
     EXPECT_TRUE(CalcSession(engine(), *izd, {0, 1, 2}, CalcModes{}, 0, 0, true, messages).startsAtOnce());
     EXPECT_TRUE(CalcSession(engine(), *izd, {0, 1, 2}, CalcModes{true}, 0, 0, false, messages).startsAtOnce());
@@ -53,8 +53,8 @@ VELARIS_DB_TEST_P(CalcSessionTest, ARunShowsThePriceAndTurnsCancelIntoClose)
     EXPECT_TRUE(v.status.isEmpty());
     EXPECT_EQ(v.progress, v.progressMaximum);
     EXPECT_GT(unchanged.PriceTotal, 0);
-    // A standard scheme belongs to no invoice: no currency name behind its price.
-    EXPECT_EQ(v.priceBox, QLocale(QLocale::Russian).toString(unchanged.PriceTotal, 'f', 2) + " ");
+    // A standard scheme belongs to no invoice: priced and named in the base currency.
+    EXPECT_EQ(v.priceBox, QLocale(QLocale::Russian).toString(unchanged.PriceTotal, 'f', 2) + " $");
     unchanged.choosePrice(1);
     EXPECT_EQ(unchanged.view().priceBox,
               QLocale(QLocale::Russian).toString(unchanged.DealTotal, 'f', 2) + " $");

@@ -166,20 +166,31 @@ VELARIS_DB_TEST_P(CalculationDbTest, DemoWindowGivesTheHandCheckedSpecificationA
     EXPECT_EQ(p.constructions[1].H, 1262);
 }
 
-VELARIS_DB_TEST_P(CalculationDbTest, NoSaveModeChangesNoTableAndStillPrices)
+VELARIS_DB_TEST_P(CalculationDbTest, NoSaveModeChangesNoTableAndPricesAsStored)
 {
     prepare();
+    // An invoice in roubles at 30.5 to the dollar, whole roubles: every rounding shows.
+    engine().exec("UPDATE Invoices SET Curency=1, Ratio=30.5 WHERE InvNum=5 AND Department=1");
     CalcProduct saved = demoWindow();
     ProductKey key{5, 1, 0};
-    const double stored = run(saved, key)->PriceTotal;
+    auto s = run(saved, key);
+    const double stored = s->PriceTotal;
+    EXPECT_EQ(s->CurShortName, "руб");
+    EXPECT_EQ(stored, std::round(stored));
     const QString before = dump(engine());
     CalcProduct p = demoWindow();
     ProductKey again = key;
     auto c = run(p, again, true);
     EXPECT_FALSE(c->CalcFailed) << c->FailText.toStdString();
     EXPECT_EQ(dump(engine()), before);
-    EXPECT_NEAR(c->PriceTotal, stored, 0.05); // cents per line instead of per article
+    EXPECT_EQ(c->PriceTotal, stored);
+    EXPECT_EQ(c->CurShortName, "руб");
     EXPECT_GT(c->DealTotal, 0);
+    // A product of no invoice is priced in the base currency either way.
+    CalcProduct scheme = demoWindow();
+    ProductKey none{0, 1, 0};
+    auto d = run(scheme, none, true);
+    EXPECT_EQ(d->CurShortName, "$");
 }
 
 VELARIS_DB_TEST_P(CalculationDbTest, HandAddedRowsSurviveARecalculation)

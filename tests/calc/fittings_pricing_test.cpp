@@ -190,8 +190,18 @@ TEST(Pricing, CurrencyConversionWithPrecisionZeroAndTwo)
     EXPECT_DOUBLE_EQ(priceGroup(1, 21474836.47, 1, 2), 21474836.47);
     EXPECT_DOUBLE_EQ(priceGroup(2, 30000000.125, 1, 2), 60000000.24); // half to even: .12 per unit
     EXPECT_DOUBLE_EQ(priceGroup(1000, 21474.83, 1, 2), 21474830);
-    // Without storing: unit to cents, amount to 4 decimals, total to cents.
-    EXPECT_DOUBLE_EQ(noSaveLineTotal(1.23456, 10.004), 12.35);
+}
+
+TEST(Pricing, ProductPriceGroupsByArticleAndPrice)
+{
+    // Two 113.4 mm pieces of A at 10: one group of 0.2268 m → 2.27 (line by line 1.13 + 1.13);
+    // B at two prices is two groups; an area counts before a length.
+    const std::vector<PricedLine> lines{{"A", 10, 1, 0.1134, 0}, {"B", 1.5, 3, 0, 0}, {"A", 10, 1, 0.1134, 0},
+                                        {"B", 2.5, 1, 0, 0},     {"G", 20, 2, 0.5, 0.25}};
+    EXPECT_DOUBLE_EQ(ProductPriceOf(lines, 2, 1), 2.27 + 4.5 + 2.5 + 10);
+    // In whole roubles at 30.5: A 305 × 0.2268 = 69.17 → 69; B 46 × 3 + 76 (76.25); G 610 × 0.5.
+    EXPECT_DOUBLE_EQ(ProductPriceOf(lines, 0, 30.5), 69 + 138 + 76 + 305);
+    EXPECT_EQ(ProductPriceOf({}, 2, 1), 0);
 }
 
 TEST(Pricing, PriceBoxText)

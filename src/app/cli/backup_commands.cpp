@@ -38,7 +38,7 @@ const CliRegistrar backupCommand({
     QStringLiteral("backup --db DIR|URL --to DIR"),
     QStringLiteral("резервная копия всех таблиц базы данных в каталог DIR; прежняя копия заменяется, "
                    "только когда скопированы все таблицы"),
-    {},
+    {dbOption(), required(text(QStringLiteral("to")))},
     backup,
 });
 
@@ -47,7 +47,7 @@ const CliRegistrar restoreCommand({
     QStringLiteral("restore --db DIR|URL --from DIR"),
     QStringLiteral("восстановление базы данных из резервной копии в каталоге DIR; копия сначала проверяется, "
                    "при ошибке база данных не меняется"),
-    {},
+    {dbOption(), required(text(QStringLiteral("from")))},
     restore,
 });
 

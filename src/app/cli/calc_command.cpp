@@ -69,7 +69,7 @@ const CliRegistrar calcCommand({
     QStringLiteral("calc --db DIR|URL --invoice I --department D --product P [--no-save]"),
     QStringLiteral("рассчитывает изделие (как «Расчет изделия» без окна), сохраняет его спецификацию и цену "
                    "(кроме --no-save) и выводит спецификацию, отпускную и закупочную цену"),
-    {QStringLiteral("no-save")},
+    productOptions({flag(QStringLiteral("no-save"))}),
     calc,
 });
 

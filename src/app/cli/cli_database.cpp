@@ -3,9 +3,21 @@
 #include <QDir>
 
 #include "platform/messages.h"
+#include "db/schema.h"
 #include "platform/user_error.h"
 
 namespace velaris::cli {
+
+CliOption dbOption() { return required(text(QStringLiteral("db"))); }
+
+std::vector<CliOption> productOptions(std::vector<CliOption> more)
+{
+    std::vector<CliOption> options{dbOption(), required(number(QStringLiteral("invoice"), db::InvoiceRange)),
+                                   required(number(QStringLiteral("department"), db::DepartmentRange)),
+                                   required(number(QStringLiteral("product"), db::ProductRange))};
+    options.insert(options.end(), more.begin(), more.end());
+    return options;
+}
 
 std::unique_ptr<db::Engine> openDatabase(const CliArgs& args, bool createDirectory)
 {
@@ -23,11 +35,8 @@ std::unique_ptr<db::Engine> openDatabase(const CliArgs& args, bool createDirecto
 
 TProductKey productKey(const CliArgs& args)
 {
-    const TProductKey key{args.requiredInt(QStringLiteral("invoice")), args.requiredInt(QStringLiteral("department")),
-                          args.requiredInt(QStringLiteral("product"))};
-    if (key.InvNo < 0 || key.DepNo <= 0 || key.OrdNo <= 0)
-        throw UserError(QStringLiteral("Значения должны быть больше нуля"));
-    return key;
+    return {args.requiredInt(QStringLiteral("invoice")), args.requiredInt(QStringLiteral("department")),
+            args.requiredInt(QStringLiteral("product"))};
 }
 
 std::unique_ptr<CliProduct> loadProduct(db::Engine& engine, const TProductKey& key, Messages& messages,

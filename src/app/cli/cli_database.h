@@ -17,11 +17,16 @@ class Messages;
 
 namespace velaris::cli {
 
+// "--db DIR|URL", required.
+CliOption dbOption();
+// --db, --invoice, --department and --product within their columns' ranges, then `more`.
+std::vector<CliOption> productOptions(std::vector<CliOption> more = {});
+
 // Opens --db; a local directory is created when missing only with `createDirectory`.
 // Throws UserError "Не могу подключиться к базе данных!" with the engine's text.
 std::unique_ptr<db::Engine> openDatabase(const CliArgs& args, bool createDirectory = false);
 
-// --invoice (0 for standard schemes), --department and --product; the last two above 0.
+// --invoice (0 for standard schemes), --department and --product of productOptions().
 TProductKey productKey(const CliArgs& args);
 
 // A product loaded from the database with its catalogue, answering no question.

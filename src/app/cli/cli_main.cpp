@@ -1,13 +1,10 @@
 // velaris-cli: the headless tool over the Velaris core for administrators and scripts.
 #include "app/cli/cli.h"
 
-#include "platform/user_error.h"
-
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <algorithm>
 #include <cstdio>
-#include <exception>
 
 using namespace velaris;
 
@@ -34,25 +31,17 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
+    if (args.size() == 2 && args[0] == QLatin1String("help"))
+        args = QStringList{args[1], QStringLiteral("--help")};
     if (args.isEmpty() || args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h") ||
         args[0] == QLatin1String("help")) {
         printHelp();
         return args.isEmpty() ? 2 : 0;
     }
     const QString name = args.takeFirst();
-    for (const auto& c : cli::commands()) {
-        if (c.name != name)
-            continue;
-        try {
-            return c.run(cli::CliArgs(args, c.flags));
-        } catch (const UserError& e) {
-            std::fprintf(stderr, "%s\n", e.text().toUtf8().constData());
-            return 1;
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "Ошибка: %s\n", e.what());
-            return 1;
-        }
-    }
+    for (const auto& c : cli::commands())
+        if (c.name == name)
+            return cli::runCommand(c, args);
     std::fprintf(stderr, "Неизвестная команда: %s (velaris-cli --help)\n", name.toUtf8().constData());
     return 2;
 }

@@ -9,6 +9,7 @@
 #include "db/bootstrap.h"
 #include "db/bootstrap_connection.h"
 #include "db/engine.h"
+#include "db/schema.h"
 #include "platform/messages.h"
 #include "platform/registry.h"
 #include "platform/user_error.h"
@@ -44,12 +45,6 @@ int runInit(const CliArgs& args)
     db::BootstrapOptions o = optionsFrom(args);
     const bool central = args.has(QStringLiteral("central")) || !args.has(QStringLiteral("department"));
     o.department = central ? 1 : args.intValue(QStringLiteral("department"), 1);
-    if (args.has(QStringLiteral("department")) && !central) {
-        bool ok = false;
-        args.value(QStringLiteral("department")).toInt(&ok);
-        if (!ok)
-            throw UserError(QStringLiteral("Вы неверно ввели номер отдела!"));
-    }
     if (o.employee.isEmpty())
         throw UserError(QStringLiteral("Вы забыли ввести имя сотрудника!"));
     if (o.department == 1 && !central)
@@ -89,18 +84,20 @@ const CliRegistrar init({QStringLiteral("init"),
                          QStringLiteral("создает или перестраивает базу данных (как «Создать»/«Перестроить»), "
                                         "отвечая «Да» на все вопросы; --demo загружает демонстрационный каталог "
                                         "и типовые схемы"),
-                         {QStringLiteral("central"), QStringLiteral("demo")},
+                         {dbOption(), number(QStringLiteral("department"), db::DepartmentRange),
+                          flag(QStringLiteral("central")), text(QStringLiteral("employee")), text(QStringLiteral("role")),
+                          flag(QStringLiteral("demo"))},
                          runInit});
 
 const CliRegistrar check({QStringLiteral("check"), QStringLiteral("check --db DIR|URL [--employee ИМЯ] [--role РОЛЬ]"),
                           QStringLiteral("проверяет все таблицы, перестраивает отличающиеся, выполняет обновления "
                                          "и записывает версию (как «Проверка базы данных»)"),
-                          {},
+                          {dbOption(), text(QStringLiteral("employee")), text(QStringLiteral("role"))},
                           runCheck});
 
 const CliRegistrar version({QStringLiteral("version"), QStringLiteral("version --db DIR|URL"),
                             QStringLiteral("выводит версию схемы, записанную в базе данных (0 — базы нет)"),
-                            {},
+                            {dbOption()},
                             runVersion});
 
 } // namespace

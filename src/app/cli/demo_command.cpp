@@ -7,6 +7,7 @@
 #include "app/demo_data.h"
 #include "db/bootstrap.h"
 #include "db/engine.h"
+#include "db/schema.h"
 #include "platform/user_error.h"
 
 namespace velaris::cli {
@@ -29,7 +30,7 @@ int runDemo(const CliArgs& args)
 const CliRegistrar demo({QStringLiteral("demo"), QStringLiteral("demo --db DIR|URL [--department N]"),
                          QStringLiteral("загружает демонстрационный каталог (если его нет) и записывает "
                                         "демонстрационные типовые схемы отдела"),
-                         {},
+                         {dbOption(), number(QStringLiteral("department"), db::DepartmentRange)},
                          runDemo});
 
 } // namespace

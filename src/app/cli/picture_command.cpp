@@ -23,22 +23,14 @@ namespace {
 // Bounds of the picture size: a larger canvas would only exhaust memory.
 constexpr int MaxPictureSide = 10000;
 
-int sizeOption(const CliArgs& args, const QString& name, int fallback)
-{
-    const int value = args.intValue(name, fallback);
-    if (value < 1 || value > MaxPictureSide)
-        throw UserError(QStringLiteral("Размер рисунка должен быть от 1 до %1").arg(MaxPictureSide));
-    return value;
-}
-
 int picture(const CliArgs& args)
 {
     const QString out = args.required(QStringLiteral("out"));
     const QString format = QFileInfo(out).suffix().toLower();
     if (format != QStringLiteral("png") && format != QStringLiteral("svg"))
         throw UserError(QStringLiteral("Рисунок записывается в файл .png или .svg: ") + out);
-    const int width = sizeOption(args, QStringLiteral("width"), 353);
-    const int height = sizeOption(args, QStringLiteral("height"), 245);
+    const int width = args.intValue(QStringLiteral("width"), 353);
+    const int height = args.intValue(QStringLiteral("height"), 245);
 
     auto engine = openDatabase(args);
     StderrMessages messages;
@@ -79,7 +71,8 @@ const CliRegistrar pictureCommand({
                    "[--width W --height H] [--no-size-lines]"),
     QStringLiteral("загружает изделие, перестраивает его и рисует в файл PNG или SVG (по умолчанию 353 × 245, "
                    "с размерными линиями)"),
-    {QStringLiteral("no-size-lines")},
+    productOptions({required(text(QStringLiteral("out"))), number(QStringLiteral("width"), 1, MaxPictureSide),
+                    number(QStringLiteral("height"), 1, MaxPictureSide), flag(QStringLiteral("no-size-lines"))}),
     picture,
 });
 

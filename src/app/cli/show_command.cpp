@@ -32,7 +32,7 @@ const CliRegistrar showCommand({
     QStringLiteral("show --db DIR|URL --invoice I --department D --product P"),
     QStringLiteral("загружает изделие, перестраивает его и выводит конструкцию (элементы, соединения, "
                    "конструкции, точки стекол, вкладыши) одним объектом JSON"),
-    {},
+    productOptions(),
     show,
 });
 
