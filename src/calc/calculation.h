@@ -14,6 +14,9 @@ class Engine;
 
 namespace velaris::calc {
 
+// The calculation stores a product under the construction's own key.
+using ProductKey = TProductKey;
+
 struct CalcModes {
     bool SilentMode = false;
     bool SchemeMode = false;

@@ -274,8 +274,7 @@ void adjacency(CalcRun& run, StageFlags& flags, const TElement& el, int side)
 double cutAngle(const TJoint& j)
 {
     double a = j.Angle;
-    const int ends = j.Code & 0x33;
-    if (j.Biss && (ends == 0x21 || ends == 0x12) && j.ElemA && j.ElemB) {
+    if (j.Biss && j.Code.headToTail() && j.ElemA && j.ElemB) {
         const int ka = j.ElemA->ElementType, kb = j.ElemB->ElementType;
         if ((ka == etFrame && kb == etFrame) || (ka == etSash && kb == etSash))
             a /= 2;

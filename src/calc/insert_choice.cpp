@@ -21,7 +21,7 @@ InsertQueryValues insertQueryValues(const TIzdData& izd, const TElement& el)
         const bool isA = j.ElemA == &el;
         const TElement* other = OtherOf(j, el);
         if (IsOverlapCode(j.Code)) {
-            const bool side = isA ? (j.Code & 0x08) != 0 : (j.Code & 0x80) != 0;
+            const bool side = j.Code.side(!isA);
             if (side) {
                 v.Kr = true;
                 if (el.ElementType == etSash && other && other->ElementType == etMullion)

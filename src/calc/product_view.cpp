@@ -25,11 +25,14 @@ ProductView::ProductView(TIzdData& model, Messages* messages) : izd(model)
             inserts.push_back({i.Elem, i.VklNo, i.Fixed});
 }
 
-const TJoint* ProductView::endJoint(const TElement& e, int end) const { return izd.FindJoint(e, end); }
+const TJoint* ProductView::endJoint(const TElement& e, int end) const
+{
+    return izd.FindJoint(e, end == 1 ? JointAtP1 : JointAtP2);
+}
 
 std::vector<const TJoint*> ProductView::overlapJoints(const TElement& e, int side) const
 {
-    const int code = side == 2 ? OverlapSameWay : OverlapCode;
+    const JointCode code = side == 2 ? OverlapSideSet : OverlapSideClear;
     std::vector<const TJoint*> found;
     for (const TJoint* j = izd.FindJoint(e, code); j; j = izd.FindJoint(e, code, j))
         found.push_back(j);
@@ -60,9 +63,9 @@ const InsertChoice* ProductView::insertOf(const TElement& e) const
 int PositionIn(const TElement& e, const TJoint& j)
 {
     if (j.ElemA == &e)
-        return j.Code & 0x03;
+        return j.Code.posA();
     if (j.ElemB == &e)
-        return (j.Code >> 4) & 0x03;
+        return j.Code.posB();
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "calc/spec_save.h"
 
 #include "calc/pricing.h"
+#include "calc/product_events.h"
 #include "db/engine.h"
 #include "db/numbering.h"
 #include "construction/product_pictures.h"
@@ -163,6 +164,8 @@ SaveResult SaveSpecification(CalcRun& run, db::Engine* engine, TIzdData& izd, TP
             };
         StoreProduct(*engine, key, izd, store);
         tx.commit();
+        if (!options.SchemeMode && key.InvNo != 0)
+            emit ProductEvents::instance().productStored(key.InvNo, key.DepNo, key.OrdNo);
     } catch (const SaveFailure& f) {
         key = original;
         r.PriceTotal = r.DealTotal = 0;

@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QTemporaryDir>
 #include <QSet>
 #include <QSqlError>
 #include <filesystem>
@@ -18,8 +20,10 @@ namespace velaris::db {
 namespace {
 
 const QString DatabaseFileName = QStringLiteral("WinData.db");
-// The new copy is built here, beside the previous one, and moved over it at the end.
-const QString StagingDirName = QStringLiteral(".velaris-backup-new");
+// Each run builds its new copy in a directory of its own, beside the previous copy,
+// and moves it over that copy at the end; the lock file lets one run at a time do so.
+const QString StagingPrefix = QStringLiteral(".velaris-backup-");
+const QString LockFileName = QStringLiteral(".velaris-backup.lock");
 const QString TimestampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
 
 void report(const std::function<void(const QString&)>& f, const QString& text)
@@ -187,11 +191,48 @@ std::unique_ptr<Engine> openArchive(const QString& dir)
     return engine;
 }
 
-QString requireArchiveDir(const QString& archiveDir)
+// The path with every link resolved, also for a directory not made yet: its nearest
+// existing parent is resolved and the rest appended.
+QString resolvedPath(const QString& path)
+{
+    QString existing = QFileInfo(path).absoluteFilePath();
+    QString rest;
+    while (!QFileInfo::exists(existing)) {
+        const QFileInfo info(existing);
+        rest = rest.isEmpty() ? info.fileName() : info.fileName() + QLatin1Char('/') + rest;
+        existing = info.absolutePath();
+    }
+    const QString canonical = QFileInfo(existing).canonicalFilePath();
+    return QDir::cleanPath(rest.isEmpty() ? canonical : canonical + QLatin1Char('/') + rest);
+}
+
+// A copy written into the working database's own directory would replace the live
+// file. A directory beside or below it (the usual "ARC" inside the database
+// directory) holds its own WinData.db and is fine.
+void requireSeparateDirectories(const Engine& working, const QString& archiveDir)
+{
+    if (working.driver() != Driver::Local)
+        return;
+    if (resolvedPath(archiveDir) == resolvedPath(working.target().path))
+        throw UserError(QStringLiteral("Директорий архивации ") + archiveDir +
+                        QStringLiteral(" совпадает с директорием базы данных: резервная копия заменила бы "
+                                       "рабочую базу данных. Выберите другой директорий."));
+}
+
+QString requireArchiveDir(const Engine& working, const QString& archiveDir)
 {
     if (archiveDir.trimmed().isEmpty())
         throw UserError(QStringLiteral("Не задан директорий архивации"));
+    requireSeparateDirectories(working, archiveDir);
     return QDir::cleanPath(archiveDir);
+}
+
+// Directories left by runs that were killed; only called while holding the lock.
+void removeStaleStaging(const QString& dir)
+{
+    for (const QString& name :
+         QDir(dir).entryList({StagingPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+        QDir(QDir(dir).filePath(name)).removeRecursively();
 }
 
 void removeFile(const QString& path)
@@ -221,13 +262,21 @@ QString localDatabaseFile(const QString& dir) { return QDir(dir).filePath(Databa
 
 BackupResult backupDatabase(Engine& working, const QString& archiveDir, const BackupObserver& observer)
 {
-    const QString dir = requireArchiveDir(archiveDir);
+    const QString dir = requireArchiveDir(working, archiveDir);
     if (!QDir().mkpath(dir))
         throw UserError(QStringLiteral("Не могу создать директорий ") + archiveDir);
-    const QString staging = QDir(dir).filePath(StagingDirName);
-    QDir(staging).removeRecursively(); // left by an interrupted run
-    if (!QDir().mkpath(staging))
-        throw UserError(QStringLiteral("Не могу создать директорий ") + staging);
+    QLockFile lock(QDir(dir).filePath(LockFileName));
+    if (!lock.tryLock(0))
+        throw UserError(lock.error() == QLockFile::LockFailedError
+                            ? QStringLiteral("В директорий ") + dir +
+                                  QStringLiteral(" уже создается резервная копия другой программой. "
+                                                 "Повторите, когда она закончит.")
+                            : QStringLiteral("Не могу записать в директорий ") + dir);
+    removeStaleStaging(dir);
+    QTemporaryDir stagingDir(QDir(dir).filePath(StagingPrefix + QStringLiteral("XXXXXX")));
+    if (!stagingDir.isValid())
+        throw UserError(QStringLiteral("Не могу создать директорий в ") + dir);
+    const QString staging = stagingDir.path();
 
     BackupResult result;
     {
@@ -256,7 +305,6 @@ BackupResult backupDatabase(Engine& working, const QString& archiveDir, const Ba
     }
     if (result.complete())
         replaceArchive(staging, dir);
-    QDir(staging).removeRecursively();
     return result;
 }
 
@@ -294,9 +342,9 @@ void checkOpenArchive(Engine& archive, const QString& dir)
                         QStringLiteral(", программа принимает только версию ") + QString::number(SchemaVersion));
 }
 
-std::unique_ptr<Engine> openCheckedArchive(const QString& archiveDir)
+std::unique_ptr<Engine> openCheckedArchive(const Engine& working, const QString& archiveDir)
 {
-    const QString dir = requireArchiveDir(archiveDir);
+    const QString dir = requireArchiveDir(working, archiveDir);
     // Opening a missing file would create an empty database in the wrong place.
     if (!QFileInfo(localDatabaseFile(dir)).isFile())
         throw UserError(QStringLiteral("В директории ") + dir + QStringLiteral(" нет резервной копии базы данных"));
@@ -311,12 +359,12 @@ std::unique_ptr<Engine> openCheckedArchive(const QString& archiveDir)
 
 } // namespace
 
-void checkArchive(const QString& archiveDir) { openCheckedArchive(archiveDir); }
+void checkArchive(const Engine& working, const QString& archiveDir) { openCheckedArchive(working, archiveDir); }
 
 RestoreResult restoreDatabase(Engine& working, const QString& archiveDir, const BackupObserver& observer)
 {
     report(observer.status, QStringLiteral("Проверяется резервная копия ..."));
-    auto archive = openCheckedArchive(archiveDir);
+    auto archive = openCheckedArchive(working, archiveDir);
 
     RestoreResult result;
     Transaction tx(working);

@@ -34,8 +34,9 @@ struct BackupResult {
 QString localDatabaseFile(const QString& dir);
 
 // Copies every table of `working` into the archive directory (created when
-// missing). Throws UserError when the directory is not set or cannot be created, or
-// the archive cannot be opened. Tables that fail are reported in the result; the
+// missing). Throws UserError when the directory is not set, is the working database's
+// directory (links resolved), cannot be created, another backup
+// into it is running, or the archive cannot be opened. Tables that fail are reported in the result; the
 // previous copy is then kept.
 BackupResult backupDatabase(Engine& working, const QString& archiveDir, const BackupObserver& observer = {});
 
@@ -44,8 +45,9 @@ BackupResult backupDatabase(Engine& working, const QString& archiveDir, const Ba
 QString backupReport(const BackupResult& result);
 
 // Throws UserError unless the directory holds a complete backup of this schema
-// version: every table with every column, and "Версия" equal to the program's.
-void checkArchive(const QString& archiveDir);
+// version for `working`: every table with every column, and "Версия" equal to the
+// program's, in a directory other than the working database's.
+void checkArchive(const Engine& working, const QString& archiveDir);
 
 struct RestoreResult {
     int tables = 0;

@@ -88,6 +88,18 @@ VELARIS_DB_TEST_P(BackupWindowTest, BackupWithoutArchiveDirectoryFails)
     EXPECT_TRUE(messages.shown.isEmpty());
 }
 
+VELARIS_DB_TEST_P(BackupWindowTest, ArchiveInTheDatabaseDirectoryIsRefusedInRussian)
+{
+    if (!isLocal())
+        GTEST_SKIP() << "a server database has no directory";
+    setArchive(databaseDirectory());
+    trigger("&Создание резервной копии");
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_TRUE(messages.shown[0].contains(QStringLiteral("совпадает с директорием базы данных")))
+        << messages.shown[0].toStdString();
+    EXPECT_TRUE(QFileInfo::exists(databaseDirectory() + QStringLiteral("/WinData.db-wal")));
+}
+
 VELARIS_DB_TEST_P(BackupWindowTest, RestoreAsksTwiceThenReplacesAndChecksAgain)
 {
     ASSERT_TRUE(form->runBackup(true));

@@ -221,7 +221,7 @@ TEST(ConnectionStage, OuterSideOfAFrameTakesItsSpanArticles)
     sill.Corner3 = {0, -30};
     sill.Corner4 = {1300, -30};
     sill.Width = 30;
-    auto join = [&](TElement* a, TElement* b, int code, int conNo, TRealPoint p1, TRealPoint p2) {
+    auto join = [&](TElement* a, TElement* b, JointCode code, int conNo, TRealPoint p1, TRealPoint p2) {
         TJoint& j = p.izd.Joints.pushBack();
         j.ElemA = a;
         j.ElemB = b;
@@ -231,9 +231,9 @@ TEST(ConnectionStage, OuterSideOfAFrameTakesItsSpanArticles)
         j.Point2 = p2;
         j.Seen = j.HasConnection = true;
     };
-    join(&sill, bars[3], 0xC8, 9, {1300, 0}, {0, 0});
-    join(&sill, bars[2], 0x21, 0, {1300, 0}, {});
-    join(bars[0], &sill, 0x21, 0, {0, 0}, {});
+    join(&sill, bars[3], FillAgainst, 9, {1300, 0}, {0, 0});
+    join(&sill, bars[2], JointCode::Meeting(epP1, epP2), 0, {1300, 0}, {});
+    join(bars[0], &sill, JointCode::Meeting(epP1, epP2), 0, {0, 0}, {});
     double sillLen = 0;
     for (const auto& l : f.run(p))
         if (l.Artikl == "SILL")

@@ -5,12 +5,14 @@
 #include "db/settings.h"
 
 #include "platform/user_error.h"
+#include "support/cli_run.h"
 #include "support/db_fixture.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QTemporaryDir>
 
 using namespace velaris;
@@ -241,8 +243,8 @@ VELARIS_DB_TEST_P(BackupTest, FailedBackupKeepsThePreviousCopy)
 TEST(BackupArchiveDir, MissingOrUncreatableDirectoryIsRefused)
 {
     ConnectionTarget t;
-    QTemporaryDir dir;
-    t.path = dir.path();
+    QTemporaryDir database, dir;
+    t.path = database.path();
     Engine engine(t);
     engine.open();
     try {
@@ -260,6 +262,101 @@ TEST(BackupArchiveDir, MissingOrUncreatableDirectoryIsRefused)
         ADD_FAILURE();
     } catch (const UserError& e) {
         EXPECT_EQ(e.text(), QStringLiteral("Не могу создать директорий ") + under);
+    }
+}
+
+// A copy written over the live file would lose the other programs' commits, the
+// indexes and the journal: the database directory itself, however it is named, is
+// refused before anything is touched.
+VELARIS_DB_TEST_P(BackupTest, ArchiveDirectoryIsNotTheDatabaseDirectory)
+{
+    if (!isLocal())
+        GTEST_SKIP() << "a server database has no directory";
+    const QString db = databaseDirectory();
+    QTemporaryDir links;
+    const QString link = links.filePath(QStringLiteral("link"));
+    ASSERT_TRUE(QFile::link(db, link));
+    const QString parentLink = links.filePath(QStringLiteral("parent"));
+    ASSERT_TRUE(QFile::link(QFileInfo(db).absolutePath(), parentLink));
+    const QString inside = db + QStringLiteral("/arc");
+    ASSERT_TRUE(QDir().mkpath(inside));
+    const QStringList refused{db,
+                              db + QStringLiteral("/"),
+                              link,
+                              link + QStringLiteral("/"),
+                              inside + QStringLiteral("/.."),
+                              parentLink + QLatin1Char('/') + QFileInfo(db).fileName(),
+                              db + QStringLiteral("/../") + QFileInfo(db).fileName()};
+    const QStringList files = QDir(db).entryList(QDir::Files | QDir::Hidden);
+    ASSERT_TRUE(files.contains(QStringLiteral("WinData.db-wal"))) << files.join(' ').toStdString();
+    const QStringList before = snapshot(engine());
+    for (const QString& dir : refused) {
+        for (int restore = 0; restore < 2; ++restore) {
+            try {
+                if (restore)
+                    restoreDatabase(engine(), dir);
+                else
+                    backupDatabase(engine(), dir);
+                ADD_FAILURE() << dir.toStdString() << " accepted";
+            } catch (const UserError& e) {
+                EXPECT_TRUE(e.text().contains(QStringLiteral("совпадает с директорием базы данных")))
+                    << e.text().toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(QDir(db).entryList(QDir::Files | QDir::Hidden), files);
+    EXPECT_EQ(snapshot(engine()), before);
+    EXPECT_EQ(engine().scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+    // The usual "ARC" inside the database directory, also through a link, holds a file of its own.
+    for (const QString& dir : {inside, link + QStringLiteral("/ARC")}) {
+        ASSERT_TRUE(backupDatabase(engine(), dir).complete()) << dir.toStdString();
+        EXPECT_EQ(restoreDatabase(engine(), dir).tables, 46);
+    }
+    EXPECT_EQ(snapshot(engine()), before);
+    EXPECT_TRUE(QFileInfo::exists(db + QStringLiteral("/WinData.db-wal")));
+}
+
+VELARIS_DB_TEST_P(BackupTest, SecondBackupIntoOneArchiveIsRefusedWhileTheFirstRuns)
+{
+    ASSERT_TRUE(backupDatabase(engine(), archive_.path()).complete());
+    const QByteArray previous = fileHash(localDatabaseFile(archive_.path()));
+    // Another program's run holds the lock.
+    QLockFile running(archive_.filePath(QStringLiteral(".velaris-backup.lock")));
+    ASSERT_TRUE(running.tryLock(0));
+    try {
+        backupDatabase(engine(), archive_.path());
+        ADD_FAILURE();
+    } catch (const UserError& e) {
+        EXPECT_TRUE(e.text().contains(QStringLiteral("уже создается резервная копия"))) << e.text().toStdString();
+    }
+    EXPECT_EQ(fileHash(localDatabaseFile(archive_.path())), previous);
+    running.unlock();
+    // A staging directory left by a killed run is cleared by the next one.
+    ASSERT_TRUE(QDir().mkpath(archive_.filePath(QStringLiteral(".velaris-backup-dead00"))));
+    ASSERT_TRUE(backupDatabase(engine(), archive_.path()).complete());
+    EXPECT_EQ(QDir(archive_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{QStringLiteral("WinData.db")});
+}
+
+// Three programs backing up into one archive at once: each either finishes or is
+// refused in Russian, and the archive ends whole.
+VELARIS_DB_TEST_P(BackupTest, ConcurrentBackupsLeaveOneWholeArchive)
+{
+    for (int round = 0; round < 3; ++round) {
+        QProcess runs[3];
+        for (QProcess& p : runs)
+            test::startCli(p, {QStringLiteral("backup"), QStringLiteral("--db"), databaseArgument(),
+                               QStringLiteral("--to"), archive_.path()});
+        int finished = 0;
+        for (QProcess& p : runs) {
+            const test::CliRun r = test::finishCli(p);
+            if (r.code == 0)
+                ++finished;
+            else
+                EXPECT_TRUE(r.err.contains(QStringLiteral("уже создается резервная копия"))) << r.err.toStdString();
+        }
+        EXPECT_GE(finished, 1);
+        checkArchive(engine(), archive_.path());
     }
 }
 

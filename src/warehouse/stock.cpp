@@ -1,0 +1,76 @@
+// The balances, the reserve and the free quantity.
+#include "warehouse/stock.h"
+
+#include <QLocale>
+#include <QSqlQuery>
+
+#include "db/engine.h"
+
+namespace velaris::warehouse {
+
+using db::Engine;
+
+namespace {
+
+QHash<QString, double> sums(Engine& engine, const QString& sql)
+{
+    QSqlQuery q = engine.query(sql);
+    QHash<QString, double> map;
+    while (q.next())
+        map.insert(Engine::readString(q.value(0)), q.value(1).toDouble());
+    return map;
+}
+
+} // namespace
+
+QHash<QString, double> balanceByArticle(Engine& engine)
+{
+    return sums(engine, QStringLiteral("SELECT Artikl, SUM(TotQty) FROM Whs GROUP BY Artikl"));
+}
+
+QHash<QString, double> reserveByArticle(Engine& engine)
+{
+    return sums(engine,
+        QStringLiteral("SELECT s.Artikl, SUM(s.TotQty * CASE WHEN s.Dop>0 THEN 1 ELSE p.Qty END) FROM OrdSpec s "
+                       "JOIN InvSpec p ON p.InvNum=s.InvNo AND p.Department=s.DepNo AND p.OrdNo=s.OrdNo "
+                       "JOIN Invoices i ON i.InvNum=p.InvNum AND i.Department=p.Department "
+                       "WHERE COALESCE(p.Made,0)<3 AND COALESCE(i.InvState,0)<=2 "
+                       "AND (i.InvState=2 OR i.TermPaym>0 OR i.InvN<>0) GROUP BY s.Artikl"));
+}
+
+std::vector<StockRow> stockBalances(Engine& engine)
+{
+    QSqlQuery q = engine.query(QStringLiteral(
+        "SELECT w.Artikl, MAX(a.Name), MAX(u.NameUnit), SUM(w.TotQty) FROM Whs w "
+        "LEFT JOIN TypeProf a ON a.Artikl=w.Artikl LEFT JOIN Unit u ON u.Unit=a.Unit "
+        "GROUP BY w.Artikl ORDER BY w.Artikl"));
+    std::vector<StockRow> rows;
+    while (q.next())
+        rows.push_back({Engine::readString(q.value(0)), Engine::readString(q.value(1)), Engine::readString(q.value(2)),
+            q.value(3).toDouble(), 0});
+    return rows;
+}
+
+std::vector<StockRow> freeStock(Engine& engine)
+{
+    const QHash<QString, double> balance = balanceByArticle(engine);
+    const QHash<QString, double> reserve = reserveByArticle(engine);
+    QSqlQuery q = engine.query(QStringLiteral(
+        "SELECT a.Artikl, a.Name, u.NameUnit FROM TypeProf a LEFT JOIN Unit u ON u.Unit=a.Unit ORDER BY a.Artikl"));
+    std::vector<StockRow> rows;
+    while (q.next()) {
+        StockRow r{Engine::readString(q.value(0)), Engine::readString(q.value(1)), Engine::readString(q.value(2)), 0, 0};
+        r.qty = balance.value(r.Artikl);
+        r.reserve = reserve.value(r.Artikl);
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+QString stockQuantityText(double qty, int decimals, const QString& unit)
+{
+    const QString number = QLocale(QLocale::Russian).toString(qty, 'f', decimals);
+    return unit.isEmpty() ? number : number + QLatin1Char(' ') + unit;
+}
+
+} // namespace velaris::warehouse

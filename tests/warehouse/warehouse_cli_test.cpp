@@ -1,0 +1,100 @@
+// velaris-cli stock, note and order end to end on both drivers: a receipt posted, a
+// product issued short of stock and refused, the free stock with the reserve, an
+// order proposal; and the refusal on an installation that does not keep the stock.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include "db/settings.h"
+#include "warehouse_fixture.h"
+
+using namespace velaris;
+
+namespace {
+
+class WarehouseCliTest : public test::WarehouseTest {
+protected:
+    QString dbArgument() const
+    {
+        if (isLocal())
+            return databaseDirectory();
+        return QStringLiteral("postgresql://%1@%2:%3/%4")
+            .arg(target().user, target().host())
+            .arg(target().port())
+            .arg(target().databaseName());
+    }
+    struct Result {
+        int code;
+        QJsonDocument json;
+        QString err;
+    };
+    Result cli(QStringList args)
+    {
+        args.insert(1, "--db");
+        args.insert(2, dbArgument());
+        QProcess p;
+        p.start(QCoreApplication::applicationDirPath() + "/velaris-cli", args);
+        p.waitForFinished(60000);
+        return {p.exitCode(), QJsonDocument::fromJson(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+    }
+};
+
+} // namespace
+
+VELARIS_DB_TEST_P(WarehouseCliTest, ReceiptIssueStockAndOrder)
+{
+    createSchema();
+    article("A", 7, 6, 0);
+    invoice(1);
+    product(1, 1, 2);
+    spec(1, 1, "A", 4);
+
+    const Result receipt = cli({"note", "--new", "receipt", "--employee", "Кладовщик"});
+    ASSERT_EQ(receipt.code, 0) << receipt.err.toStdString();
+    const int r = receipt.json["note"].toInt();
+    EXPECT_EQ(receipt.json["kind"].toString(), "receipt");
+    warehouse::NoteLine line;
+    line.Artikl = "A";
+    line.QtyIn = 5;
+    warehouse::storeHandLine(engine(), r, {}, line);
+    ASSERT_EQ(cli({"note", "--post", QString::number(r)}).code, 0);
+
+    const Result issue = cli({"note", "--new", "issue"});
+    const int i = issue.json["note"].toInt();
+    EXPECT_EQ(issue.json["number"].toInt(), 1);
+    const Result added = cli({"note", "--add-product", "1/1/1", "--note", QString::number(i)});
+    ASSERT_EQ(added.code, 0) << added.err.toStdString();
+    EXPECT_EQ(added.json["lines"][0]["qty"].toDouble(), 8);
+    EXPECT_EQ(cli({"note", "--add-product", "1/1/1", "--note", QString::number(i)}).code, 1); // taken already
+
+    const Result stock = cli({"stock", "--free"});
+    ASSERT_EQ(stock.code, 0) << stock.err.toStdString();
+    EXPECT_EQ(stock.json[0]["qty"].toDouble(), 5);
+    EXPECT_EQ(stock.json[0]["reserve"].toDouble(), 8);
+    EXPECT_EQ(stock.json[0]["free"].toDouble(), -3);
+
+    const Result refused = cli({"note", "--post", QString::number(i)});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_TRUE(refused.err.contains("Нехватает на складе")) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains("A\tИзделие A\t3.000")) << refused.err.toStdString();
+    EXPECT_EQ(cli({"stock"}).json[0]["qty"].toDouble(), 5);
+
+    const Result order = cli({"order", "--new", "--fill"});
+    ASSERT_EQ(order.code, 0) << order.err.toStdString();
+    EXPECT_EQ(order.json["order"].toInt(), 1);
+    ASSERT_EQ(order.json["lines"].toArray().size(), 1);
+    EXPECT_EQ(order.json["lines"][0]["package"].toInt(), 6);
+
+    db::writeSettingInt(engine(), db::key::WarehouseDepartment, 2);
+    const Result elsewhere = cli({"note", "--new", "issue"});
+    EXPECT_EQ(elsewhere.code, 1);
+    EXPECT_TRUE(elsewhere.err.contains("Накладные ведет только отдел склада (отдел 2)")) << elsewhere.err.toStdString();
+    EXPECT_EQ(cli({"note", "--post", "1", "--unpost", "1"}).code, 2);
+}
+
+INSTANTIATE_DB_SUITE(WarehouseCliTest);
