@@ -14,6 +14,8 @@
 #include "app/widget_layout.h"
 #include "app/zoom_rule.h"
 #include "construction/ui/order_form.h"
+#include "sales/ui/clients_form.h"
+#include "sales/ui/invoice_form.h"
 #include "db/main_data.h"
 #include "platform/help.h"
 
@@ -456,14 +458,26 @@ void TMainForm::saveLayout() { data_.saveLayout(LayoutName, captureLayout(this))
 
 void TMainForm::onInvoices()
 {
-    if (mayUseInvoices())
-        notYet();
+    if (!mayUseInvoices())
+        return;
+    // Until the invoice list exists the command starts a new invoice of a chosen kind.
+    const int kind = ui::TInvoiceForm::AskKind(this);
+    if (kind >= 0)
+        ui::TInvoiceForm::OpenNew(mdi_, data_, kind, [this](QWidget* w) { return addChildWindow(w); });
+    updateWindowCommands();
 }
 
 void TMainForm::onNewProduct()
 {
     if (!mayUseInvoices())
         return;
+    // In an invoice window the new product belongs to that invoice.
+    if (QMdiSubWindow* active = mdi_->activeSubWindow())
+        if (auto* invoice = qobject_cast<ui::TInvoiceForm*>(active->widget())) {
+            invoice->NewProduct();
+            updateWindowCommands();
+            return;
+        }
     // A product without invoice in this department; the editor asks for its system
     // and first frame and closes itself when that is cancelled.
     guarded(data_.messages(), [&] {
@@ -479,6 +493,14 @@ void TMainForm::onReference(const QString& caption)
         return;
     if (caption == QStringLiteral("Скл&ад") && data_.rights.warehouse)
         return;
+    if (caption == QStringLiteral("К&лиенты")) {
+        guarded(data_.messages(), [&] { ui::TClientsForm(data_, data_.department, -1, false, this).exec(); });
+        return;
+    }
+    if (caption == QStringLiteral("Вал&юта")) {
+        guarded(data_.messages(), [&] { ui::TCurenForm(data_, this).exec(); });
+        return;
+    }
     notYet();
 }
 
