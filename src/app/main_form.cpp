@@ -110,6 +110,8 @@ void TMainForm::buildMenus()
 
     QMenu* documents = menuBar()->addMenu(QStringLiteral("&Документы"));
     invoiceCommands_ << command(documents, QStringLiteral("&Счета"), [this] { onInvoices(); });
+    // Until the invoice list comes, a new invoice is started here.
+    invoiceCommands_ << command(documents, QStringLiteral("&Новый счет"), [this] { onNewInvoice(); });
     command(documents, QStringLiteral("С&татистика"), notYet);
     command(documents, QStringLiteral("&Заказ комплектующих"), notYet);
     command(documents, QStringLiteral("Общие &документы"), notYet);
@@ -458,12 +460,19 @@ void TMainForm::saveLayout() { data_.saveLayout(LayoutName, captureLayout(this))
 
 void TMainForm::onInvoices()
 {
+    if (mayUseInvoices())
+        notYet();
+}
+
+void TMainForm::onNewInvoice()
+{
     if (!mayUseInvoices())
         return;
-    // Until the invoice list exists the command starts a new invoice of a chosen kind.
     const int kind = ui::TInvoiceForm::AskKind(this);
     if (kind >= 0)
-        ui::TInvoiceForm::OpenNew(mdi_, data_, kind, [this](QWidget* w) { return addChildWindow(w); });
+        guarded(data_.messages(), [&] {
+            ui::TInvoiceForm::OpenNew(mdi_, data_, kind, [this](QWidget* w) { return addChildWindow(w); });
+        });
     updateWindowCommands();
 }
 
