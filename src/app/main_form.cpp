@@ -1,5 +1,4 @@
 #include "app/main_form.h"
-
 #include "app/about_box.h"
 #include "app/app_info.h"
 #include "app/backup_form.h"
@@ -17,7 +16,10 @@
 #include "sales/ui/clients_form.h"
 #include "sales/ui/invoice_form.h"
 #include "db/main_data.h"
+#include "documents/ui/doc_izd_form.h"
+#include "documents/ui/print_choice_dialog.h"
 #include "platform/help.h"
+#include "production/ui/zadat_form.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -114,8 +116,8 @@ void TMainForm::buildMenus()
     invoiceCommands_ << command(documents, QStringLiteral("&Новый счет"), [this] { onNewInvoice(); });
     command(documents, QStringLiteral("С&татистика"), notYet);
     command(documents, QStringLiteral("&Заказ комплектующих"), notYet);
-    command(documents, QStringLiteral("Общие &документы"), notYet);
-    command(documents, QStringLiteral("З&адание для станков"), notYet);
+    command(documents, QStringLiteral("Общие &документы"), [this] { onDepartmentDocuments(); });
+    command(documents, QStringLiteral("З&адание для станков"), [this] { onMachineTask(); });
     command(documents, QStringLiteral("А&рхив"), notYet);
     documents->addSeparator();
     command(documents, QStringLiteral("Войти под другим &именем"), [this] { onLogOnAsOther(); });
@@ -232,7 +234,7 @@ void TMainForm::buildToolbars()
     };
     invoiceCommands_ << tool(QStringLiteral("Счета"), "invoices", [this] { onInvoices(); });
     invoiceCommands_ << tool(QStringLiteral("Нов.изделие"), "newProduct", [this] { onNewProduct(); });
-    tool(QStringLiteral("Печать"), "print", [this] { notYet(); });
+    tool(QStringLiteral("Печать"), "print", [this] { onPrint(); });
 
     editorBar_ = addToolBar(QStringLiteral("Редактор"));
     editorBar_->setObjectName(QStringLiteral("editorToolBar"));
@@ -325,6 +327,23 @@ void TMainForm::applyZoomText()
 }
 
 void TMainForm::notYet() { data_.messages().inform(NotYet); }
+
+void TMainForm::onPrint()
+{
+    if (!data_.isConnected())
+        return;
+    documents::PrintContext context;
+    context.department = data_.department;
+    documents::TPrintChDlg dialog(data_.engine(), data_.messages(), context, this);
+    dialog.exec();
+}
+
+void TMainForm::onDepartmentDocuments()
+{
+    if (!data_.isConnected())
+        return;
+    addChildWindow(new documents::TDocIzdForm(data_.engine(), data_.messages(), data_.department, data_.centralDepartment));
+}
 
 bool TMainForm::mayUseSettings() const { return commandAvailability(data_.rights, data_.isCentral()).settingsMenu; }
 bool TMainForm::mayUseReferences() const { return commandAvailability(data_.rights, data_.isCentral()).referenceMenu; }
@@ -557,7 +576,13 @@ void TMainForm::onSystemData()
 
 void TMainForm::onCheckDatabase()
 {
-    if (mayUseSettings() && !databaseCheck_())
+    if (!mayUseSettings())
+        return;
+    // The check reconnects and may rebuild tables: an open document would keep
+    // working on the connection it replaced.
+    if (!noChildWindows(QStringLiteral("Перед проверкой базы данных Вы должны закрыть все документы")))
+        return;
+    if (!databaseCheck_())
         close();
 }
 
@@ -565,6 +590,13 @@ bool TMainForm::runBackup(bool batch)
 {
     TBackupForm form(data_, TBackupForm::Mode::Backup, batch, this);
     return form.execute();
+}
+
+void TMainForm::onMachineTask()
+{
+    auto* form = new production::TZadatForm(data_.engine(), data_.messages());
+    form->openWindow = [this](QWidget* w) { addChildWindow(w); };
+    addChildWindow(form);
 }
 
 void TMainForm::onBackup()

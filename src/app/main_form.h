@@ -83,6 +83,8 @@ private:
     QAction* command(QMenu* menu, const QString& caption, std::function<void()> handler);
     QAction* editorCommand(const QString& caption, EditorCommand command);
     void notYet();
+    void onPrint();
+    void onDepartmentDocuments();
     EditorCommands* activeEditor() const;
     bool noChildWindows(const QString& refusal);
 
@@ -96,6 +98,7 @@ private:
     void onEmployees();
     void onSystemData();
     void onCheckDatabase();
+    void onMachineTask();
     void onBackup();
     void onRestore();
     void onLogOnAsOther();
