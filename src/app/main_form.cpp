@@ -82,7 +82,7 @@ TMainForm::TMainForm(db::TMainData& data, QWidget* parent)
         return dialog.exec() == QDialog::Accepted;
     };
     // The help buttons of the editor's dialogs open the same help as the menu.
-    setHelpOpener([this] { openHelp(HelpPage::Contents, data_.messages()); });
+    setHelpOpener([this] { openHelp(HelpPage::Contents, data_.messages(), this); });
     resize(1024, 720);
     updateCommands();
     updateWindowCommands();
@@ -182,10 +182,10 @@ void TMainForm::buildMenus()
     connect(windowMenu_, &QMenu::aboutToShow, this, [this] { fillWindowMenu(); });
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("По&мощь"));
-    QAction* contents = command(help, QStringLiteral("Помощь"), [this] { openHelp(HelpPage::Contents, data_.messages()); });
+    QAction* contents = command(help, QStringLiteral("Помощь"), [this] { openHelp(HelpPage::Contents, data_.messages(), this); });
     contents->setShortcut(QKeySequence(Qt::Key_F1));
-    command(help, QStringLiteral("&Поиск"), [this] { openHelp(HelpPage::Search, data_.messages()); });
-    command(help, QStringLiteral("&Как использовать подсказку"), [this] { openHelp(HelpPage::HelpOnHelp, data_.messages()); });
+    command(help, QStringLiteral("&Поиск"), [this] { openHelp(HelpPage::Search, data_.messages(), this); });
+    command(help, QStringLiteral("&Как использовать подсказку"), [this] { openHelp(HelpPage::HelpOnHelp, data_.messages(), this); });
     command(help, QStringLiteral("&О пограмме"), [this] { onAbout(); });
 }
 
@@ -655,7 +655,12 @@ void TMainForm::fillWindowMenu()
         QAction* a = windowMenu_->addAction(QStringLiteral("&%1 %2").arg(++n).arg(w->windowTitle()));
         a->setCheckable(true);
         a->setChecked(w == mdi_->currentSubWindow());
-        connect(a, &QAction::triggered, this, [this, w] { mdi_->setActiveSubWindow(w); });
+        connect(a, &QAction::triggered, this, [this, w] {
+            // A minimised window chosen here is wanted back, not only focused.
+            if (w->isMinimized())
+                w->showNormal();
+            mdi_->setActiveSubWindow(w);
+        });
     }
 }
 
