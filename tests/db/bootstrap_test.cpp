@@ -184,6 +184,48 @@ VELARIS_DB_TEST_P(BootstrapTest, MissingIndexRebuildsTheTableWithAllItsIndexes)
     EXPECT_EQ(e.indexes(QStringLiteral("Connect")).size(), 3u);
 }
 
+QStringList warningsLogged;
+void recordWarnings(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type >= QtWarningMsg)
+        warningsLogged << text;
+}
+
+VELARIS_DB_TEST_P(BootstrapTest, TheCheckReportsWhatItDidAndLogsNoExpectedUpgradeFailures)
+{
+    createSchema();
+    Engine& e = engine();
+    e.dropIndex(QStringLiteral("PrnCon"));
+    BootstrapOptions o;
+    o.employee = QStringLiteral("Петров");
+    o.checkMode = true;
+    RecordingMessages m;
+
+    warningsLogged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordWarnings);
+    Bootstrap first(e, m);
+    const BootstrapResult result = first.run(o);
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(result, BootstrapResult::Done) << m.shown.join('\n').toStdString();
+    // The seed rows are in already: their statements fail, as expected, without a word.
+    EXPECT_TRUE(warningsLogged.isEmpty()) << warningsLogged.join('\n').toStdString();
+
+    const BootstrapReport report = first.report();
+    EXPECT_EQ(report.tables.checked, int(tables().size()));
+    EXPECT_TRUE(report.tables.created.isEmpty());
+    EXPECT_EQ(report.tables.rebuilt, QStringList{QStringLiteral("Connect")});
+    EXPECT_GT(report.upgradesRun, 0);
+    EXPECT_GT(report.upgradesDone, 0);
+    EXPECT_LT(report.upgradesDone, report.upgradesRun);
+    EXPECT_TRUE(report.text().contains(QStringLiteral("Перестроены таблицы: Connect."))) << report.text().toStdString();
+    EXPECT_FALSE(report.text().contains(QStringLiteral("Все таблицы в порядке")));
+
+    Bootstrap second(e, m);
+    ASSERT_EQ(second.run(o), BootstrapResult::Done);
+    EXPECT_TRUE(second.report().tables.rebuilt.isEmpty());
+    EXPECT_TRUE(second.report().text().contains(QStringLiteral("Все таблицы в порядке."))) << second.report().text().toStdString();
+}
+
 VELARIS_DB_TEST_P(BootstrapTest, FailedRebuildLeavesTheOldTableIntact)
 {
     createSchema();
@@ -236,6 +278,44 @@ VELARIS_DB_TEST_P(BootstrapTest, CheckLosesRowsOnlyWithAcceptLoss)
     EXPECT_EQ(accepted.code, 0) << accepted.err.toStdString();
     e.open();
     EXPECT_EQ(e.rowCount(QStringLiteral("TypeProf")), 1);
+}
+
+VELARIS_DB_TEST_P(BootstrapTest, DepartmentOutsideItsColumnWritesNothing)
+{
+    for (int department : {0, -1, 32768, 40000}) {
+        RecordingMessages m;
+        BootstrapOptions o;
+        o.department = department;
+        o.employee = QStringLiteral("Иванов");
+        EXPECT_EQ(runBootstrap(engine(), m, o), BootstrapResult::Stopped);
+        EXPECT_TRUE(m.shown.join(' ').contains(QStringLiteral("Номер отдела должен быть от 1 до 32767")))
+            << m.shown.join(' ').toStdString();
+        EXPECT_TRUE(engine().tableNames().isEmpty()) << department;
+    }
+}
+
+// Without its first employee nobody can log on to a new database: the run fails.
+VELARIS_DB_TEST_P(BootstrapTest, FailedFirstEmployeeFailsTheRun)
+{
+    createSchema();
+    Engine& e = engine();
+    e.exec(QStringLiteral("DELETE FROM Employer"));
+    if (isLocal()) {
+        e.exec(QStringLiteral("CREATE TRIGGER refuse_employee BEFORE INSERT ON Employer BEGIN "
+                              "SELECT RAISE(ABORT, 'refused'); END"));
+    } else {
+        e.exec(QStringLiteral("CREATE FUNCTION refuse_employee() RETURNS trigger AS $$ BEGIN "
+                              "RAISE EXCEPTION 'refused'; END $$ LANGUAGE plpgsql"));
+        e.exec(QStringLiteral("CREATE TRIGGER refuse_employee BEFORE INSERT ON Employer FOR EACH ROW "
+                              "EXECUTE FUNCTION refuse_employee()"));
+    }
+    setStoredVersion(e, 2044);
+    RecordingMessages m;
+    BootstrapOptions o;
+    o.employee = QStringLiteral("Иванов");
+    EXPECT_EQ(runBootstrap(e, m, o), BootstrapResult::Stopped) << m.shown.join('\n').toStdString();
+    EXPECT_EQ(storedInt(e, key::Version), 2044);
+    EXPECT_EQ(e.rowCount(QStringLiteral("Employer")), 0);
 }
 
 VELARIS_DB_TEST_P(BootstrapTest, UpgradeStatementsRunByTag)
