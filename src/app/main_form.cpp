@@ -17,6 +17,7 @@
 #include "documents/ui/doc_izd_form.h"
 #include "documents/ui/print_choice_dialog.h"
 #include "platform/help.h"
+#include "production/ui/zadat_form.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -79,7 +80,7 @@ TMainForm::TMainForm(db::TMainData& data, QWidget* parent)
         return dialog.exec() == QDialog::Accepted;
     };
     // The help buttons of the editor's dialogs open the same help as the menu.
-    setHelpOpener([this] { openHelp(HelpPage::Contents, data_.messages()); });
+    setHelpOpener([this] { openHelp(HelpPage::Contents, data_.messages(), this); });
     resize(1024, 720);
     updateCommands();
     updateWindowCommands();
@@ -112,7 +113,7 @@ void TMainForm::buildMenus()
     command(documents, QStringLiteral("С&татистика"), notYet);
     command(documents, QStringLiteral("&Заказ комплектующих"), notYet);
     command(documents, QStringLiteral("Общие &документы"), [this] { onDepartmentDocuments(); });
-    command(documents, QStringLiteral("З&адание для станков"), notYet);
+    command(documents, QStringLiteral("З&адание для станков"), [this] { onMachineTask(); });
     command(documents, QStringLiteral("А&рхив"), notYet);
     documents->addSeparator();
     command(documents, QStringLiteral("Войти под другим &именем"), [this] { onLogOnAsOther(); });
@@ -177,10 +178,10 @@ void TMainForm::buildMenus()
     connect(windowMenu_, &QMenu::aboutToShow, this, [this] { fillWindowMenu(); });
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("По&мощь"));
-    QAction* contents = command(help, QStringLiteral("Помощь"), [this] { openHelp(HelpPage::Contents, data_.messages()); });
+    QAction* contents = command(help, QStringLiteral("Помощь"), [this] { openHelp(HelpPage::Contents, data_.messages(), this); });
     contents->setShortcut(QKeySequence(Qt::Key_F1));
-    command(help, QStringLiteral("&Поиск"), [this] { openHelp(HelpPage::Search, data_.messages()); });
-    command(help, QStringLiteral("&Как использовать подсказку"), [this] { openHelp(HelpPage::HelpOnHelp, data_.messages()); });
+    command(help, QStringLiteral("&Поиск"), [this] { openHelp(HelpPage::Search, data_.messages(), this); });
+    command(help, QStringLiteral("&Как использовать подсказку"), [this] { openHelp(HelpPage::HelpOnHelp, data_.messages(), this); });
     command(help, QStringLiteral("&О пограмме"), [this] { onAbout(); });
 }
 
@@ -560,6 +561,13 @@ bool TMainForm::runBackup(bool batch)
     return form.execute();
 }
 
+void TMainForm::onMachineTask()
+{
+    auto* form = new production::TZadatForm(data_.engine(), data_.messages());
+    form->openWindow = [this](QWidget* w) { addChildWindow(w); };
+    addChildWindow(form);
+}
+
 void TMainForm::onBackup()
 {
     if (mayUseSettings())
@@ -616,7 +624,12 @@ void TMainForm::fillWindowMenu()
         QAction* a = windowMenu_->addAction(QStringLiteral("&%1 %2").arg(++n).arg(w->windowTitle()));
         a->setCheckable(true);
         a->setChecked(w == mdi_->currentSubWindow());
-        connect(a, &QAction::triggered, this, [this, w] { mdi_->setActiveSubWindow(w); });
+        connect(a, &QAction::triggered, this, [this, w] {
+            // A minimised window chosen here is wanted back, not only focused.
+            if (w->isMinimized())
+                w->showNormal();
+            mdi_->setActiveSubWindow(w);
+        });
     }
 }
 
