@@ -398,7 +398,7 @@ QString longDate(const QDate& date)
     return QStringLiteral("«%1» %2 %3 г.").arg(date.day(), 2, 10, QChar(u'0')).arg(QString::fromUtf8(MonthsGenitive[date.month() - 1])).arg(date.year());
 }
 
-BandContent cashReceipt(const DocumentData& d)
+BandContent cashReceipt(db::Engine& engine, const DocumentData& d)
 {
     const double amount = field(d.invoice, "Amount").toDouble();
     const long long cents = std::llround(RoundTo(amount, std::min(d.precision, 2)) * 100);
@@ -408,7 +408,11 @@ BandContent cashReceipt(const DocumentData& d)
     if (!date.isValid())
         date = QDate::currentDate();
     const QString number = escaped(d.parameters.value(macroName(mReceiptNo)));
-    const QString organisation = escaped(d.parameters.value(QStringLiteral("Организация")));
+    QString organisation = d.parameters.value(QStringLiteral("Организация"));
+    if (organisation.isEmpty()) // the firm named by the invoice's letterhead
+        for (const QVariantMap& r : allRows(engine, "SELECT BlankName FROM Blankfr WHERE BlankNo=:BlankNo", {{"BlankNo", field(d.invoice, "BlankNo")}}))
+            organisation = fieldText(r, "BlankName");
+    organisation = escaped(organisation);
     QString basis = QStringLiteral("Счет № %1/%2 от %3").arg(field(d.invoice, "InvNum").toInt()).arg(field(d.invoice, "Department").toInt())
                         .arg(formatDate(field(d.invoice, "InvDate")));
     if (!fieldText(d.invoice, "ContNo").isEmpty())
@@ -639,7 +643,8 @@ BandContent productionSheet(db::Engine& engine, const DocumentData& d, int entry
                     const double dx = std::abs(field(e, "X2").toDouble() - field(e, "X1").toDouble());
                     const double dy = std::abs(field(e, "Y2").toDouble() - field(e, "Y1").toDouble());
                     QString role = roles.value(field(l, "ElType").toInt());
-                    role += field(e, "R").toDouble() > 0 ? QStringLiteral(" R=") + mm(field(e, "R").toDouble())
+                    if (!e.isEmpty())
+                        role += field(e, "R").toDouble() > 0 ? QStringLiteral(" R=") + mm(field(e, "R").toDouble())
                             : dx < 0.05 ? QStringLiteral(" верт.") : dy < 0.05 ? QStringLiteral(" гориз.") : QStringLiteral(" накл.");
                     QString armSize, armArticle;
                     for (const QVariantMap& a : it.value())
@@ -686,7 +691,7 @@ BandContent tableBand(db::Engine& engine, const TableMacro& m, const DocumentDat
     case mInvoiceDiscounts: return invoice ? discounts(d) : BandContent{};
     case mInvoiceTotal: return invoice ? invoiceTotal(d) : BandContent{};
     case mProductsTable: return invoice ? productsTable(d) : BandContent{};
-    case mCashReceipt: return invoice ? cashReceipt(d) : BandContent{};
+    case mCashReceipt: return invoice ? cashReceipt(engine, d) : BandContent{};
     case mOrderLines: return orderLines(engine, d);
     case mConsumption: return consumption(engine, d);
     case mNotesList: return notesList(engine, d);
