@@ -17,6 +17,7 @@
 #include "documents/ui/doc_izd_form.h"
 #include "documents/ui/print_choice_dialog.h"
 #include "platform/help.h"
+#include "production/ui/zadat_form.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -112,7 +113,7 @@ void TMainForm::buildMenus()
     command(documents, QStringLiteral("С&татистика"), notYet);
     command(documents, QStringLiteral("&Заказ комплектующих"), notYet);
     command(documents, QStringLiteral("Общие &документы"), [this] { onDepartmentDocuments(); });
-    command(documents, QStringLiteral("З&адание для станков"), notYet);
+    command(documents, QStringLiteral("З&адание для станков"), [this] { onMachineTask(); });
     command(documents, QStringLiteral("А&рхив"), notYet);
     documents->addSeparator();
     command(documents, QStringLiteral("Войти под другим &именем"), [this] { onLogOnAsOther(); });
@@ -558,6 +559,13 @@ bool TMainForm::runBackup(bool batch)
 {
     TBackupForm form(data_, TBackupForm::Mode::Backup, batch, this);
     return form.execute();
+}
+
+void TMainForm::onMachineTask()
+{
+    auto* form = new production::TZadatForm(data_.engine(), data_.messages());
+    form->openWindow = [this](QWidget* w) { addChildWindow(w); };
+    addChildWindow(form);
 }
 
 void TMainForm::onBackup()

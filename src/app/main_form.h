@@ -97,6 +97,7 @@ private:
     void onEmployees();
     void onSystemData();
     void onCheckDatabase();
+    void onMachineTask();
     void onBackup();
     void onRestore();
     void onLogOnAsOther();
