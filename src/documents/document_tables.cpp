@@ -45,6 +45,7 @@ std::unique_ptr<QTextDocument> BandContent::document() const
     for (const auto& [url, image] : images)
         doc->addResource(QTextDocument::ImageResource, url, image);
     doc->setHtml(html);
+    placeSketches(*doc, sketches);
     return doc;
 }
 
@@ -188,16 +189,6 @@ BandContent specificationTable(db::Engine& engine, const DocumentData& d, const 
     return {table.html(), {}};
 }
 
-QImage sketchImage(const QVariantMap& product, QSize size)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    DrawStoredPicture(painter, QRectF(QPointF(0, 0), size), field(product, "Scheme").toByteArray());
-    return image;
-}
-
 BandContent sketches(db::Engine& engine, const DocumentData& d, bool large, bool withPrices)
 {
     BandContent band;
@@ -206,7 +197,7 @@ BandContent sketches(db::Engine& engine, const DocumentData& d, bool large, bool
     band.html = QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"4\">");
     for (const QVariantMap& p : d.products) {
         const QUrl url(QStringLiteral("sketch:%1").arg(++n));
-        band.images.push_back({url, sketchImage(p, shown * 2)});
+        band.sketches.push_back({url, field(p, "Scheme").toByteArray(), QSizeF(shown)});
         QString frame, glass;
         for (const QVariantMap& l : specLines(engine, p)) {
             if (frame.isEmpty() && field(l, "ElType").toInt() == 2)
