@@ -71,6 +71,13 @@ namespace {
 
 const QLocale ru(QLocale::Russian);
 
+BandContent htmlBand(QString html)
+{
+    BandContent band;
+    band.html = std::move(html);
+    return band;
+}
+
 QString qtyText(double v) { return ru.toString(Round4(v), 'g', 10); }
 QString mm(double v) { return formatNumber(v, std::abs(v - std::round(v)) < 0.05 ? 0 : 1); }
 // Specification lengths are kept in metres and printed in millimetres.
@@ -186,7 +193,7 @@ BandContent specificationTable(db::Engine& engine, const DocumentData& d, const 
     }
     if (table.rowCount() == 0)
         return {};
-    return {table.html(), {}};
+    return htmlBand(table.html());
 }
 
 BandContent sketches(db::Engine& engine, const DocumentData& d, bool large, bool withPrices)
@@ -265,7 +272,7 @@ BandContent invoiceLines(db::Engine& engine, const DocumentData& d, bool accesso
                       formatMoney(RoundTo(it->amount * it->price, d.precision), d.precision)});
     if (table.rowCount() == 0)
         return {};
-    return {table.html(), {}};
+    return htmlBand(table.html());
 }
 
 BandContent works(db::Engine& engine, const DocumentData& d, bool asProductsTable)
@@ -286,7 +293,7 @@ BandContent works(db::Engine& engine, const DocumentData& d, bool asProductsTabl
     }
     if (table.rowCount() == 0)
         return {};
-    return {table.html(), {}};
+    return htmlBand(table.html());
 }
 
 BandContent productsTable(const DocumentData& d)
@@ -304,7 +311,7 @@ BandContent productsTable(const DocumentData& d)
     if (table.rowCount() == 0)
         return {};
     table.addRow({"Итого:", "", "", formatMoney(total, d.precision)}, true);
-    return {table.html(), {}};
+    return htmlBand(table.html());
 }
 
 BandContent discounts(const DocumentData& d)
@@ -321,7 +328,7 @@ BandContent discounts(const DocumentData& d)
         table.addRow({"Общая скидка", formatMoney(v, d.precision) + u' ' + currencyShort(d)});
     if (table.rowCount() == 0)
         return {};
-    return {table.html(), {}};
+    return htmlBand(table.html());
 }
 
 BandContent invoiceTotal(const DocumentData& d)
@@ -337,7 +344,7 @@ BandContent invoiceTotal(const DocumentData& d)
         html += QStringLiteral("<br>В том числе НДС (%1%): %2 %3").arg(d.vatRate).arg(formatMoney(vat, d.precision), escaped(currencyShort(d)));
     }
     html += QStringLiteral("</p><p>Счет действителен %1 дней</p>").arg(formatNumber(field(d.invoice, "ValidDays").toDouble(), 0));
-    return {html, {}};
+    return htmlBand(html);
 }
 
 BandContent letterhead(db::Engine& engine, const DocumentData& d)
@@ -376,7 +383,7 @@ BandContent invoiceHeader(db::Engine& engine, const DocumentData& d)
                      escaped(fieldText(c, "ClAddress")), escaped(fieldText(c, "ClPhone")), escaped(fieldText(c, "ClFax")),
                      escaped(fieldText(c, "Account")), escaped(fieldText(c, "Bank")), escaped(fieldText(c, "CodeBank")));
     html += QStringLiteral("<tr><td><b>Поставщик:</b></td><td>%1</td></tr></table>").arg(escaped(firmDetails(engine, d)));
-    return {html, {}};
+    return htmlBand(html);
 }
 
 const char* const MonthsGenitive[] = {"января", "февраля", "марта", "апреля", "мая", "июня",
@@ -419,7 +426,7 @@ BandContent cashReceipt(db::Engine& engine, const DocumentData& d)
         "<p>Принято от: <b>%4</b></p><p>Основание: %5</p><p>Сумма: <b>%6</b><br>%7</p>"
         "<p>М. П.</p><p>Главный бухгалтер ____________</p><p>Кассир ____________</p></td></tr></table>")
         .arg(organisation, number, longDate(date), client, escaped(basis), figures, escaped(words));
-    return {html, {}};
+    return htmlBand(html);
 }
 
 BandContent orderLines(db::Engine& engine, const DocumentData& d)
@@ -434,7 +441,7 @@ BandContent orderLines(db::Engine& engine, const DocumentData& d)
         table.addRow({fieldText(l, "Artikl"), fieldText(l, "ArtName"), qtyText(field(l, "Qty").toDouble()), fieldText(l, "UnitName")});
     if (table.rowCount() == 0)
         return {};
-    return {table.html(), {}};
+    return htmlBand(table.html());
 }
 
 QVariantMap period(const DocumentData& d)
@@ -456,7 +463,7 @@ BandContent consumption(db::Engine& engine, const DocumentData& d)
         table.addRow({fieldText(l, "Artikl"), fieldText(l, "ArtName"), fieldText(l, "UnitName"), qtyText(field(l, "Qty").toDouble())});
     if (table.rowCount() == 0)
         return {};
-    return {table.html(), {}};
+    return htmlBand(table.html());
 }
 
 BandContent notesList(db::Engine& engine, const DocumentData& d)
@@ -471,7 +478,7 @@ BandContent notesList(db::Engine& engine, const DocumentData& d)
                       fieldText(n, "Note")});
     if (table.rowCount() == 0)
         return {};
-    return {table.html(), {}};
+    return htmlBand(table.html());
 }
 
 BandContent stock(db::Engine& engine)
@@ -485,7 +492,7 @@ BandContent stock(db::Engine& engine)
                       qtyText(field(l, "TotQty").toDouble())});
     if (table.rowCount() == 0)
         return {};
-    return {table.html(), {}};
+    return htmlBand(table.html());
 }
 
 BandContent noteLines(db::Engine& engine, const DocumentData& d)
@@ -500,7 +507,7 @@ BandContent noteLines(db::Engine& engine, const DocumentData& d)
                       qtyText(field(l, "QtyIn").toDouble()), qtyText(field(l, "QtyOut").toDouble())});
     if (table.rowCount() == 0)
         return {};
-    return {table.html(), {}};
+    return htmlBand(table.html());
 }
 
 // The scheme's prices by height (rows) and width (columns).
@@ -529,7 +536,7 @@ BandContent schemeTable(db::Engine& engine, const DocumentData& d)
 {
     const PriceGrid g = priceGrid(engine, d);
     if (g.price.isEmpty())
-        return {QStringLiteral("<p>Данные для графика не рассчитывались!</p>"), {}};
+        return htmlBand(QStringLiteral("<p>Данные для графика не рассчитывались!</p>"));
     QStringList headers{"Выс. \\ Шир."};
     QList<int> right;
     for (int w : g.widths) {
@@ -543,7 +550,7 @@ BandContent schemeTable(db::Engine& engine, const DocumentData& d)
             cells << (g.price.contains({h, w}) ? formatMoney(g.price[{h, w}], 2) : QString());
         table.addRow(cells);
     }
-    return {table.html(), {}};
+    return htmlBand(table.html());
 }
 
 // The price as a function of the width, one line per height.
@@ -551,7 +558,7 @@ BandContent schemeGraph(db::Engine& engine, const DocumentData& d)
 {
     const PriceGrid g = priceGrid(engine, d);
     if (g.price.isEmpty())
-        return {QStringLiteral("<p>Данные для графика не рассчитывались!</p>"), {}};
+        return htmlBand(QStringLiteral("<p>Данные для графика не рассчитывались!</p>"));
     const QSize size(1400, 800);
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -591,7 +598,9 @@ BandContent schemeGraph(db::Engine& engine, const DocumentData& d)
     }
     p.end();
     const QUrl url(QStringLiteral("graph:1"));
-    return {QStringLiteral("<p><img src=\"%1\" width=\"700\" height=\"400\"></p>").arg(url.toString()), {{url, image}}};
+    BandContent band = htmlBand(QStringLiteral("<p><img src=\"%1\" width=\"700\" height=\"400\"></p>").arg(url.toString()));
+    band.images.push_back({url, image});
+    return band;
 }
 
 // The production sheet: per product and construction number, the profile pieces
@@ -658,7 +667,7 @@ BandContent productionSheet(db::Engine& engine, const DocumentData& d, int entry
             html += table.html();
         }
     }
-    return {html, {}};
+    return htmlBand(html);
 }
 
 } // namespace
