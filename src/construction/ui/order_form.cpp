@@ -359,6 +359,12 @@ bool TOrderForm::SaveAsStandardScheme()
         calc::TCalcDlg dlg(data_.engine(), editor_.Model, input, data_.messages(), this);
         ExecDialog(dlg);
         ok = dlg.hasRun() && !dlg.session().CalcFailed;
+        // The user is told where the scheme went: it is found later by this number.
+        if (ok && !Silent)
+            data_.messages().inform(QStringLiteral("Типовая схема №%1 отдел №%2 сохранена")
+                                        .arg(dlg.session().key().OrdNo)
+                                        .arg(dlg.session().key().DepNo),
+                                    QStringLiteral("Добавить типовую схему"));
     }
     calculating_ = false;
     afterChange();
@@ -476,6 +482,10 @@ void TOrderForm::runCommand(app::EditorCommand c)
         case EditorCommand::EqualizeLight: ed.Equalise(true); break;
         case EditorCommand::MosquitoNets: ed.AddMosquitoNet(); break;
         case EditorCommand::GlazingBars: ed.EditGlazingBars(); break;
+        case EditorCommand::ProfileSystem:
+            if (ed.ChangeSystem())
+                SetCaption();
+            break;
         default: break;
         }
     });
