@@ -24,6 +24,7 @@
 #include "construction/ui/inv_dep_dlg.h"
 #include "construction/ui/order_canvas.h"
 #include "construction/ui/prof_sys_dlg.h"
+#include "construction/ui/ru_number.h"
 #include "db/engine.h"
 #include "db/locks.h"
 #include "db/main_data.h"
@@ -698,7 +699,7 @@ void TOrderForm::mouseMove(QMouseEvent* e)
     } else {
         DragRect.translate(p - LastPoint);
         const auto [dx, dy] = editor_.ProposedShift(DragStart.x(), DragStart.y(), p.x(), p.y());
-        showStatus(QStringLiteral("dx=") + QString::number(dx) + QStringLiteral(" dy=") + QString::number(dy));
+        showStatus(QStringLiteral("dx=") + ShortNumber(dx) + QStringLiteral(" dy=") + ShortNumber(dy));
     }
     LastPoint = p;
     drawing_.DragRect = DragRect.normalized();
