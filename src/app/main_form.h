@@ -90,6 +90,7 @@ private:
 
     // Handlers that recheck the rights before they act.
     void onInvoices();
+    void onNewInvoice();
     void onNewProduct();
     void onReference(const QString& caption);
     void onAccounting1C();
