@@ -152,16 +152,16 @@ TEST_P(OrderFormDialogsTest, AnotherProfileSystemBringsItsDefaultArticles)
             dlg.Tree->setCurrentItem(oak.front());
         return clickButton(d, "OkButton");
     });
-    f->runCommand(app::EditorCommand::ProfileSystem);
+    f->runCommand(EditorCommand::ProfileSystem);
     EXPECT_EQ(f->Model().SysNo, 50);
     EXPECT_EQ(articles(etFrame), QSet<QString>{QStringLiteral("KV70-R-OAK")});
     EXPECT_EQ(articles(etImpost), QSet<QString>{QStringLiteral("KV70-I")});
     EXPECT_TRUE(f->Modified());
 
     // Cancelled, nothing changes; undo brings the first system back.
-    f->runCommand(app::EditorCommand::ProfileSystem);
+    f->runCommand(EditorCommand::ProfileSystem);
     EXPECT_EQ(f->Model().SysNo, 50);
-    f->runCommand(app::EditorCommand::Undo);
+    f->runCommand(EditorCommand::Undo);
     EXPECT_EQ(f->Model().SysNo, 1);
     EXPECT_EQ(articles(etFrame), QSet<QString>{QStringLiteral("KV70-R")});
 }
