@@ -16,6 +16,11 @@
 #include "construction/ui/order_form.h"
 #include "db/main_data.h"
 #include "platform/help.h"
+#include "warehouse/ui/min_stock_form.h"
+#include "warehouse/ui/order_form.h"
+#include "warehouse/ui/order_list_form.h"
+#include "warehouse/ui/simple_stock_form.h"
+#include "warehouse/ui/warehouse_form.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -109,7 +114,7 @@ void TMainForm::buildMenus()
     QMenu* documents = menuBar()->addMenu(QStringLiteral("&Документы"));
     invoiceCommands_ << command(documents, QStringLiteral("&Счета"), [this] { onInvoices(); });
     command(documents, QStringLiteral("С&татистика"), notYet);
-    command(documents, QStringLiteral("&Заказ комплектующих"), notYet);
+    command(documents, QStringLiteral("&Заказ комплектующих"), [this] { onComponentOrders(); });
     command(documents, QStringLiteral("Общие &документы"), notYet);
     command(documents, QStringLiteral("З&адание для станков"), notYet);
     command(documents, QStringLiteral("А&рхив"), notYet);
@@ -119,10 +124,8 @@ void TMainForm::buildMenus()
 
     warehouseMenu_ = menuBar()->addAction(QStringLiteral("&Склад"));
     warehouseMenu_->setStatusTip(QStringLiteral("Склад"));
-    connect(warehouseMenu_, &QAction::triggered, this, [this] {
-        if (data_.rights.warehouse)
-            this->notYet();
-    });
+    connect(warehouseMenu_, &QAction::triggered, this, [this] { onWarehouse(); });
+    noteWindows_ = new warehouse::NoteWindows(data_, [this](QWidget* w) { return addChildWindow(w); }, this);
 
     referenceMenu_ = menuBar()->addMenu(QStringLiteral("С&правочники"));
     for (const char* caption :
@@ -477,9 +480,55 @@ void TMainForm::onReference(const QString& caption)
 {
     if (!mayUseReferences())
         return;
-    if (caption == QStringLiteral("Скл&ад") && data_.rights.warehouse)
+    if (caption == QStringLiteral("Скл&ад")) {
+        if (!data_.rights.warehouse)
+            guarded(data_.messages(), [&] {
+                warehouse::TSimpleWhsForm form(data_, this);
+                form.exec();
+            });
         return;
+    }
+    if (caption == QStringLiteral("&Минимальное кол-во на складе")) {
+        guarded(data_.messages(), [&] {
+            warehouse::TMinWhsForm form(data_, this);
+            form.exec();
+        });
+        return;
+    }
     notYet();
+}
+
+void TMainForm::onWarehouse()
+{
+    if (!data_.rights.warehouse)
+        return;
+    if (warehouseForm_) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(warehouseForm_->parentWidget())) {
+            sub->showNormal();
+            mdi_->setActiveSubWindow(sub);
+        }
+        return;
+    }
+    guarded(data_.messages(), [&] {
+        warehouseForm_ = new warehouse::TWhsForm(data_, *noteWindows_);
+        addChildWindow(warehouseForm_);
+    });
+}
+
+void TMainForm::onComponentOrders()
+{
+    guarded(data_.messages(), [&] {
+        warehouse::TZakMForm list(data_, this);
+        list.exec();
+        if (const auto choice = list.choice()) {
+            auto* form = new warehouse::TZakForm(data_, choice->department, choice->number);
+            if (!form->found()) {
+                delete form;
+                return;
+            }
+            addChildWindow(form);
+        }
+    });
 }
 
 void TMainForm::onAccounting1C()

@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 
 #include "db/engine.h"
+#include "platform/user_error.h"
 
 namespace velaris::warehouse {
 
@@ -65,6 +66,31 @@ std::vector<StockRow> freeStock(Engine& engine)
         rows.push_back(r);
     }
     return rows;
+}
+
+void storeStockRow(Engine& engine, const QString& oldArtikl, const QString& artikl, double qty)
+{
+    if (engine.scalar(QStringLiteral("SELECT COUNT(*) FROM TypeProf WHERE Artikl=:Artikl"), {{QStringLiteral("Artikl"), artikl}})
+            .toInt()
+        == 0)
+        throw UserError(QStringLiteral("Вы неправильно ввели артикул"));
+    db::Transaction transaction(engine);
+    if (!oldArtikl.isEmpty())
+        engine.exec(QStringLiteral("DELETE FROM Whs WHERE WhsNo=1 AND Artikl=:Artikl"), {{QStringLiteral("Artikl"), oldArtikl}});
+    try {
+        engine.exec(QStringLiteral("INSERT INTO Whs (WhsNo, Artikl, TotQty) VALUES (1, :Artikl, :TotQty)"),
+            {{QStringLiteral("Artikl"), artikl}, {QStringLiteral("TotQty"), qty}});
+    } catch (const db::DbError& e) {
+        if (!e.isKeyViolation())
+            throw;
+        throw UserError(QStringLiteral("Строка с таким же артикулом уже есть"));
+    }
+    transaction.commit();
+}
+
+void deleteStockRow(Engine& engine, const QString& artikl)
+{
+    engine.exec(QStringLiteral("DELETE FROM Whs WHERE WhsNo=1 AND Artikl=:Artikl"), {{QStringLiteral("Artikl"), artikl}});
 }
 
 QString stockQuantityText(double qty, int decimals, const QString& unit)

@@ -34,6 +34,11 @@ QHash<QString, double> balanceByArticle(db::Engine& engine);
 // or measurement, or permanent — once per piece, an accessory row once.
 QHash<QString, double> reserveByArticle(db::Engine& engine);
 
+// The simple stock window of installations without notes work edits stock 1 directly.
+// A second row of an article: "Строка с таким же артикулом уже есть".
+void storeStockRow(db::Engine& engine, const QString& oldArtikl, const QString& artikl, double qty);
+void deleteStockRow(db::Engine& engine, const QString& artikl);
+
 // Quantities as the stock windows show them: "1 234,500 шт".
 QString stockQuantityText(double qty, int decimals, const QString& unit);
 
