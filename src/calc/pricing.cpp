@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QSqlQuery>
+#include <algorithm>
 #include <map>
 
 namespace velaris::calc {
@@ -59,11 +60,30 @@ double lineAmount(double qty, double len, double sqr)
     return qty;
 }
 
+namespace {
+
+// n / d to the nearest integer, an exact half to the even one (d > 0).
+std::int64_t divideHalfEven(__int128 n, std::int64_t d)
+{
+    __int128 q = n / d, r = n % d;
+    if (r < 0) {
+        q -= 1;
+        r += d;
+    }
+    if (2 * r > d || (2 * r == d && q % 2 != 0))
+        q += 1;
+    return std::int64_t(q);
+}
+
+} // namespace
+
 double priceGroup(double amount, double price, double ratio, int prec)
 {
-    const int p = prec > 0 ? prec : 0;
-    const double unit = RoundTo(ratio * price, p);
-    return RoundTo(Round4(amount) * unit, p);
+    // The amount in ten-thousandths times the unit price in minor units is an exact
+    // integer, so a tie such as 3.324 m at 1.25 (415.5 cents) goes to the even cent.
+    const std::int64_t unit = ToMinorUnits(ratio * price, prec);
+    const std::int64_t tenThousandths = Round(amount * 10000);
+    return FromMinorUnits(double(divideHalfEven(__int128(tenThousandths) * unit, 10000)), prec);
 }
 
 namespace {
@@ -83,26 +103,76 @@ std::vector<PricedLine> pricedRows(QSqlQuery& q)
     return lines;
 }
 
+// A grouped row whose columns from `first` on are Price, SumQty, SumLen, SumSqr.
+PricedGroup readGroup(const QSqlQuery& q, int first)
+{
+    return {q.value(first).toDouble(), q.value(first + 1).toDouble(), q.value(first + 2).toDouble(),
+            q.value(first + 3).toDouble()};
+}
+
+const char* const GroupSums = "Sum(Qty) as SumQty, Sum(Len*Qty) as SumLen, Sum(Sqr*Qty) as SumSqr ";
+
+// Products written by one UPDATE; three parameters each stay within SQLite's limit.
+constexpr int UpdateBatch = 250;
+
+struct PricedProduct {
+    int ordNo;
+    double qty;
+    double price;
+};
+
+// Writes Qty and Price of many products of one invoice with one statement per batch.
+void writeProductPrices(db::Engine& engine, int invNo, int depNo, const std::vector<PricedProduct>& products)
+{
+    const QVariant now = db::sqlTimestamp(QDateTime::currentDateTime());
+    for (size_t start = 0; start < products.size(); start += UpdateBatch) {
+        const size_t end = std::min(products.size(), start + UpdateBatch);
+        QString qtyCases, priceCases, list;
+        QVariantMap values{{QStringLiteral("InvNo"), invNo}, {QStringLiteral("DepNo"), depNo},
+                           {QStringLiteral("Now"), now}};
+        for (size_t i = start; i < end; ++i) {
+            const QString n = QString::number(i - start);
+            qtyCases += QStringLiteral(" WHEN :o%1 THEN :q%1").arg(n);
+            priceCases += QStringLiteral(" WHEN :o%1 THEN :p%1").arg(n);
+            list += (i == start ? QStringLiteral(":o") : QStringLiteral(", :o")) + n;
+            values.insert(QStringLiteral("o") + n, products[i].ordNo);
+            values.insert(QStringLiteral("q") + n, products[i].qty);
+            values.insert(QStringLiteral("p") + n, products[i].price);
+        }
+        engine.exec(QStringLiteral("UPDATE InvSpec SET Qty=CASE OrdNo%1 ELSE Qty END, "
+                                   "Price=CASE OrdNo%2 ELSE Price END, DateUpd=:Now "
+                                   "WHERE (InvNum=:InvNo) AND (Department=:DepNo) AND OrdNo IN (%3)")
+                        .arg(qtyCases, priceCases, list),
+                    values);
+    }
+}
+
 } // namespace
 
 double ProductPriceOf(const std::vector<PricedLine>& lines, int prec, double ratio)
 {
-    struct Group {
-        double qty = 0, len = 0, sqr = 0;
-    };
-    std::map<std::pair<QString, double>, Group> groups;
+    std::map<std::pair<QString, double>, PricedGroup> groups;
     for (const PricedLine& l : lines) {
-        Group& g = groups[{l.Artikl, l.Price}];
-        g.qty += l.Qty;
-        g.len += l.Len * l.Qty;
-        g.sqr += l.Sqr * l.Qty;
+        PricedGroup& g = groups[{l.Artikl, l.Price}];
+        g.Price = l.Price;
+        g.SumQty += l.Qty;
+        g.SumLen += l.Len * l.Qty;
+        g.SumSqr += l.Sqr * l.Qty;
     }
+    std::vector<PricedGroup> list;
+    for (const auto& entry : groups)
+        list.push_back(entry.second);
+    return ProductPriceOfGroups(list, prec, ratio);
+}
+
+double ProductPriceOfGroups(const std::vector<PricedGroup>& groups, int prec, double ratio)
+{
     double total = 0;
-    for (const auto& [key, g] : groups) {
-        const double amount = g.sqr != 0 ? g.sqr : (g.len != 0 ? g.len : g.qty);
-        total += priceGroup(amount, key.second, ratio, prec);
+    for (const PricedGroup& g : groups) {
+        const double amount = g.SumSqr != 0 ? g.SumSqr : (g.SumLen != 0 ? g.SumLen : g.SumQty);
+        total += priceGroup(amount, g.Price, ratio, prec);
     }
-    return RoundTo(total, prec > 0 ? prec : 0);
+    return RoundTo(total, prec);
 }
 
 PriceCurrency priceCurrency(db::Engine& engine, int invNo, int depNo)
@@ -139,64 +209,101 @@ double ProductPrice(db::Engine& engine, int invNo, int depNo, int prec, double r
     const QVariant qty = engine.scalar(QStringLiteral("SELECT Qty FROM InvSpec WHERE (InvNum=:InvNo) AND "
                                                       "(Department=:DepNo) AND (OrdNo=:OrdNo)"),
                                        key);
-    if (qty.isValid()) {
-        QVariantMap values = key;
-        values.insert(QStringLiteral("Qty"), double(Round(qty.toDouble())));
-        values.insert(QStringLiteral("Price"), total);
-        values.insert(QStringLiteral("Now"), db::sqlTimestamp(QDateTime::currentDateTime()));
-        engine.exec(QStringLiteral("UPDATE InvSpec SET Qty=:Qty, Price=:Price, DateUpd=:Now "
-                                   "WHERE (InvNum=:InvNo) AND (Department=:DepNo) AND (OrdNo=:OrdNo)"),
-                    values);
-    }
+    if (qty.isValid())
+        writeProductPrices(engine, invNo, depNo, {{ordNo, double(Round(qty.toDouble())), total}});
     return total;
 }
 
-double InvoiceAmount(db::Engine& engine, int invNo, int depNo, int prec)
+int RepriceProducts(db::Engine& engine, int invNo, int depNo, int prec, double ratio)
 {
+    const QVariantMap inv{{QStringLiteral("InvNo"), invNo}, {QStringLiteral("DepNo"), depNo}};
+    std::map<int, std::vector<PricedGroup>> groups;
+    QSqlQuery q = engine.query(QStringLiteral("SELECT OrdNo, Price, ") + QLatin1String(GroupSums) +
+                                   QStringLiteral("FROM OrdSpec WHERE (InvNo=:InvNo) AND (DepNo=:DepNo) AND "
+                                                  "(OrdNo<>0) AND (Dop=0) GROUP BY OrdNo, Artikl, Price"),
+                               inv);
+    while (q.next())
+        groups[q.value(0).toInt()].push_back(readGroup(q, 1));
+
+    std::vector<PricedProduct> priced;
+    QSqlQuery items = engine.query(QStringLiteral("SELECT OrdNo, Qty FROM InvSpec WHERE (InvNum=:InvNo) AND "
+                                                  "(Department=:DepNo) AND (OrdNo<>0) ORDER BY OrdNo"),
+                                   inv);
+    while (items.next()) {
+        const int ordNo = items.value(0).toInt();
+        const auto g = groups.find(ordNo);
+        priced.push_back({ordNo, double(Round(items.value(1).toDouble())),
+                          g == groups.end() ? 0.0 : ProductPriceOfGroups(g->second, prec, ratio)});
+    }
+    db::Transaction tx(engine);
+    writeProductPrices(engine, invNo, depNo, priced);
+    tx.commit();
+    return int(priced.size());
+}
+
+InvoiceTotals invoiceTotals(db::Engine& engine, int invNo, int depNo, int prec)
+{
+    InvoiceTotals t;
     const QVariantMap inv{{QStringLiteral("InvNo"), invNo}, {QStringLiteral("DepNo"), depNo}};
     QSqlQuery head = engine.query(QStringLiteral("SELECT Ratio, ItemDiscount, DopDiscount, DiscountPcnt, DiscountAbs "
                                                  "FROM Invoices WHERE (InvNum=:InvNo) AND (Department=:DepNo)"),
                                   inv);
     if (!head.next())
-        return 0;
+        return t;
+    t.exists = true;
     const double ratio = head.value(0).toDouble();
     const double itemDiscount = head.value(1).toDouble(), dopDiscount = head.value(2).toDouble();
     const double discountPcnt = head.value(3).toDouble(), discountAbs = head.value(4).toDouble();
-    const int p = prec > 0 ? prec : 0;
-    auto R = [p](double x) { return RoundTo(x, p); };
+    auto R = [prec](double x) { return RoundTo(x, prec); };
 
-    double products = 0;
     QSqlQuery items = engine.query(
-        QStringLiteral("SELECT Qty, Price FROM InvSpec WHERE (InvNum=:InvNo) AND (Department=:DepNo)"), inv);
-    while (items.next())
-        products += R(items.value(0).toDouble() * items.value(1).toDouble());
+        QStringLiteral("SELECT Qty, Price, S FROM InvSpec WHERE (InvNum=:InvNo) AND (Department=:DepNo)"), inv);
+    while (items.next()) {
+        const double qty = items.value(0).toDouble();
+        t.P += R(qty * items.value(1).toDouble());
+        t.productQty += qty;
+        t.productArea += items.value(2).toDouble() * qty;
+    }
 
-    QSqlQuery dop = engine.query(QStringLiteral("SELECT Artikl, Price, Qty, Len, Sqr FROM OrdSpec "
-                                                "WHERE (InvNo=:InvNo) AND (DepNo=:DepNo) AND (Dop>0)"),
+    std::vector<PricedGroup> accessories;
+    QSqlQuery dop = engine.query(QStringLiteral("SELECT Artikl, Price, ") + QLatin1String(GroupSums) +
+                                     QStringLiteral("FROM OrdSpec WHERE (InvNo=:InvNo) AND (DepNo=:DepNo) AND "
+                                                    "(Dop>0) GROUP BY Artikl, Price"),
                                  inv);
-    const double accessories = ProductPriceOf(pricedRows(dop), prec, ratio);
+    while (dop.next())
+        accessories.push_back(readGroup(dop, 1));
+    t.A = ProductPriceOfGroups(accessories, prec, ratio);
 
-    double works = 0;
     QSqlQuery w = engine.query(QStringLiteral("SELECT PriceAbs, PriceInPer, DiscountOnWork FROM DopWork "
                                               "WHERE (InvNo=:InvNo) AND (DepNo=:DepNo)"),
                                inv);
     while (w.next()) {
         const double abs = w.value(0).toDouble(), per = w.value(1).toDouble(), disc = w.value(2).toDouble();
-        works += abs > 0 ? R(abs * (1 - disc / 100)) : R(per / 100 * (products + accessories) * (1 - disc / 100));
+        t.W += abs > 0 ? R(abs * (1 - disc / 100)) : R(per / 100 * (t.P + t.A) * (1 - disc / 100));
     }
 
-    double total = R(products * (1 - itemDiscount / 100)) + R(accessories * (1 - dopDiscount / 100)) + works;
+    double total = R(t.P * (1 - itemDiscount / 100)) + R(t.A * (1 - dopDiscount / 100)) + t.W;
     if (discountPcnt != 0)
         total = R(total * (1 - discountPcnt / 100));
+    // An absolute discount larger than what remains leaves nothing to pay, never a debt.
     if (discountAbs != 0)
-        total = R(total - discountAbs);
-    QVariantMap values = inv;
-    values.insert(QStringLiteral("Amount"), total);
-    values.insert(QStringLiteral("Now"), db::sqlTimestamp(QDateTime::currentDateTime()));
+        total = std::max(0.0, R(total - discountAbs));
+    t.Amount = total;
+    return t;
+}
+
+double InvoiceAmount(db::Engine& engine, int invNo, int depNo, int prec)
+{
+    const InvoiceTotals t = invoiceTotals(engine, invNo, depNo, prec);
+    if (!t.exists)
+        return 0;
     engine.exec(QStringLiteral("UPDATE Invoices SET Amount=:Amount, LastUpd=:Now "
                                "WHERE (InvNum=:InvNo) AND (Department=:DepNo)"),
-                values);
-    return total;
+                {{QStringLiteral("InvNo"), invNo},
+                 {QStringLiteral("DepNo"), depNo},
+                 {QStringLiteral("Amount"), t.Amount},
+                 {QStringLiteral("Now"), db::sqlTimestamp(QDateTime::currentDateTime())}});
+    return t.Amount;
 }
 
 QString priceBoxText(double value, const QString& suffix)

@@ -1,6 +1,7 @@
 #include "calc/spec_save.h"
 
 #include "calc/pricing.h"
+#include "calc/product_events.h"
 #include "db/engine.h"
 #include "db/numbering.h"
 #include "db/settings.h"
@@ -243,6 +244,8 @@ SaveResult SaveSpecification(CalcRun& run, db::Engine* engine, ProductStore* sto
                 InvoiceAmount(*engine, key.InvNo, key.DepNo, r.Prec);
         }
         tx.commit();
+        if (!options.SchemeMode && key.InvNo != 0)
+            emit ProductEvents::instance().productStored(key.InvNo, key.DepNo, key.OrdNo);
     } catch (const SaveFailure& f) {
         key = original;
         r.PriceTotal = r.DealTotal = 0;

@@ -314,7 +314,8 @@ bool TableBuilder::copyRows(const TableDef& table)
     } catch (const DbError& e) {
         qWarning().noquote() << "Bulk copy into" << name << "failed, copying row by row:" << e.text();
     }
-    // Some row does not fit (a duplicate key, say): row by row, asking at each failure.
+    // Some row does not fit (a duplicate key, say): row by row, then one question that
+    // says how many rows would be lost.
     QStringList marks;
     for (int i = 0; i < names.size(); ++i)
         marks << QStringLiteral(":v%1").arg(i);
@@ -322,7 +323,8 @@ bool TableBuilder::copyRows(const TableDef& table)
     try {
         total = engine_.rowCount(TempTable);
         QSqlQuery rows = engine_.query(select);
-        int done = 0;
+        int done = 0, lost = 0;
+        QString firstError;
         while (rows.next()) {
             QVariantMap values;
             for (int i = 0; i < names.size(); ++i)
@@ -331,16 +333,20 @@ bool TableBuilder::copyRows(const TableDef& table)
                 engine_.exec(insert, values);
             } catch (const DbError& e) {
                 qWarning().noquote() << "Row not copied into" << name << "-" << e.text();
-                if (!messages_.askYesNo(QStringLiteral("Не могу обновить таблицу ") + name +
-                                            QStringLiteral("! Продолжить?"),
-                                        QStringLiteral("Ошибка")))
-                    return false;
+                if (lost++ == 0)
+                    firstError = e.text();
             }
             if (++done % 10 == 0)
                 status(progressText(done));
         }
         status(progressText(done));
-        return true;
+        // No keeps the old table: the caller rolls the rebuild back.
+        return lost == 0 || messages_.askLoss(QStringLiteral("Не могу обновить таблицу ") + name +
+                                              QStringLiteral("! Не переносятся %1 из %2 записей, они будут потеряны "
+                                                             "(Сообщение BDE: %3). Продолжить?")
+                                                  .arg(lost)
+                                                  .arg(total)
+                                                  .arg(firstError));
     } catch (const DbError& e) {
         messages_.error(QStringLiteral("Не могу обновить таблицу ") + name + QStringLiteral("  Сообщение BDE: ") +
                         e.text());

@@ -22,6 +22,13 @@ bool StderrMessages::askYesNo(const QString& text, const QString&)
     return answerYes_;
 }
 
+bool StderrMessages::askLoss(const QString& text, const QString&)
+{
+    print(text + (acceptLoss_ ? QStringLiteral(" — Да (--accept-loss)")
+                              : QStringLiteral(" — Нет (данные сохранены; --accept-loss отвечает «Да»)")));
+    return acceptLoss_;
+}
+
 bool StderrMessages::askRetryCancel(const QString& text, const QString&)
 {
     // A headless run never retries: retrying would repeat the same failure forever.

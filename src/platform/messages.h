@@ -21,6 +21,11 @@ public:
     virtual bool askYesNo(const QString& text, const QString& caption = QStringLiteral("Подтверждение")) = 0;
     // Retry/Cancel question; true means Retry.
     virtual bool askRetryCancel(const QString& text, const QString& caption = QStringLiteral("Ошибка")) = 0;
+    // A Yes/No question whose Yes loses data. Whoever cannot ask a person answers No.
+    virtual bool askLoss(const QString& text, const QString& caption = QStringLiteral("Ошибка"))
+    {
+        return askYesNo(text, caption);
+    }
 };
 
 // Records every text and answers questions from a queue (then with a default).
@@ -43,6 +48,12 @@ public:
         asked.append(text);
         return next(defaultRetry_);
     }
+    // Only a scripted Yes loses data.
+    bool askLoss(const QString& text, const QString& = {}) override
+    {
+        asked.append(text);
+        return next(false);
+    }
 
     void script(std::initializer_list<bool> answers) { answers_.insert(answers_.end(), answers); }
 
@@ -63,18 +74,22 @@ private:
     std::deque<bool> answers_;
 };
 
-// Prints on stderr and answers every question with fixed answers (velaris-cli).
+// Prints on stderr and answers every question with fixed answers (velaris-cli): a
+// question whose Yes loses data is answered Yes only with `acceptLoss`.
 class StderrMessages : public Messages {
 public:
-    explicit StderrMessages(bool answerYes = true) : answerYes_(answerYes) {}
+    explicit StderrMessages(bool answerYes = true, bool acceptLoss = false)
+        : answerYes_(answerYes), acceptLoss_(acceptLoss) {}
     void inform(const QString& text, const QString& caption = {}) override;
     void warn(const QString& text, const QString& caption = {}) override;
     void error(const QString& text, const QString& caption = {}) override;
     bool askYesNo(const QString& text, const QString& caption = {}) override;
     bool askRetryCancel(const QString& text, const QString& caption = {}) override;
+    bool askLoss(const QString& text, const QString& caption = {}) override;
 
 private:
     bool answerYes_;
+    bool acceptLoss_;
 };
 
 } // namespace velaris

@@ -21,8 +21,15 @@ inline double RoundHalfEven(double value)
 // Nearest integer, half to even.
 inline std::int64_t Round(double value) { return static_cast<std::int64_t>(RoundHalfEven(value)); }
 
-// Rounds to the given number of decimals (0..9), half to even on the scaled value.
+// Rounds to the given number of decimals (-9..9), half to even on the scaled value.
+// Negative decimals round to tens, hundreds ... (a currency of precision -1).
 double RoundTo(double value, int decimals);
+
+// Money in minor units of a currency of precision `prec`: Round(s × value) with
+// s = 10^prec (1/10, 1/100 ... for a negative precision).
+std::int64_t ToMinorUnits(double value, int prec);
+// Back from minor units: units / s.
+double FromMinorUnits(double units, int prec);
 
 // Specification quantities and lengths: 4 decimals.
 inline double Round4(double value) { return RoundTo(value, 4); }

@@ -2,27 +2,16 @@
 // database: exit code 2, a Russian message naming the fault, nothing created or written.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include "db/engine.h"
+#include "support/cli_run.h"
 
 namespace {
 
-struct CliRun {
-    int code;
-    QString out, err;
-};
-
-CliRun cli(const QStringList& args)
-{
-    QProcess p;
-    p.start(QCoreApplication::applicationDirPath() + "/velaris-cli", args);
-    p.waitForFinished(60000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-}
+using velaris::test::CliRun;
+CliRun cli(const QStringList& args) { return velaris::test::runCli(args); }
 
 TEST(CliArgs, RefusesWhatItDoesNotUnderstand)
 {

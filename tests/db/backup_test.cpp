@@ -5,15 +5,14 @@
 #include "db/settings.h"
 
 #include "platform/user_error.h"
+#include "support/cli_run.h"
 #include "support/db_fixture.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
-#include <QCoreApplication>
 #include <QFile>
 #include <QLockFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 using namespace velaris;
@@ -343,28 +342,18 @@ VELARIS_DB_TEST_P(BackupTest, SecondBackupIntoOneArchiveIsRefusedWhileTheFirstRu
 // refused in Russian, and the archive ends whole.
 VELARIS_DB_TEST_P(BackupTest, ConcurrentBackupsLeaveOneWholeArchive)
 {
-    QString db = databaseDirectory();
-    if (!isLocal())
-        db = QStringLiteral("postgresql://%1@%2:%3/%4")
-                 .arg(target().user, target().host())
-                 .arg(target().port())
-                 .arg(target().databaseName());
     for (int round = 0; round < 3; ++round) {
-        std::vector<std::unique_ptr<QProcess>> runs;
-        for (int i = 0; i < 3; ++i) {
-            runs.push_back(std::make_unique<QProcess>());
-            runs.back()->start(QCoreApplication::applicationDirPath() + QStringLiteral("/velaris-cli"),
-                               {QStringLiteral("backup"), QStringLiteral("--db"), db, QStringLiteral("--to"),
-                                archive_.path()});
-        }
+        QProcess runs[3];
+        for (QProcess& p : runs)
+            test::startCli(p, {QStringLiteral("backup"), QStringLiteral("--db"), databaseArgument(),
+                               QStringLiteral("--to"), archive_.path()});
         int finished = 0;
-        for (auto& p : runs) {
-            ASSERT_TRUE(p->waitForFinished(120000));
-            const QString err = QString::fromUtf8(p->readAllStandardError());
-            if (p->exitCode() == 0)
+        for (QProcess& p : runs) {
+            const test::CliRun r = test::finishCli(p);
+            if (r.code == 0)
                 ++finished;
             else
-                EXPECT_TRUE(err.contains(QStringLiteral("уже создается резервная копия"))) << err.toStdString();
+                EXPECT_TRUE(r.err.contains(QStringLiteral("уже создается резервная копия"))) << r.err.toStdString();
         }
         EXPECT_GE(finished, 1);
         checkArchive(engine(), archive_.path());

@@ -1,5 +1,6 @@
 // The bootstrap on both drivers: a new database, the structure check, the row-keeping
 // rebuild, the upgrade statements by tag, and the guards around them.
+#include "support/cli_run.h"
 #include "support/db_fixture.h"
 
 #include <QCoreApplication>
@@ -194,14 +195,47 @@ VELARIS_DB_TEST_P(BootstrapTest, FailedRebuildLeavesTheOldTableIntact)
                           "('ABCDEFGHIJKLMNOPQRST-2', 'b')"));
     setStoredVersion(e, 2044);
 
-    RecordingMessages m;
-    m.script({false}); // "Не могу обновить таблицу TypeProf! Продолжить?" — No
-    EXPECT_EQ(runBootstrap(e, m), BootstrapResult::Stopped);
-    EXPECT_EQ(m.asked, QStringList{QStringLiteral("Не могу обновить таблицу TypeProf! Продолжить?")});
+    // A run that cannot ask a person (no scripted answer) says No; so does the user.
+    for (bool scripted : {false, true}) {
+        RecordingMessages m;
+        if (scripted)
+            m.script({false});
+        EXPECT_EQ(runBootstrap(e, m), BootstrapResult::Stopped);
+        ASSERT_EQ(m.asked.size(), 1);
+        EXPECT_TRUE(m.asked[0].startsWith(QStringLiteral("Не могу обновить таблицу TypeProf! Не переносятся 1 из 2 "
+                                                         "записей, они будут потеряны")))
+            << m.asked[0].toStdString();
+        EXPECT_TRUE(m.asked[0].endsWith(QStringLiteral("Продолжить?")));
+        EXPECT_FALSE(e.tableExists(TempTable));
+        EXPECT_EQ(e.columns(QStringLiteral("TypeProf")).size(), 2u);
+        EXPECT_EQ(e.rowCount(QStringLiteral("TypeProf")), 2);
+        EXPECT_EQ(storedInt(e, key::Version), 2044);
+    }
+}
+
+// "check" on the command line answers No where Yes would lose rows, unless told otherwise.
+VELARIS_DB_TEST_P(BootstrapTest, CheckLosesRowsOnlyWithAcceptLoss)
+{
+    createSchema();
+    Engine& e = engine();
+    replaceTable(e, QStringLiteral("TypeProf"),
+                 QStringLiteral("CREATE TABLE TypeProf (Artikl VARCHAR(30) NOT NULL, Name VARCHAR(25), PRIMARY KEY(Artikl))"));
+    for (int i = 0; i < 100; ++i)
+        e.exec(QStringLiteral("INSERT INTO TypeProf (Artikl, Name) VALUES (:a, 'x')"),
+               {{QStringLiteral("a"), QStringLiteral("ABCDEFGHIJKLMNOPQRST-%1").arg(i)}});
+    e.close();
+    const test::CliRun refused = test::runCli({QStringLiteral("check"), QStringLiteral("--db"), databaseArgument()});
+    EXPECT_EQ(refused.code, 1) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("Не переносятся 99 из 100 записей"))) << refused.err.toStdString();
+    e.open();
+    EXPECT_EQ(e.rowCount(QStringLiteral("TypeProf")), 100);
     EXPECT_FALSE(e.tableExists(TempTable));
-    EXPECT_EQ(e.columns(QStringLiteral("TypeProf")).size(), 2u);
-    EXPECT_EQ(e.rowCount(QStringLiteral("TypeProf")), 2);
-    EXPECT_EQ(storedInt(e, key::Version), 2044);
+    e.close();
+    const test::CliRun accepted =
+        test::runCli({QStringLiteral("check"), QStringLiteral("--db"), databaseArgument(), QStringLiteral("--accept-loss")});
+    EXPECT_EQ(accepted.code, 0) << accepted.err.toStdString();
+    e.open();
+    EXPECT_EQ(e.rowCount(QStringLiteral("TypeProf")), 1);
 }
 
 VELARIS_DB_TEST_P(BootstrapTest, UpgradeStatementsRunByTag)

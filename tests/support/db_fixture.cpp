@@ -98,6 +98,16 @@ void DbTest::TearDown()
     dir_.reset();
 }
 
+QString DbTest::databaseArgument() const
+{
+    if (isLocal())
+        return target_.path;
+    return QStringLiteral("postgresql://%1@%2:%3/%4")
+        .arg(target_.user, target_.host())
+        .arg(target_.port())
+        .arg(target_.databaseName());
+}
+
 std::unique_ptr<db::Engine> DbTest::openSecondEngine() const
 {
     auto e = std::make_unique<db::Engine>(target_);

@@ -39,6 +39,8 @@ protected:
     const db::ConnectionTarget& target() const { return target_; }
     // Local: the database directory; empty for the server.
     QString databaseDirectory() const { return isLocal() ? target_.path : QString(); }
+    // This database as velaris-cli's --db takes it: the directory or a postgresql:// address.
+    QString databaseArgument() const;
     // A second, independent open Engine on the same database (for lock races).
     std::unique_ptr<db::Engine> openSecondEngine() const;
     // Makes this test's database a complete, seeded one, as "Создать" makes a new

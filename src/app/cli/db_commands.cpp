@@ -1,5 +1,6 @@
 // velaris-cli init, check and version: the database dialog's "Создать"/"Перестроить" and
-// "&Проверка базы данных" without a window, answering Yes to every question.
+// "&Проверка базы данных" without a window, answering Yes to every question except
+// those whose Yes loses rows (Yes only with --accept-loss).
 #include "app/cli/cli.h"
 #include "app/cli/cli_database.h"
 #include "app/cli/demo_output.h"
@@ -50,7 +51,7 @@ int runInit(const CliArgs& args)
     if (o.department == 1 && !central)
         throw UserError(QStringLiteral("Центральный отдел имеет номер 1, а удаленный должен иметь другой номер!"));
     auto engine = openDatabase(args, true);
-    StderrMessages messages(true);
+    StderrMessages messages(true, args.has(QStringLiteral("accept-loss")));
     const int code = finish(db::Bootstrap(*engine, messages).run(o));
     if (code == 0 && args.has(QStringLiteral("demo")))
         printDemoLoad(app::loadDemoData(*engine, o.department));
@@ -64,7 +65,7 @@ int runCheck(const CliArgs& args)
     auto engine = openDatabase(args, true);
     const db::StoredState stored = db::readStoredState(*engine);
     o.department = stored.department > 0 ? stored.department : 1;
-    StderrMessages messages(true);
+    StderrMessages messages(true, args.has(QStringLiteral("accept-loss")));
     return finish(db::Bootstrap(*engine, messages).run(o));
 }
 
@@ -76,19 +77,23 @@ int runVersion(const CliArgs& args)
 }
 
 const CliRegistrar init({QStringLiteral("init"),
-                         QStringLiteral("init --db DIR|URL [--department N] [--central] --employee ИМЯ [--role РОЛЬ] [--demo]"),
+                         QStringLiteral("init --db DIR|URL [--department N] [--central] --employee ИМЯ [--role РОЛЬ] [--demo] "
+                                        "[--accept-loss]"),
                          QStringLiteral("создает или перестраивает базу данных (как «Создать»/«Перестроить»), "
-                                        "отвечая «Да» на все вопросы; --demo загружает демонстрационный каталог "
-                                        "и типовые схемы"),
+                                        "отвечая «Да» на все вопросы, кроме тех, где «Да» теряет записи "
+                                        "(их принимает только --accept-loss); --demo загружает демонстрационный "
+                                        "каталог и типовые схемы"),
                          {dbOption(), number(QStringLiteral("department"), db::DepartmentRange),
                           flag(QStringLiteral("central")), text(QStringLiteral("employee")), text(QStringLiteral("role")),
-                          flag(QStringLiteral("demo"))},
+                          flag(QStringLiteral("demo")), flag(QStringLiteral("accept-loss"))},
                          runInit});
 
-const CliRegistrar check({QStringLiteral("check"), QStringLiteral("check --db DIR|URL [--employee ИМЯ] [--role РОЛЬ]"),
+const CliRegistrar check({QStringLiteral("check"), QStringLiteral("check --db DIR|URL [--employee ИМЯ] [--role РОЛЬ] [--accept-loss]"),
                           QStringLiteral("проверяет все таблицы, перестраивает отличающиеся, выполняет обновления "
-                                         "и записывает версию (как «Проверка базы данных»)"),
-                          {dbOption(), text(QStringLiteral("employee")), text(QStringLiteral("role"))},
+                                         "и записывает версию (как «Проверка базы данных»); перестройка, теряющая "
+                                         "записи, прерывается, если не задан --accept-loss"),
+                          {dbOption(), text(QStringLiteral("employee")), text(QStringLiteral("role")),
+                           flag(QStringLiteral("accept-loss"))},
                           runCheck});
 
 const CliRegistrar version({QStringLiteral("version"), QStringLiteral("version --db DIR|URL"),

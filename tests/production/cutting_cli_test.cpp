@@ -1,0 +1,104 @@
+// velaris-cli cutting and zadat end to end on both drivers: the plan as JSON with
+// every piece in one bar, a PDF, and the task file in plan order marking exactly the
+// picked products.
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "production/machine_task.h"
+#include "production_rows.h"
+#include "support/db_fixture.h"
+
+using namespace velaris;
+using namespace velaris::production;
+using namespace velaris::production::test;
+
+namespace {
+
+class CuttingCliTest : public velaris::test::DbTest {
+protected:
+    QString dbArgument() const
+    {
+        if (isLocal())
+            return databaseDirectory();
+        return QStringLiteral("postgresql://%1@%2:%3/%4")
+            .arg(target().user, target().host())
+            .arg(target().port())
+            .arg(target().databaseName());
+    }
+    struct Result {
+        int code;
+        QString out, err;
+    };
+    Result cli(QStringList args)
+    {
+        QProcess p;
+        p.start(QCoreApplication::applicationDirPath() + "/velaris-cli", args);
+        p.waitForFinished(60000);
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    }
+    QTemporaryDir dir;
+};
+
+VELARIS_DB_TEST_P(CuttingCliTest, PlanAndTaskInPlanOrder)
+{
+    createSchema();
+    addArticle(engine(), "KV70-R");
+    const TProductKey a{5, 1, 1}, b{5, 1, 2}, other{6, 1, 1};
+    addProduct(engine(), a, 1, made::Picked);
+    addProduct(engine(), b, 1, made::Picked);
+    addProduct(engine(), other, 1, made::Ready);
+    addPiece(engine(), a, 1, "KV70-R", 3.0, 45, 45, 2);
+    addPiece(engine(), b, 1, "KV70-R", 2.9, 90, 90, 2);
+    addPiece(engine(), b, 2, "KV70-R", 6.5, 90, 90); // longer than the bar
+    addPiece(engine(), other, 1, "KV70-R", 1.0, 90, 90);
+
+    const Result json = cli({"cutting", "--db", dbArgument(), "--made", "4", "--kerf", "5", "--json"});
+    ASSERT_EQ(json.code, 0) << json.err.toStdString();
+    EXPECT_TRUE(json.err.contains("длиннее хлыста")) << json.err.toStdString();
+    const QJsonObject plan = QJsonDocument::fromJson(json.out.toUtf8()).object();
+    EXPECT_EQ(plan["kerf"].toDouble(), 5);
+    const QJsonObject frame = plan["articles"].toArray()[0].toObject();
+    // 3000 + 2900 + 2 × 5 ≤ 5980: each bar takes one of each.
+    EXPECT_EQ(frame["newBars"].toInt(), 2);
+    EXPECT_EQ(frame["tooLong"].toArray().size(), 1);
+    int pieces = 0;
+    for (const QJsonValue& bar : frame["bars"].toArray())
+        pieces += bar.toObject()["pieces"].toArray().size();
+    EXPECT_EQ(pieces, 4);
+
+    const QString pdf = dir.filePath("plan.pdf");
+    ASSERT_EQ(cli({"cutting", "--db", dbArgument(), "--products", "5/1/1,6/1/1", "--pdf", pdf}).code, 0);
+    QFile pdfFile(pdf);
+    ASSERT_TRUE(pdfFile.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdfFile.read(5) == "%PDF-");
+    const Result bad = cli({"cutting", "--db", dbArgument(), "--products", "5/x/1"});
+    EXPECT_NE(bad.code, 0);
+    EXPECT_TRUE(bad.err.contains("5/x/1"));
+
+    const QString task = dir.filePath("Zadat.txt");
+    const Result z = cli({"zadat", "--db", dbArgument(), "--out", task, "--plan-order"});
+    ASSERT_EQ(z.code, 0) << z.err.toStdString();
+    QFile f(task);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 6); // five pieces, the long one too: the saw file knows no bars
+    // Bar by bar: 3000 and 2900 alternate instead of the task's own length order.
+    EXPECT_TRUE(lines[0].contains("L3000.0") && lines[1].contains("L2900.0") && lines[2].contains("L3000.0"))
+        << lines[0].constData() << lines[1].constData() << lines[2].constData();
+    engine().close();
+    engine().open();
+    EXPECT_EQ(madeOf(engine(), a), made::Sent);
+    EXPECT_EQ(madeOf(engine(), b), made::Sent);
+    EXPECT_EQ(madeOf(engine(), other), made::Ready);
+}
+
+INSTANTIATE_DB_SUITE(CuttingCliTest);
+
+} // namespace
