@@ -46,7 +46,7 @@ void writeOrds(db::Engine& engine, const ProductKey& key, const CalcProduct& p)
         QVariantMap v = keyOf(key);
         v.insert("Elem1", p.elements[size_t(j.ElemA)].ElNo);
         v.insert("Elem2", p.elements[size_t(j.ElemB)].ElNo);
-        v.insert("Code", j.Code);
+        v.insert("Code", j.Code.raw());
         v.insert("X1", j.Point1.x());
         v.insert("Y1", j.Point1.y());
         v.insert("ConNo", j.ConNo);

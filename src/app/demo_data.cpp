@@ -36,7 +36,7 @@ void offerDemoData(db::Engine& engine, int department, Messages& messages)
     try {
         if (!catalogueIsEmpty(engine))
             return;
-        if (!messages.askYesNo(QStringLiteral("Справочники базы данных пусты. Загрузить демонстрационный каталог "
+        if (!messages.offer(QStringLiteral("Справочники базы данных пусты. Загрузить демонстрационный каталог "
                                               "«Кварта 70» и типовые схемы?")))
             return;
         loadDemoData(engine, department);

@@ -575,7 +575,13 @@ void TMainForm::onSystemData()
 
 void TMainForm::onCheckDatabase()
 {
-    if (mayUseSettings() && !databaseCheck_())
+    if (!mayUseSettings())
+        return;
+    // The check reconnects and may rebuild tables: an open document would keep
+    // working on the connection it replaced.
+    if (!noChildWindows(QStringLiteral("Перед проверкой базы данных Вы должны закрыть все документы")))
+        return;
+    if (!databaseCheck_())
         close();
 }
 

@@ -37,6 +37,12 @@ bool MessageBoxes::askYesNo(const QString& text, const QString& caption)
                                  QMessageBox::No) == QMessageBox::Yes;
 }
 
+bool MessageBoxes::offer(const QString& text, const QString& caption)
+{
+    return QMessageBox::question(parent(), captionOr(caption), lines(text), QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::Yes) == QMessageBox::Yes;
+}
+
 bool MessageBoxes::askRetryCancel(const QString& text, const QString& caption)
 {
     return QMessageBox::warning(parent(), captionOr(caption), lines(text), QMessageBox::Retry | QMessageBox::Cancel,

@@ -17,6 +17,7 @@ public:
     void warn(const QString& text, const QString& caption = {}) override;
     void error(const QString& text, const QString& caption = {}) override;
     bool askYesNo(const QString& text, const QString& caption = QStringLiteral("Подтверждение")) override;
+    bool offer(const QString& text, const QString& caption = QStringLiteral("Подтверждение")) override;
     bool askRetryCancel(const QString& text, const QString& caption = QStringLiteral("Ошибка")) override;
 
 private:

@@ -5,9 +5,9 @@ namespace velaris::calc {
 int CalcProduct::positionIn(int e, const CalcJoint& j) const
 {
     if (j.ElemA == e)
-        return j.Code & 0x03;
+        return j.Code.posA();
     if (j.ElemB == e)
-        return (j.Code >> 4) & 0x03;
+        return j.Code.posB();
     return 0;
 }
 
@@ -31,8 +31,8 @@ std::vector<int> CalcProduct::overlapJoints(int e, int side) const
         const CalcJoint& j = joints[i];
         if (!j.isOverlap())
             continue;
-        if ((j.ElemA == e && ((j.Code & 0x08) != 0) == wantFlag) ||
-            (j.ElemB == e && ((j.Code & 0x80) != 0) == wantFlag))
+        if ((j.ElemA == e && j.Code.sideA() == wantFlag) ||
+            (j.ElemB == e && j.Code.sideB() == wantFlag))
             found.push_back(i);
     }
     return found;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "construction/element.h"
+#include "construction/joint_code.h"
 
 namespace velaris::calc {
 
@@ -37,12 +38,12 @@ struct CalcJoint {
     int ElemB = -1;
     int ConNo = 0;
     QPointF Point1, Point2;
-    int Code = 0;
+    JointCode Code;
     double Angle = 0;
     bool Biss = false;
     bool HasConnection = true;
 
-    bool isOverlap() const { return (Code & 0x77) == 0x40; }
+    bool isOverlap() const { return Code.isOverlap(); }
 };
 
 struct CalcGlassPoint {

@@ -282,8 +282,7 @@ void adjacency(CalcRun& run, StageFlags& flags, int e, int side)
 double cutAngle(const CalcProduct& product, const CalcJoint& j)
 {
     double a = j.Angle;
-    const int ends = j.Code & 0x33;
-    if (j.Biss && (ends == 0x21 || ends == 0x12) && j.ElemA >= 0 && j.ElemB >= 0) {
+    if (j.Biss && j.Code.headToTail() && j.ElemA >= 0 && j.ElemB >= 0) {
         const int ka = product.elements[j.ElemA].ElementType, kb = product.elements[j.ElemB].ElementType;
         if ((ka == etFrame && kb == etFrame) || (ka == etSash && kb == etSash))
             a /= 2;

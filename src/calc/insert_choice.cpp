@@ -22,7 +22,7 @@ InsertQueryValues insertQueryValues(const CalcProduct& product, int e)
         const bool isA = j.ElemA == e;
         const int other = isA ? j.ElemB : j.ElemA;
         if (j.isOverlap()) {
-            const bool side = isA ? (j.Code & 0x08) != 0 : (j.Code & 0x80) != 0;
+            const bool side = j.Code.side(!isA);
             if (side) {
                 v.Kr = true;
                 if (el.ElementType == etSash && other >= 0 && product.elements[other].ElementType == etMullion)

@@ -16,7 +16,7 @@ namespace {
 std::vector<const TJoint*> straightFillJoints(const TIzdData& izd, const TElement& f)
 {
     std::vector<const TJoint*> out;
-    for (const TJoint* j = izd.FindJoint(f, OverlapSameWay); j != nullptr; j = izd.FindJoint(f, OverlapSameWay, j)) {
+    for (const TJoint* j = izd.FindJoint(f, OverlapSideSet); j != nullptr; j = izd.FindJoint(f, OverlapSideSet, j)) {
         const TElement* bar = Partner(*j, f);
         if (bar != nullptr && IsProfile(*bar) && bar->R == 0)
             out.push_back(j);
@@ -51,7 +51,7 @@ TElement* divider(const TIzdData& izd, const TElement& f1, const TElement& f2)
 // Offset of a bar's edge facing the fill, from its construction line, to the right.
 double facingEdge(const TJoint& fillJoint, const TElement& bar)
 {
-    const bool fillOnLeft = (fillJoint.Code & 0x80) != 0;
+    const bool fillOnLeft = fillJoint.Code.sideB();
     return fillOnLeft ? -bar.SizeB : bar.Width - bar.SizeB;
 }
 
@@ -60,7 +60,7 @@ double fillWidth(const TIzdData& izd, const TElement& d, const TElement& f, bool
 {
     TRealPoint r1 = d.P1, r2 = d.P2;
     if (light) {
-        for (const TJoint* j = izd.FindJoint(f, OverlapSameWay); j != nullptr; j = izd.FindJoint(f, OverlapSameWay, j))
+        for (const TJoint* j = izd.FindJoint(f, OverlapSideSet); j != nullptr; j = izd.FindJoint(f, OverlapSideSet, j))
             if (Partner(*j, f) == &d) {
                 const TRealPoint n = RightNormal(d.P1, d.P2);
                 const double off = facingEdge(*j, d);
@@ -74,7 +74,7 @@ double fillWidth(const TIzdData& izd, const TElement& d, const TElement& f, bool
         smallest = std::min(smallest, v);
         largest = std::max(largest, v);
     };
-    for (const TJoint* j = izd.FindJoint(f, OverlapSameWay); j != nullptr; j = izd.FindJoint(f, OverlapSameWay, j)) {
+    for (const TJoint* j = izd.FindJoint(f, OverlapSideSet); j != nullptr; j = izd.FindJoint(f, OverlapSideSet, j)) {
         const TElement* bar = Partner(*j, f);
         if (bar == nullptr)
             continue;

@@ -139,7 +139,7 @@ bool TOrderEditor::Divide(bool vertical)
                     const TCrossing c = ElementCrossing(imp, x);
                     for (int i = 0; i < c.Count; ++i) {
                         const TMeeting& m = c.Meetings[static_cast<std::size_t>(i)];
-                        if (!IsOverlapCode(m.Code) && (m.Code & 0x88) == 0 && IsEndPosition(m.Code & 0x0F)
+                        if (!IsOverlapCode(m.Code) && !m.Code.anySide() && IsEndPosition(m.Code.posA())
                             && x.ElementType == etFrame && imp.ConstNo == 0)
                             imp.ConstNo = x.ConstNo;
                     }
@@ -216,7 +216,7 @@ bool TOrderEditor::SplitContour(int k, TRealPoint& a, TRealPoint& b)
         for (const Hit& h : onCut) {
             if (h.E->ConstNo != sashNo || h.E->ElementType != etSash)
                 continue;
-            const int pos = (h.M.Code >> 4) & 3;
+            const int pos = h.M.Code.posB();
             if (pos == 1 || pos == 2) {
                 const TElement* along = pos == 1 ? s : s2;
                 const TJoint* j = Model.FindJointOf(*h.E, *along);
@@ -234,7 +234,7 @@ bool TOrderEditor::SplitContour(int k, TRealPoint& a, TRealPoint& b)
 
     // Imposts crossed in their middle are cut in two at the line.
     for (const Hit& h : onCut)
-        if (h.E->ElementType == etImpost && (h.M.Code & 0x33) == 0x33 && Model.Elements.contains(h.E)
+        if (h.E->ElementType == etImpost && h.M.Code.crossesInside() && Model.Elements.contains(h.E)
             && !SamePoint(h.M.Point1, h.E->P1) && !SamePoint(h.M.Point1, h.E->P2))
             SplitElement(*h.E, h.M.Point1);
 

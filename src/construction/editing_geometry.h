@@ -15,13 +15,13 @@ inline TElement* Partner(const TJoint& j, const TElement& e)
     return j.ElemA == &e ? j.ElemB : j.ElemA;
 }
 
-// The code nibble of e in joint j.
-inline int NibbleOf(const TJoint& j, const TElement& e)
+// Where joint j lies on e (epP1, epP2, epInside).
+inline int PositionOf(const TJoint& j, const TElement& e)
 {
-    return j.ElemA == &e ? (j.Code & 0x0F) : ((j.Code >> 4) & 0x0F);
+    return j.Code.pos(j.ElemA != &e);
 }
 
-inline bool IsEndPosition(int nibble) { return (nibble & 3) == 1 || (nibble & 3) == 2; }
+inline bool IsEndPosition(int pos) { return pos == epP1 || pos == epP2; }
 
 inline TRealPoint Plus(TRealPoint p, double dx, double dy) { return {p.X + dx, p.Y + dy}; }
 

@@ -163,7 +163,7 @@ private:
             (IsOverlapCode(j->Code) ? overlaps : points).push_back(j);
         for (TJoint* j : points) {
             TElement& o = *Partner(*j, e);
-            const int pe = NibbleOf(*j, e) & 3, po = NibbleOf(*j, o) & 3;
+            const int pe = PositionOf(*j, e), po = PositionOf(*j, o);
             if (po == 3 && IsEndPosition(pe)) {
                 // e ends on the side of o: the end stays on o's line.
                 if (o.R != 0)
@@ -246,7 +246,7 @@ private:
             const TElement* other = Partner(k, e);
             if (other == nullptr || !IsProfile(*other))
                 continue;
-            if ((NibbleOf(k, e) & 3) == pos && (NibbleOf(k, *other) & 3) == 3)
+            if (PositionOf(k, e) == pos && PositionOf(k, *other) == epInside)
                 return true;
         }
         return false;
@@ -305,7 +305,7 @@ private:
                     continue;
                 const TCrossing c = CrossingOfNear(*moved, *other);
                 for (int m = 0; m < c.Count; ++m)
-                    if ((c.Meetings[static_cast<std::size_t>(m)].Code & 0x33) == 0x33)
+                    if (c.Meetings[static_cast<std::size_t>(m)].Code.crossesInside())
                         return false;
             }
         }

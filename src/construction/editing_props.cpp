@@ -17,8 +17,8 @@ namespace {
 int outSide(const TJoint& j)
 {
     if (IsOverlapCode(j.Code))
-        return (j.Code & 0x88) == 0x88 ? 1 : 0;
-    return (j.Code & 0x88) != 0 ? 1 : 0;
+        return j.Code.bothSides() ? 1 : 0;
+    return j.Code.anySide() ? 1 : 0;
 }
 
 // Length of the edge along which the two elements of a joint touch.
@@ -27,7 +27,7 @@ double seamLength(const TJoint& j)
     if (IsOverlapCode(j.Code))
         return Distance(j.ElemB->Corner3, j.ElemB->Corner4);
     for (const TElement* e : {j.ElemA, j.ElemB}) {
-        const int pos = NibbleOf(j, *e) & 3;
+        const int pos = PositionOf(j, *e);
         if (pos == 1)
             return Distance(e->Corner1, e->Corner4);
         if (pos == 2)
@@ -84,7 +84,7 @@ bool TOrderEditor::ChangeJoint()
     return step(QStringLiteral("изм. соединений"), [&] {
         if (exchange) {
             std::swap(j.ElemA, j.ElemB);
-            j.Code = SwapCodeNibbles(j.Code);
+            j.Code = j.Code.swapped();
         }
         j.ConNo = row.ConNo;
         j.Size1 = row.Size1;
@@ -125,8 +125,8 @@ bool TOrderEditor::ChangeInsert()
         const TElement* o = Partner(j, e);
         if (o == nullptr || !IsProfile(*o))
             continue;
-        const bool endsOnE = !IsOverlapCode(j.Code) && (NibbleOf(j, e) & 3) == 3;
-        const bool liesOnE = IsOverlapCode(j.Code) && (j.Code & 0x88) == 0x88;
+        const bool endsOnE = !IsOverlapCode(j.Code) && PositionOf(j, e) == epInside;
+        const bool liesOnE = IsOverlapCode(j.Code) && j.Code.bothSides();
         if ((endsOnE || liesOnE) && o->ElementType != etMullion)
             request.Kr = 1;
         if (e.ElementType == etSash && o->ElementType == etMullion && IsOverlapCode(j.Code))

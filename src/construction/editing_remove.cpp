@@ -11,9 +11,9 @@ using namespace editing;
 
 namespace {
 
-// The other element of the first overlap joint of e (side flag clear: code 64, set: 72)
+// The other element of the first overlap joint of e (with e's side flag clear or set)
 // whose two elements are profiles.
-TElement* overlapPartner(const TIzdData& izd, const TElement& e, int code)
+TElement* overlapPartner(const TIzdData& izd, const TElement& e, JointCode code)
 {
     for (const TJoint* j = izd.FindJoint(e, code); j != nullptr; j = izd.FindJoint(e, code, j))
         if (j->ElemA != nullptr && j->ElemB != nullptr && IsProfile(*j->ElemA) && IsProfile(*j->ElemB))
@@ -23,7 +23,7 @@ TElement* overlapPartner(const TIzdData& izd, const TElement& e, int code)
 
 bool carriesOthers(const TIzdData& izd, const TElement& e)
 {
-    return overlapPartner(izd, e, OverlapCode) != nullptr || izd.FindJoint(e, 3) != nullptr;
+    return overlapPartner(izd, e, OverlapSideClear) != nullptr || izd.FindJoint(e, JointEndingOn) != nullptr;
 }
 
 } // namespace
@@ -46,7 +46,7 @@ void TOrderEditor::RemoveSash(int k)
     int b = 0;
     for (const TElement& e : Model.Elements)
         if (e.ConstNo == k && e.ElementType == etSash)
-            if (const TElement* o = overlapPartner(Model, e, OverlapSameWay); o != nullptr && o->ConstNo != k) {
+            if (const TElement* o = overlapPartner(Model, e, OverlapSideSet); o != nullptr && o->ConstNo != k) {
                 b = o->ConstNo;
                 break;
             }
@@ -71,13 +71,13 @@ bool TOrderEditor::RemoveDivision()
         return false;
     TElement& e = *sel[0];
     if (e.ElementType == etImpost) {
-        if (Model.FindJoint(e, 3) != nullptr) {
+        if (Model.FindJoint(e, JointEndingOn) != nullptr) {
             show(QStringLiteral("К данной стойке крепятся другие элементы!"));
             return false;
         }
         return step(QStringLiteral("удаление"), [&] {
-            const TElement* l = overlapPartner(Model, e, OverlapCode);
-            const TElement* r = overlapPartner(Model, e, OverlapSameWay);
+            const TElement* l = overlapPartner(Model, e, OverlapSideClear);
+            const TElement* r = overlapPartner(Model, e, OverlapSideSet);
             const int lNo = l ? l->ConstNo : 0, rNo = r ? r->ConstNo : 0;
             if (l != nullptr)
                 RemoveSash(lNo);
@@ -91,10 +91,10 @@ bool TOrderEditor::RemoveDivision()
     if (e.ElementType != etFrame)
         return false;
 
-    const TJoint* j = Model.FindJoint(e, OverlapSameWay);
+    const TJoint* j = Model.FindJoint(e, OverlapSideSet);
     if (j == nullptr)
         return false;
-    if (Model.FindJoint(e, OverlapSameWay, j) != nullptr) {
+    if (Model.FindJoint(e, OverlapSideSet, j) != nullptr) {
         show(QStringLiteral("Данная рама соединяется с двумя рамами!"));
         return false;
     }

@@ -17,7 +17,7 @@ int TOrderEditor::CreateSashInFill(TElement& fill)
     TConstruction& n = Model.NewConstruction();
     const int nNo = n.ConsNo;
     fill.ConstNo = nNo;
-    for (TJoint* j = Model.FindJoint(fill, OverlapSameWay); j != nullptr; j = Model.FindJoint(fill, OverlapSameWay, j)) {
+    for (TJoint* j = Model.FindJoint(fill, OverlapSideSet); j != nullptr; j = Model.FindJoint(fill, OverlapSideSet, j)) {
         TElement* bar = Partner(*j, fill);
         if (bar == nullptr || !IsProfile(*bar))
             continue;
@@ -31,7 +31,7 @@ int TOrderEditor::CreateSashInFill(TElement& fill)
             s.WorkR = along.WorkR;
             s.Centre = along.Centre;
             s.WorkCentre = along.WorkCentre;
-            s.ArcClockw = (j->Code & 0x80) ? !along.ArcClockw : along.ArcClockw;
+            s.ArcClockw = j->Code.sideB() ? !along.ArcClockw : along.ArcClockw;
         }
         (j->ElemA == &fill ? j->ElemB : j->ElemA) = &s;
         j->ConNo = 0;
@@ -127,12 +127,12 @@ bool TOrderEditor::AddMosquitoNet()
     TElement& s = frame != sel.end() ? **frame : *sel.front();
 
     TRealPoint start;
-    const TJoint* atP1 = Model.FindJoint(s, 1);
+    const TJoint* atP1 = Model.FindJoint(s, JointAtP1);
     if (atP1 != nullptr && atP1->ElemA->Selected && atP1->ElemB->Selected) {
         start = s.P1;
     } else {
         start = s.P2;
-        for (const TJoint* j = Model.FindJoint(s, 3); j != nullptr; j = Model.FindJoint(s, 3, j)) {
+        for (const TJoint* j = Model.FindJoint(s, JointEndingOn); j != nullptr; j = Model.FindJoint(s, JointEndingOn, j)) {
             if (!j->ElemA->Selected || !j->ElemB->Selected)
                 continue;
             const bool between = s.R == 0 ? InBox(s.P1, start, j->Point1)

@@ -205,7 +205,7 @@ bool CornersOf(TIzdData& izd, TElement& fill, const std::vector<TJoint*>& joints
 inline double GlassEdgeOffset(const TJoint& j)
 {
     const TElement& y = *j.ElemB;
-    return (j.Code & 0x80) ? y.SizeB - j.Size1 : y.SizeB + j.Size1;
+    return j.Code.sideB() ? y.SizeB - j.Size1 : y.SizeB + j.Size1;
 }
 // Where the working lines of y1 moved by d1 and y2 moved by d2 meet; of two candidates
 // the one nearer to `near`.

@@ -77,7 +77,7 @@ void placeOpening(TFillContext& ctx, TElement& e, TRealPoint p, int dir, TTraced
     }
     TOpening& opening = ctx.opening;
     for (const TJoint* j : opening.Joints)
-        traced.add(ctx.index.slotOf(*j->ElemB), *j->ElemB, (j->Code & 0x80) ? 1 : 0, j->Point1);
+        traced.add(ctx.index.slotOf(*j->ElemB), *j->ElemB, j->Code.sideB() ? 1 : 0, j->Point1);
     try {
         PlaceIn(ctx, opening);
     } catch (const UserError& e) {

@@ -234,7 +234,7 @@ struct TStopWriter {
     [[gnu::always_inline]] static void add(TWalkIndex::TSlot& slot, TJoint& j)
     {
         const TElement& e = *slot.Elem;
-        const int code = j.Code;
+        const JointCode code = j.Code;
         const int walked = slot.Walked;
         if (IsOverlapCode(code)) {
             const TPlace a = placeOn(slot, j.Point1), b = placeOn(slot, j.Point2);
@@ -259,11 +259,11 @@ struct TStopWriter {
             put(slot, j.Point1, end, &j, walked);
             return;
         }
-        const int pos = IsA ? LowPos(code) : HighPos(code);
-        const int otherPos = IsA ? HighPos(code) : LowPos(code);
+        const int pos = code.pos(!IsA);
+        const int otherPos = code.pos(IsA);
         // Something abutting e from one side does not bound the other side's opening.
         const bool abuts = pos == 3 && otherPos != 3;
-        const int side = (code & (IsA ? 0x08 : 0x80)) != 0 ? 1 : 0; // the direction it bounds
+        const int side = code.side(!IsA) ? 1 : 0; // the direction it bounds
         const int bounds = abuts ? walked & (1 << side) : walked;
         // One on the side not walked is no stop, but the turns at its point look at it.
         put(slot, j.Point1, bounds != 0 ? placeOn(slot, j.Point1) : TPlace{0, false, false}, &j, bounds);
@@ -463,7 +463,7 @@ bool TraceIn(TFillContext& ctx, TElement& e, TRealPoint p, int dir, bool makeJoi
         if (makeJoints) {
             joint = pending ? &opening.Pending.emplace_back() : &ctx.izd.Joints.pushFront();
             joint->ElemB = cur;
-            joint->Code = d == 1 ? 0xC8 : 0x48;
+            joint->Code = d == 1 ? FillAgainst : FillAlong;
             joint->Point1 = at;
             joint->Changed = true;
             opening.Joints.push_back(joint);

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "construction/element.h"
+#include "construction/joint_code.h"
 #include "construction/real_point.h"
 
 namespace velaris {
@@ -47,7 +48,7 @@ struct TMeetAngle {
 // Angle at which y leaves the meeting point p relative to x.
 TMeetAngle AngleBetween(const TElement& x, const TElement& y, TRealPoint p);
 // Angle of a joint from its elements, meeting point and code.
-double JointAngle(const TElement& a, const TElement& b, TRealPoint point1, int code);
+double JointAngle(const TElement& a, const TElement& b, TRealPoint point1, JointCode code);
 double JointAngle(const TJoint& j);
 
 // --- arcs ------------------------------------------------------------------------------
@@ -128,7 +129,7 @@ TPointPair IntersectCircles(TRealPoint c1, double r1, TRealPoint c2, double r2);
 // The line a1→a2 moved by d meets the circle; the first point lies ahead along a1→a2.
 TPointPair IntersectLineCircle(TRealPoint c, double r, TRealPoint a1, TRealPoint a2, double d);
 // Where A's working line moved by dA meets B's moved by dB, for the joint code.
-std::optional<TRealPoint> MeetPoint(const TElement& a, const TElement& b, int code,
+std::optional<TRealPoint> MeetPoint(const TElement& a, const TElement& b, JointCode code,
                                     double dA, double dB);
 
 // --- how elements meet -----------------------------------------------------------------
@@ -140,7 +141,7 @@ bool SideFlag(const TElement& b, const TElement& a, TRealPoint p, int posB);
 
 // One meeting of two elements: a point, or the overlap Point1–Point2 (code 0x40/0x48).
 struct TMeeting {
-    int Code = 0;
+    JointCode Code;
     TRealPoint Point1;
     TRealPoint Point2;
 };

@@ -7,9 +7,6 @@ namespace velaris {
 
 namespace {
 
-constexpr int OverlapCode = 0x40;
-constexpr int OverlapSameWay = 0x48;
-
 // Whether f lies to the left of straight element a's direction.
 bool LeftOfLine(const TElement& a, TRealPoint f)
 {
@@ -43,14 +40,12 @@ private:
             result_.Meetings[result_.Count++] = TMeeting{PointCode(p), p, p};
     }
 
-    int PointCode(TRealPoint p) const
+    JointCode PointCode(TRealPoint p) const
     {
-        int a = PositionOn(a_, p), b = PositionOn(b_, p);
-        if (a == 3 && b != 3 && SideFlag(b_, a_, p, b))
-            a |= 8;
-        if (b == 3 && a != 3 && SideFlag(a_, b_, p, a))
-            b |= 8;
-        return a + 16 * b;
+        const int a = PositionOn(a_, p), b = PositionOn(b_, p);
+        const bool sideA = a == epInside && b != epInside && SideFlag(b_, a_, p, b);
+        const bool sideB = b == epInside && a != epInside && SideFlag(a_, b_, p, a);
+        return JointCode::Meeting(a, b, sideA, sideB);
     }
 
     // Collinear elements (or arcs of one circle): the overlap runs from B's start to its

@@ -12,19 +12,16 @@ constexpr double RootGuard = 1e-8;
 
 double MovedRadius(const TElement& e, double d) { return e.ArcClockw ? e.WorkR - d : e.WorkR + d; }
 
-int LowPosition(int code) { return code & 0x07; }
-int HighPosition(int code) { return (code >> 4) & 0x07; }
-
 // The construction point a joint code names: A's end, else B's end; empty for a crossing.
-std::optional<TRealPoint> NominalPoint(const TElement& a, const TElement& b, int code)
+std::optional<TRealPoint> NominalPoint(const TElement& a, const TElement& b, JointCode code)
 {
-    if ((code & 0x77) == 0x40)
+    if (code.isOverlap())
         return std::nullopt;
-    switch (LowPosition(code)) {
+    switch (code.posA()) {
     case 1: return a.P1;
     case 2: return a.P2;
     }
-    switch (HighPosition(code)) {
+    switch (code.posB()) {
     case 1: return b.P1;
     case 2: return b.P2;
     }
@@ -81,7 +78,7 @@ TPointPair IntersectLineCircle(TRealPoint c, double r, TRealPoint a1, TRealPoint
     return result;
 }
 
-std::optional<TRealPoint> MeetPoint(const TElement& a, const TElement& b, int code, double dA, double dB)
+std::optional<TRealPoint> MeetPoint(const TElement& a, const TElement& b, JointCode code, double dA, double dB)
 {
     TPointPair found;
     if (a.R == 0 && b.R == 0) {
@@ -97,7 +94,7 @@ std::optional<TRealPoint> MeetPoint(const TElement& a, const TElement& b, int co
     if (a.R != 0 && b.R != 0) {
         const double rA = MovedRadius(a, dA), rB = MovedRadius(b, dB);
         if (SamePoint(a.Centre, b.Centre) && SameValue(rA, rB))
-            return OffsetPoint(a, (code & 0x0F) == 1 ? a.P1 : a.P2, dA);
+            return OffsetPoint(a, code.posA() == epP1 ? a.P1 : a.P2, dA);
         found = IntersectCircles(a.Centre, rA, b.Centre, rB);
     } else if (a.R != 0) {
         found = IntersectLineCircle(a.Centre, MovedRadius(a, dA), b.Corner1, b.Corner2, dB);
@@ -114,7 +111,7 @@ std::optional<TRealPoint> MeetPoint(const TElement& a, const TElement& b, int co
     // arched head, since both roots there share one X.
     if (const auto nominal = NominalPoint(a, b, code))
         return Distance2(first, *nominal) <= Distance2(second, *nominal) ? first : second;
-    return Reversed(first, second) == ((code & 0x44) == 0x44) ? first : second;
+    return Reversed(first, second) == code.secondRoot() ? first : second;
 }
 
 } // namespace velaris

@@ -39,12 +39,12 @@ TMeetAngle AngleBetween(const TElement& x, const TElement& y, TRealPoint p)
     return result;
 }
 
-double JointAngle(const TElement& a, const TElement& b, TRealPoint point1, int code)
+double JointAngle(const TElement& a, const TElement& b, TRealPoint point1, JointCode code)
 {
-    if ((code & 0x77) == 0x40)
+    if (code.isOverlap())
         return 0;
     double angle = SamePoint(a.P1, point1) ? AngleBetween(b, a, point1).Angle : AngleBetween(a, b, point1).Angle;
-    const bool sideOrInside = (code & 0x88) != 0 || (code & 3) == 3 || (code & 0x30) == 0x30;
+    const bool sideOrInside = code.anySide() || code.posA() == epInside || code.posB() == epInside;
     if (sideOrInside && angle > 180)
         angle -= 180;
     return angle;

@@ -16,17 +16,17 @@ namespace {
 
 // OutSide of the connection query: an overlap with both side bits, or a point joint
 // with either side bit.
-int outSide(int code)
+int outSide(JointCode code)
 {
     if (IsOverlapCode(code))
-        return (code & 0x88) == 0x88 ? 1 : 0;
-    return (code & 0x88) != 0 ? 1 : 0;
+        return code.bothSides() ? 1 : 0;
+    return code.anySide() ? 1 : 0;
 }
 
 void exchangeElements(TJoint& j)
 {
     std::swap(j.ElemA, j.ElemB);
-    j.Code = SwapCodeNibbles(j.Code);
+    j.Code = j.Code.swapped();
 }
 
 // Whether k has a connection that another joint may take over.
@@ -38,7 +38,7 @@ inline bool handsOn(const TJoint& k)
 // A joint that wants a connection, with what the test of each candidate needs.
 struct TWanted {
     const TJoint& j;
-    int mirrored;   // j's code with its elements exchanged, when that may match
+    JointCode mirrored; // j's code with its elements exchanged, when that may match
     bool sameKind;  // only then may the candidate have j's articles the other way round
 };
 
@@ -129,11 +129,11 @@ private:
     // What exchanging a joint's elements keeps of its code: the positions of the two
     // ends as a pair in either order (an overlap's side bits move between them), and
     // the bits above.
-    static int endsOf(int code)
+    static int endsOf(JointCode code)
     {
-        const int a = code & 7;
-        const int b = (code >> 4) & 7;
-        return (code & ~0xFF) | (a < b ? a << 4 | b : b << 4 | a);
+        const int a = code.raw() & 7;
+        const int b = (code.raw() >> 4) & 7;
+        return (code.raw() & ~0xFF) | (a < b ? a << 4 | b : b << 4 | a);
     }
 
     void build(const TIzdData& izd, std::uint64_t listsId)
@@ -207,7 +207,7 @@ const TJoint* reusable(const TIzdData& izd, const TReuseIndex* index, const TReu
                        const TJoint& j, bool& exchanged)
 {
     const bool sameKind = j.ElemA->ElementType == j.ElemB->ElementType;
-    const TWanted w{j, sameKind ? SwapCodeNibbles(j.Code) : j.Code, sameKind};
+    const TWanted w{j, sameKind ? j.Code.swapped() : j.Code, sameKind};
     auto takes = [&w, &exchanged](const TJoint& k) {
         if (!mayTakeOver(w, k))
             return false;

@@ -78,9 +78,9 @@ bool mayOverlap(const TElement& a, const TElement& b)
 // The joint of the pair that this crossing confirms: one not yet confirmed in this
 // rebuild, preferably with the same code (either orientation). A pair that meets twice
 // (an arc and a line) thus keeps one joint per meeting.
-TJoint* pairJoint(const TJointCrossing& c, const TElement& a, const TElement& b, int code)
+TJoint* pairJoint(const TJointCrossing& c, const TElement& a, const TElement& b, JointCode code)
 {
-    const int swapped = SwapCodeNibbles(code);
+    const JointCode swapped = code.swapped();
     TJoint* sameA = nullptr;
     for (int i = 0; i < c.PairCount; ++i) {
         TJoint* j = c.PairJoints[static_cast<std::size_t>(i)];
@@ -107,26 +107,23 @@ void takeCrossing(TIzdData& izd, TJointCrossing& c, const TJointPass& pass)
     c.Used = true;
     const bool overlap = IsOverlapCode(c.Code);
     if (!pass.TJoints && !overlap
-        && (LowPos(c.Code) == 3 || HighPos(c.Code) == 3 || (c.Code & 0x33) == 0x11 || (c.Code & 0x33) == 0x22))
+        && (c.Code.endsInside() || c.Code.sameEnds()))
         return;
 
     TElement* a = c.A;
     TElement* b = c.B;
-    int code = c.Code;
+    JointCode code = c.Code;
     if (!(pass.KindsA & KindBit(a->ElementType))) {
         std::swap(a, b);
         if (!overlap)
-            code = SwapCodeNibbles(code);
+            code = code.swapped();
     }
 
     if (overlap) {
         const bool frameFrame = isFrame(*a) && isFrame(*b);
-        const int sides = code & 0x88;
-        if (!frameFrame && (sides == 0x08 || sides == 0x80))
-            code = (code & ~0x88) | 0x08;
-        else
-            code |= 0x88;
-        if ((code & 0x88) == 0x88 && isFrame(*a) != isFrame(*b))
+        const bool oneSide = code.sideA() != code.sideB();
+        code = !frameFrame && oneSide ? code.withSides(true, false) : code.withSides(true, true);
+        if (code.bothSides() && isFrame(*a) != isFrame(*b))
             return;
     }
 
@@ -148,7 +145,7 @@ void takeCrossing(TIzdData& izd, TJointCrossing& c, const TJointPass& pass)
     // A joint whose elements the connection choice exchanged keeps that orientation.
     if (j->ElemA == b && j->ElemB == a && a != b) {
         std::swap(a, b);
-        code = SwapCodeNibbles(code);
+        code = code.swapped();
     }
     // A point joint has no second point (it is stored as 0, 0).
     const TRealPoint point2 = overlap ? c.Point2 : TRealPoint{};
@@ -247,7 +244,7 @@ void FindCrossings(TIzdData& izd, std::vector<TJointCrossing>& out)
         }
         // A full circle meets itself at its one end point.
         if (a.R != 0 && a.P1.X == a.P2.X && a.P1.Y == a.P2.Y)
-            attach(out.emplace_back(&a, &a, 0x21, a.P1, a.P1), slotA, p->slot);
+            attach(out.emplace_back(&a, &a, JointCode::Meeting(epP1, epP2), a.P1, a.P1), slotA, p->slot);
     }
 }
 

@@ -284,21 +284,20 @@ void TIzdData::NumberElements()
 // offered to visit until it takes one (returns true): that joint, or nullptr. Callers
 // that look further than the first match walk e's joints once instead of once per match.
 template <class Visit>
-TJoint* TIzdData::visitJoints(const TElement& e, int code, std::size_t from, Visit visit) const
+TJoint* TIzdData::visitJoints(const TElement& e, JointCode code, std::size_t from, Visit visit) const
 {
-    const bool wantOverlap = IsOverlapCode(code);
-    const bool wantSide = (code & 0x88) != 0;
-    if (!wantOverlap && (code & 3) != 3 && code != 1 && code != 2)
+    const bool wantOverlap = code.isOverlap();
+    const bool wantSide = code.anySide();
+    const bool wantPlain = code == JointAtP1 || code == JointAtP2;
+    if (!wantOverlap && code.posA() != epInside && !wantPlain)
         return nullptr;
-    // e's end of a joint, given by e's nibble of the joint's code.
-    auto endMatches = [code, wantOverlap, wantSide](int nibble) {
-        const int pos = nibble & 3;
-        const bool side = (nibble & 8) != 0;
+    // e's end of a joint, given by e's position and side bit in the joint's code.
+    auto endMatches = [code, wantOverlap, wantSide](int pos, bool side) {
         if (wantOverlap)
             return side == wantSide;
-        if ((code & 3) == 3)
-            return pos == 3 && (!wantSide || side);
-        return pos == code;
+        if (code.posA() == epInside)
+            return pos == epInside && (!wantSide || side);
+        return pos == code.posA();
     };
     // The quick test of a joint first (most name other elements), then the rest: in line,
     // since from the index nearly every joint that gets so far is taken.
@@ -308,7 +307,8 @@ TJoint* TIzdData::visitJoints(const TElement& e, int code, std::size_t from, Vis
         const bool isA = j.ElemA == &e;
         const bool isB = j.ElemB == &e;
         if (IsOverlapCode(j.Code) != wantOverlap
-            || !((isA && endMatches(j.Code & 0xF)) || (isB && endMatches((j.Code >> 4) & 0xF))) || !visit(j))
+            || !((isA && endMatches(j.Code.posA(), j.Code.sideA())) || (isB && endMatches(j.Code.posB(), j.Code.sideB())))
+            || !visit(j))
             return false;
         jointHint_ = at;
         return true;
@@ -330,7 +330,7 @@ TJoint* TIzdData::visitJoints(const TElement& e, int code, std::size_t from, Vis
                 // tells first. A B-side link never has e as its ElemA; an A-side one may
                 // have it as its ElemB too (a joint of e with itself).
                 const bool sideB = (k & 1) != 0;
-                if (!endMatches(sideB ? (j.Code >> 4) & 0xF : j.Code & 0xF) && (sideB || j.ElemB != &e))
+                if (!endMatches(j.Code.pos(sideB), j.Code.side(sideB)) && (sideB || j.ElemB != &e))
                     continue;
                 if (names(j) && taken(j, at))
                     return const_cast<TJoint*>(&j);
@@ -346,7 +346,7 @@ TJoint* TIzdData::visitJoints(const TElement& e, int code, std::size_t from, Vis
     return nullptr;
 }
 
-TJoint* TIzdData::FindJoint(const TElement& e, int code, const TJoint* after) const
+TJoint* TIzdData::FindJoint(const TElement& e, JointCode code, const TJoint* after) const
 {
     std::size_t from = 0;
     if (after != nullptr) {
@@ -419,12 +419,12 @@ const TJoint* TIzdData::outlineJointAtP2(const TElement& e, const TElement& star
     // An impost or a bar ending exactly at a corner is joined there too: the outline
     // goes on along the element of its own kind and construction that starts there.
     const TJoint* first = nullptr;
-    const TJoint* own = visitJoints(e, 2, 0, [&e, &start, &first](const TJoint& j) {
+    const TJoint* own = visitJoints(e, JointAtP2, 0, [&e, &start, &first](const TJoint& j) {
         if (first == nullptr)
             first = &j;
         const bool isA = j.ElemA == &e;
         const TElement* other = isA ? j.ElemB : j.ElemA;
-        const int otherPos = isA ? (j.Code >> 4) & 3 : j.Code & 3;
+        const int otherPos = j.Code.pos(isA);
         return other != nullptr && other != &e && other->ConstNo == start.ConstNo
             && other->ElementType == start.ElementType && otherPos == 1;
     });
@@ -505,7 +505,7 @@ double TIzdData::weighConstruction(int no, std::vector<int>& counted) const
             w += fillArea(*this, e) * e.Density;
         } else if (e.ElementType == etFrame) {
             // Constructions (sashes) lying on this frame carry their fills' weight here too.
-            visitJoints(e, OverlapCode, 0, [this, &e, &counted, &w](const TJoint& j) {
+            visitJoints(e, OverlapSideClear, 0, [this, &e, &counted, &w](const TJoint& j) {
                 const TElement* other = j.ElemA == &e ? j.ElemB : j.ElemA;
                 if (other != nullptr && std::find(counted.begin(), counted.end(), other->ConstNo) == counted.end()) {
                     counted.push_back(other->ConstNo);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "construction/element.h"
+#include "construction/joint_code.h"
 #include "construction/real_point.h"
 #include "construction/record_list.h"
 
@@ -16,10 +17,6 @@ namespace velaris {
 class Catalogue;
 class ModelDialogs;
 
-// Position-code helpers shared by all joint code.
-constexpr int OverlapCode = 0x40;     // collinear overlap
-constexpr int OverlapSameWay = 0x48;  // overlap of two elements running the same way
-inline bool IsOverlapCode(int code) { return (code & 0x77) == OverlapCode; }
 
 struct TJoint {
     TElement* ElemA = nullptr;
@@ -27,7 +24,7 @@ struct TJoint {
     int ConNo = 0;            // chosen connection, 0 = none
     TRealPoint Point1;        // meeting point; overlap start
     TRealPoint Point2;        // overlap end
-    int Code = 0;             // low nibble ElemA, high nibble ElemB
+    JointCode Code;           // low nibble ElemA, high nibble ElemB
     double Size1 = 0;
     bool HasConnection = false;
     double Angle = 0;
@@ -148,7 +145,7 @@ public:
 
     // Next joint after `after` (or from the head) matching e and code; only joints
     // with Seen set count. Within a TJointIndexScope it looks only at e's own joints.
-    TJoint* FindJoint(const TElement& e, int code, const TJoint* after = nullptr) const;
+    TJoint* FindJoint(const TElement& e, JointCode code, const TJoint* after = nullptr) const;
     TJoint* FindJointOf(const TElement& a, const TElement& b) const;
 
     // Area in m² of the construction's outline, signed by its sense. A contour that
@@ -192,7 +189,7 @@ private:
 
     void copyFrom(const TIzdData& other);
     template <class Visit>
-    TJoint* visitJoints(const TElement& e, int code, std::size_t from, Visit visit) const;
+    TJoint* visitJoints(const TElement& e, JointCode code, std::size_t from, Visit visit) const;
     void indexJoints() const;
     const TJoint* outlineJointAtP2(const TElement& e, const TElement& start) const;
     double weighConstruction(int no, std::vector<int>& counted) const;

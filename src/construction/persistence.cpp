@@ -141,7 +141,7 @@ void readConnections(db::Engine& engine, const TProductKey& key, TIzdData& izd, 
             TJoint j;
             j.ElemA = a;
             j.ElemB = b;
-            j.Code = integer(q, 2);
+            j.Code = JointCode(integer(q, 2));
             j.Point1 = {num(q, 3), num(q, 4)};
             j.Point2 = {num(q, 5), num(q, 6)};
             j.ConNo = integer(q, 7);
@@ -285,7 +285,7 @@ void writeConnectionRows(db::Engine& engine, const TProductKey& key, const TIzdD
         QVariantMap row = keyColumns(key);
         row.insert({{QStringLiteral("Elem1"), j.ElemA->ElNo},
                     {QStringLiteral("Elem2"), j.ElemB->ElNo},
-                    {QStringLiteral("Code"), j.Code},
+                    {QStringLiteral("Code"), j.Code.raw()},
                     {QStringLiteral("ConNo"), j.ConNo},
                     {QStringLiteral("X1"), j.Point1.X},
                     {QStringLiteral("Y1"), j.Point1.Y},

@@ -42,7 +42,7 @@ QJsonObject ProductJson(const TIzdData& izd)
     for (const TJoint& j : izd.Joints)
         joints.append(QJsonObject{{"Elem1", elementNo(j.ElemA)},
                                   {"Elem2", elementNo(j.ElemB)},
-                                  {"Code", j.Code},
+                                  {"Code", j.Code.raw()},
                                   {"Angle", j.Angle},
                                   {"ConNo", j.ConNo},
                                   {"Size1", j.Size1},

@@ -65,7 +65,7 @@ void mullionsTakeTheirConstruction(TIzdData& izd)
     for (TElement& e : izd.Elements) {
         if (e.ElementType != etMullion)
             continue;
-        if (const TJoint* j = izd.FindJoint(e, 72)) {
+        if (const TJoint* j = izd.FindJoint(e, OverlapSideSet)) {
             const TElement* other = j->ElemA == &e ? j->ElemB : j->ElemA;
             if (other != nullptr)
                 e.ConstNo = other->ConstNo;

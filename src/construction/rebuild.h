@@ -27,35 +27,19 @@ QString ContoursStatus(const TIzdData& izd);
 // after everything else is derived. The editor marks the product modified after it.
 void Rebuild(TIzdData& izd, const TRebuildOptions& options = {});
 
-// --- joint codes -------------------------------------------------------------------
-
-inline int LowPos(int code) { return code & 3; }
-inline int HighPos(int code) { return (code >> 4) & 3; }
-// Exchanges the roles of the two elements in a code. The position nibbles of a point
-// code change places; an overlap stays an overlap and only its side bits change places.
-inline int SwapCodeNibbles(int code)
-{
-    if (IsOverlapCode(code)) {
-        // The side bits belong to the elements; the overlap marker stays where it is.
-        const int rest = code & ~0x88;
-        return rest | ((code & 0x08) << 4) | ((code & 0x80) >> 4);
-    }
-    return ((code & 0x0F) << 4) | ((code >> 4) & 0x0F) | (code & ~0xFF);
-}
-
 // --- joint passes ------------------------------------------------------------------
 
 // One meeting of two elements found by ElementCrossing, kept during the joint passes.
 struct TJointCrossing {
     // Made in place by the crossing step: a constructor of its own spares zeroing the
     // whole record first.
-    TJointCrossing(TElement* a, TElement* b, int code, TRealPoint point1, TRealPoint point2)
+    TJointCrossing(TElement* a, TElement* b, JointCode code, TRealPoint point1, TRealPoint point2)
         : A(a), B(b), Code(code), Point1(point1), Point2(point2)
     {
     }
     TElement* A = nullptr;
     TElement* B = nullptr;
-    int Code = 0;
+    JointCode Code;
     TRealPoint Point1, Point2;
     bool Used = false;
     // The joints of the pair when the passes began, so that a pass need not search
@@ -90,11 +74,11 @@ extern const TJointPassTable JointPassTable;
 // code, -1 when none does. Each meeting is decided in that pass, so running the passes
 // one after another is the same as taking the meetings in the order of their passes.
 // Inline: every crossing and every joint of a rebuild asks.
-inline int FirstJointPass(int kindA, int kindB, int code)
+inline int FirstJointPass(int kindA, int kindB, JointCode code)
 {
     if (static_cast<unsigned>(kindA | kindB) >= 32)
         return -1;
-    return JointPassTable.first[kindA][kindB][(code & 0x33) != 0][IsOverlapCode(code)];
+    return JointPassTable.first[kindA][kindB][code.anyPosition()][code.isOverlap()];
 }
 
 // The positions of the items whose first passes `passOf` gives (-1: none), pass by

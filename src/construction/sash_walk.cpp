@@ -20,14 +20,14 @@ TElement* partner(const TJoint& j, const TElement& e)
 }
 
 // The code of the joint of x and y seen with x as the first element.
-int codeOf(const TIzdData& izd, const TElement& x, const TElement& y)
+JointCode codeOf(const TIzdData& izd, const TElement& x, const TElement& y)
 {
     const TJoint* j = izd.FindJointOf(x, y);
     if (j == nullptr)
-        return 0;
-    if (j->ElemA == &x)
+        return JointCode();
+    if (j->ElemA == &x || IsOverlapCode(j->Code))
         return j->Code;
-    return IsOverlapCode(j->Code) ? j->Code : (((j->Code & 0x0F) << 4) | ((j->Code >> 4) & 0x0F));
+    return j->Code.swapped();
 }
 
 double fittingsOffset(const TElement& e)
@@ -122,8 +122,8 @@ std::optional<std::vector<TSashSide>> WalkSash(TIzdData& izd, int consNo, Messag
     for (int step = 0;; ++step) {
         if (step >= izd.Elements.count())
             return broken(izd, messages);
-        const TJoint* j1 = izd.FindJoint(*s, 1);
-        const TJoint* j2 = izd.FindJoint(*s, 2);
+        const TJoint* j1 = izd.FindJoint(*s, JointAtP1);
+        const TJoint* j2 = izd.FindJoint(*s, JointAtP2);
         TElement* p = j1 ? partner(*j1, *s) : nullptr;
         TElement* n = j2 ? partner(*j2, *s) : nullptr;
         if (p == nullptr || n == nullptr)
@@ -136,12 +136,12 @@ std::optional<std::vector<TSashSide>> WalkSash(TIzdData& izd, int consNo, Messag
             side.Radius = static_cast<int>(Round(s->ArcClockw ? s->WorkR - s->SizeF : s->WorkR + s->SizeF));
             side.Clockw = s->ArcClockw;
         }
-        for (const TJoint* m = izd.FindJoint(*s, 72); m != nullptr; m = izd.FindJoint(*s, 72, m)) {
+        for (const TJoint* m = izd.FindJoint(*s, OverlapSideSet); m != nullptr; m = izd.FindJoint(*s, OverlapSideSet, m)) {
             TElement* other = partner(*m, *s);
             if (other == nullptr || other->ElementType != etMullion)
                 continue;
             side.OnMullion = true;
-            if ((m->Code & 0x88) == 0x88) {
+            if (m->Code.bothSides()) {
                 side.MullionAxis = true;
                 other->ConstNo = consNo;
                 mullionOf[s] = other;

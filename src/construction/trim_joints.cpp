@@ -12,11 +12,6 @@ namespace velaris {
 
 namespace {
 
-bool bothSamePosition(int code)
-{
-    return (code & 0x33) == 0x11 || (code & 0x33) == 0x22;
-}
-
 void setEnd(TElement& e, int pos, const std::optional<TRealPoint>& p)
 {
     if (!p)
@@ -52,8 +47,8 @@ public:
         if (IsOverlapCode(j.Code) || j.ElemA == nullptr || j.ElemB == nullptr || j.ElemA == j.ElemB
             || j.ElemA->ElementType != j.ElemB->ElementType)
             return;
-        hold(*j.ElemA, LowPos(j.Code));
-        hold(*j.ElemB, HighPos(j.Code));
+        hold(*j.ElemA, j.Code.posA());
+        hold(*j.ElemB, j.Code.posB());
     }
 
     TEndsKept keptAt(const TJoint& j) const
@@ -61,7 +56,7 @@ public:
         if (IsOverlapCode(j.Code) || j.ElemA == nullptr || j.ElemB == nullptr
             || j.ElemA->ElementType == j.ElemB->ElementType)
             return {};
-        return {held(*j.ElemA, LowPos(j.Code)), held(*j.ElemB, HighPos(j.Code))};
+        return {held(*j.ElemA, j.Code.posA()), held(*j.ElemB, j.Code.posB())};
     }
 
 private:
@@ -125,21 +120,21 @@ void TrimJoint(TJoint& j, TEndsKept keep)
 {
     TElement& a = *j.ElemA;
     TElement& b = *j.ElemB;
-    const int c = j.Code;
+    const JointCode c = j.Code;
     if (IsOverlapCode(c)) {
-        const double d = (c & 0x80) ? j.Size1 - b.SizeB : b.SizeB + j.Size1;
+        const double d = c.sideB() ? j.Size1 - b.SizeB : b.SizeB + j.Size1;
         const double q = d - a.SizeB;
         if (a.ElementType == etFrame)
             ShiftWorkLine(b, a, q / 2);
         ShiftWorkLine(a, b, q);
         return;
     }
-    const int posA = LowPos(c), posB = HighPos(c);
+    const int posA = c.posA(), posB = c.posB();
     if ((posA == 1 || posA == 2) && !keep.A) {
         double qA = 0;
         if (!(j.Biss && posB != 3)) {
-            qA = (c & 0x80) ? b.SizeB - j.Size1 : b.SizeB + j.Size1;
-            if (bothSamePosition(c))
+            qA = c.sideB() ? b.SizeB - j.Size1 : b.SizeB + j.Size1;
+            if (c.sameEnds())
                 qA += b.Width;
         }
         setEnd(a, posA, MeetPoint(a, b, c, 0, qA));
@@ -147,8 +142,8 @@ void TrimJoint(TJoint& j, TEndsKept keep)
     if ((posB == 1 || posB == 2) && !keep.B) {
         double qB = 0;
         if (!(j.Biss && posA != 3)) {
-            qB = (c & 0x08) ? a.SizeB - j.Size1 : a.SizeB + j.Size1;
-            if (bothSamePosition(c))
+            qB = c.sideA() ? a.SizeB - j.Size1 : a.SizeB + j.Size1;
+            if (c.sameEnds())
                 qB += a.Width;
         }
         setEnd(b, posB, MeetPoint(a, b, c, qB, 0));
@@ -159,29 +154,29 @@ void FarCorners(TJoint& j, TEndsKept keep)
 {
     TElement& a = *j.ElemA;
     TElement& b = *j.ElemB;
-    const int c = j.Code;
-    if ((c & 0x33) == 0x22) {
+    const JointCode c = j.Code;
+    if (c.posA() == epP2 && c.posB() == epP2) {
         if (!keep.A)
             a.Corner3 = b.Corner2;
         if (!keep.B)
             b.Corner3 = a.Corner2;
         return;
     }
-    if ((c & 0x33) == 0x11) {
+    if (c.posA() == epP1 && c.posB() == epP1) {
         if (!keep.A)
             a.Corner4 = b.Corner1;
         if (!keep.B)
             b.Corner4 = a.Corner1;
         return;
     }
-    const int posA = LowPos(c), posB = HighPos(c);
-    const double dA = posA == 3 ? ((c & 0x08) ? a.SizeB - j.Size1 : a.SizeB + j.Size1) : a.Width;
-    const double dB = posB == 3 ? ((c & 0x80) ? b.SizeB - j.Size1 : b.SizeB + j.Size1) : b.Width;
+    const int posA = c.posA(), posB = c.posB();
+    const double dA = posA == 3 ? (c.sideA() ? a.SizeB - j.Size1 : a.SizeB + j.Size1) : a.Width;
+    const double dB = posB == 3 ? (c.sideB() ? b.SizeB - j.Size1 : b.SizeB + j.Size1) : b.Width;
     const std::optional<TRealPoint> p = MeetPoint(a, b, c, dA, dB);
     if (!keep.A)
         setFarEnd(a, posA, p);
     if ((posB == 1 || posB == 2) && !keep.B)
-        setFarEnd(b, posB, dA != dB ? MeetPoint(b, a, SwapCodeNibbles(c), dB, dA) : p);
+        setFarEnd(b, posB, dA != dB ? MeetPoint(b, a, c.swapped(), dB, dA) : p);
 }
 
 void OpenEnds(TIzdData& izd)
@@ -196,8 +191,8 @@ void OpenEnds(TIzdData& izd)
     };
     for (const TJoint& j : izd.Joints)
         if (j.Seen && !IsOverlapCode(j.Code)) {
-            hold(j.ElemA, LowPos(j.Code));
-            hold(j.ElemB, HighPos(j.Code));
+            hold(j.ElemA, j.Code.posA());
+            hold(j.ElemB, j.Code.posB());
         }
     std::size_t slot = 0;
     for (TElement& e : izd.Elements) {

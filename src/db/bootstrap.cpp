@@ -2,6 +2,7 @@
 #include "db/bootstrap.h"
 
 #include <QDateTime>
+#include <QLoggingCategory>
 #include <QtDebug>
 
 #include "db/engine.h"
@@ -18,7 +19,31 @@ constexpr int LayoutCodes = 17;
 
 constexpr int ProgressPerTable = 3;
 
+// Upgrade statements that fail because their change is in already are expected on
+// every run of an up-to-date database: logged at debug level only
+// (QT_LOGGING_RULES="velaris.upgrade.debug=true" shows them).
+Q_LOGGING_CATEGORY(lcUpgrade, "velaris.upgrade", QtInfoMsg)
+
 } // namespace
+
+QString BootstrapReport::text() const
+{
+    QStringList lines;
+    lines << QStringLiteral("Проверено таблиц: %1.").arg(tables.checked + tables.created.size());
+    if (tables.created.isEmpty() && tables.rebuilt.isEmpty())
+        lines << QStringLiteral("Все таблицы в порядке.");
+    if (!tables.created.isEmpty())
+        lines << QStringLiteral("Созданы таблицы: ") + tables.created.join(QStringLiteral(", ")) + QLatin1Char('.');
+    if (!tables.rebuilt.isEmpty())
+        lines << QStringLiteral("Перестроены таблицы: ") + tables.rebuilt.join(QStringLiteral(", ")) + QLatin1Char('.');
+    if (upgradesRun > 0)
+        lines << QStringLiteral("Обновления данных: применено %1 из %2, остальные уже были внесены.")
+                     .arg(upgradesDone)
+                     .arg(upgradesRun);
+    return lines.join(QLatin1Char('\n'));
+}
+
+BootstrapReport Bootstrap::report() const { return {builder_.report(), upgradesRun_, upgradesDone_}; }
 
 int currentLayoutStamp()
 {
@@ -144,8 +169,16 @@ void Bootstrap::runUpgrades(int storedVersion, const BootstrapOptions& options)
     for (const UpgradeStatement& u : upgradeStatements()) {
         if (builder_.stopped())
             return;
-        if (u.tag == -1 || u.tag >= storedVersion)
-            engine_.tryExec(QString::fromUtf8(u.sql));
+        if (u.tag == -1 || u.tag >= storedVersion) {
+            ++upgradesRun_;
+            try {
+                engine_.exec(QString::fromUtf8(u.sql));
+                ++upgradesDone_;
+            } catch (const DbError& e) {
+                qCDebug(lcUpgrade).noquote() << "Upgrade statement not applied:" << QString::fromUtf8(u.sql).left(60)
+                                             << "-" << e.text();
+            }
+        }
         advance(1);
     }
     // The all-rights employee belongs to a new database only: on an existing one a

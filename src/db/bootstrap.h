@@ -47,6 +47,14 @@ enum class BootstrapResult {
     NewerVersion, // the database belongs to a newer program: nothing was changed
 };
 
+// What a run did, for the message that ends "Проверка базы данных".
+struct BootstrapReport {
+    TableReport tables;
+    int upgradesRun = 0;  // upgrade statements tried
+    int upgradesDone = 0; // of them, those that applied (the others were in already)
+    QString text() const;
+};
+
 class Bootstrap {
 public:
     Bootstrap(Engine& engine, Messages& messages, BootstrapProgress* progress = nullptr);
@@ -62,6 +70,7 @@ public:
 
     TableBuilder& tables() { return builder_; }
     bool stopped() const { return builder_.stopped(); }
+    BootstrapReport report() const;
 
 private:
     void status(const QString& text);
@@ -71,6 +80,8 @@ private:
     Messages& messages_;
     BootstrapProgress* progress_;
     TableBuilder builder_;
+    int upgradesRun_ = 0;
+    int upgradesDone_ = 0;
 };
 
 } // namespace velaris::db

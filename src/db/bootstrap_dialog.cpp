@@ -169,7 +169,10 @@ CrDatModel::Outcome CrDatModel::pressCreate(BootstrapProgress* progress)
     Bootstrap bootstrap(*engine_, messages_, progress);
     // A stopped run still closes the dialog: the start-up check then finds the
     // version unwritten and says so.
-    return bootstrap.run(o) == BootstrapResult::NewerVersion ? Outcome::Stay : Outcome::Accepted;
+    const BootstrapResult result = bootstrap.run(o);
+    if (result == BootstrapResult::Done)
+        report_ = bootstrap.report();
+    return result == BootstrapResult::NewerVersion ? Outcome::Stay : Outcome::Accepted;
 }
 
 } // namespace velaris::db

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 
 #include "db/bootstrap.h"
 
@@ -63,6 +64,8 @@ public:
     // The connection after the dialog (null when there is none).
     Engine* engine() const { return engine_.get(); }
     std::unique_ptr<Engine> takeEngine();
+    // What the last "Создать"/"Перестроить" did; none before one ran.
+    const std::optional<BootstrapReport>& report() const { return report_; }
 
 private:
     // Validates and stores the entries; Stay or EndProgram on failure.
@@ -77,6 +80,7 @@ private:
     bool rebuild_ = false;
     QString text_;
     QString caption_;
+    std::optional<BootstrapReport> report_;
 };
 
 } // namespace velaris::db

@@ -59,7 +59,12 @@ bool startupCheck(TMainData& data, const ShowCrDatDialog& showDialog)
 bool databaseCheck(TMainData& data, const ShowCrDatDialog& showDialog)
 {
     CrDatModel model(data.registry(), data.messages(), data.disconnect(), true);
-    return runDialog(data, model, showDialog);
+    if (!runDialog(data, model, showDialog))
+        return false;
+    // The check ends by saying what it found and did.
+    if (model.report())
+        data.messages().inform(model.report()->text(), QStringLiteral("Проверка базы данных"));
+    return true;
 }
 
 } // namespace velaris::db

@@ -126,19 +126,26 @@ bool TableBuilder::createOrCheck(const TableDef& table)
     }
     if (!exists) {
         if (!createAll_) {
-            if (!messages_.askYesNo(QStringLiteral("Таблица ") + name +
+            if (!messages_.offer(QStringLiteral("Таблица ") + name +
                                     QStringLiteral(" не обнаружена. Создать ее и другие ненайденные таблицы?"))) {
                 stop_ = true;
                 return false;
             }
             createAll_ = true;
         }
-        return create(table);
+        if (!create(table))
+            return false;
+        report_.created << name;
+        return true;
     }
     status(QStringLiteral("Проверяется структура таблицы ") + name);
+    ++report_.checked;
     if (matches(table))
         return true; // text is UTF-8 and there is no per-table language: nothing to ensure
-    return rebuild(table);
+    if (!rebuild(table))
+        return false;
+    report_.rebuilt << name;
+    return true;
 }
 
 bool TableBuilder::matches(const TableDef& table)

@@ -32,6 +32,13 @@ public:
     virtual bool closed() { return false; }
 };
 
+// What a walk of createOrCheck() found: the tables checked, created and rebuilt.
+struct TableReport {
+    int checked = 0;
+    QStringList created;
+    QStringList rebuilt;
+};
+
 class TableBuilder {
 public:
     // Bound to any open engine (the working database, the archive, a restore).
@@ -52,6 +59,8 @@ public:
     // Opens the table, asks to create it when missing, rebuilds it when its structure
     // differs. Returns success.
     bool createOrCheck(const TableDef& table);
+    const TableReport& report() const { return report_; }
+
     // Whether the table's columns and indexes are exactly those of the lists.
     bool matches(const TableDef& table);
     // Creates the table with its indexes ("Не могу создать таблицу ..." asks Retry/Cancel).
@@ -82,6 +91,7 @@ private:
     bool stop_ = false;
     bool createAll_ = false;
     std::optional<QSet<QString>> existing_; // lower-case names
+    TableReport report_;
 };
 
 } // namespace velaris::db

@@ -19,6 +19,12 @@ public:
     virtual void error(const QString& text, const QString& caption = {}) = 0;
     // Yes/No question; the default caption of confirmations is "Подтверждение".
     virtual bool askYesNo(const QString& text, const QString& caption = QStringLiteral("Подтверждение")) = 0;
+    // A Yes/No question whose usual answer is Yes (creating missing tables, loading the
+    // demo data): a message box proposes "Да" as its default button.
+    virtual bool offer(const QString& text, const QString& caption = QStringLiteral("Подтверждение"))
+    {
+        return askYesNo(text, caption);
+    }
     // Retry/Cancel question; true means Retry.
     virtual bool askRetryCancel(const QString& text, const QString& caption = QStringLiteral("Ошибка")) = 0;
     // A Yes/No question whose Yes loses data. Whoever cannot ask a person answers No.

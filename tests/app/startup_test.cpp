@@ -51,8 +51,9 @@ private:
         QWidget* modal = QApplication::activeModalWidget();
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             boxes << box->text();
+            // Enter, as a hurried first-time user answers: the box's default button.
             QAbstractButton* yes = box->button(QMessageBox::Yes);
-            press(yes ? yes : box->defaultButton() ? box->defaultButton() : box->buttons().value(0));
+            press(box->defaultButton() ? box->defaultButton() : yes ? yes : box->buttons().value(0));
             return;
         }
         if (auto* crdat = qobject_cast<db::TCrDatForm*>(modal)) {
@@ -105,7 +106,8 @@ TEST(Startup, NewMachineCreatesTheDatabaseLogsOnAndBacksUp)
         EXPECT_TRUE(user.sawMainWindow);
         EXPECT_FALSE(user.mainWindow.isNull());
         EXPECT_FALSE(user.boxes.contains(QStringLiteral("Пароль неверен!")));
-        // A brand-new firm is offered the demo catalogue; the user said yes.
+        // The table question and then the demo offer, both answered by Enter: "Да".
+        EXPECT_EQ(user.boxes.filter(QStringLiteral("не обнаружена. Создать")).size(), 1) << user.boxes.join('\n').toStdString();
         EXPECT_EQ(user.boxes.filter(QStringLiteral("демонстрационный каталог")).size(), 1) << user.boxes.join('\n').toStdString();
         if (const QString dir = qEnvironmentVariable("VELARIS_SCREENSHOT_DIR"); !dir.isEmpty())
             user.mainWindow.save(QDir(dir).filePath(QStringLiteral("main_window.png")));

@@ -35,7 +35,7 @@ inline void addJoint(CalcProduct& p, int a, int b, int code, double angle, int c
     CalcJoint j;
     j.ElemA = a;
     j.ElemB = b;
-    j.Code = code;
+    j.Code = JointCode(code);
     j.Angle = angle;
     j.ConNo = conNo;
     j.Biss = biss;

@@ -33,7 +33,7 @@ inline CalcJoint joint(int a, int b, int code, double angle, int conNo, bool bis
     CalcJoint j;
     j.ElemA = a;
     j.ElemB = b;
-    j.Code = code;
+    j.Code = JointCode(code);
     j.Angle = angle;
     j.ConNo = conNo;
     j.Biss = biss;

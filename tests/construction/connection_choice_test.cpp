@@ -42,10 +42,10 @@ void scramble(TIzdData& izd, unsigned salt)
         j.Biss = (x >> 5) % 2 == 0;
         if ((x >> 6) % 5 == 0) {
             std::swap(j.ElemA, j.ElemB);
-            j.Code = SwapCodeNibbles(j.Code);
+            j.Code = j.Code.swapped();
         }
         if ((x >> 9) % 6 == 0)
-            j.Code = OddCodes[(x >> 3) % std::size(OddCodes)];
+            j.Code = JointCode(OddCodes[(x >> 3) % std::size(OddCodes)]);
         // A NaN angle only where no catalogue query is made of it.
         if (const double a = OddAngles[(x >> 4) % std::size(OddAngles)]; (x >> 12) % 8 == 0 && !(j.Changed && std::isnan(a)))
             j.Angle = a;
@@ -86,7 +86,7 @@ std::vector<TOutcome> outcome(const TIzdData& izd)
 {
     std::vector<TOutcome> out;
     for (const TJoint& j : izd.Joints)
-        out.push_back({izd.Elements.indexOf(j.ElemA), izd.Elements.indexOf(j.ElemB), j.Code, j.ConNo, j.Size1,
+        out.push_back({izd.Elements.indexOf(j.ElemA), izd.Elements.indexOf(j.ElemB), j.Code.raw(), j.ConNo, j.Size1,
                        j.Biss, j.HasConnection, j.Changed});
     return out;
 }

@@ -76,7 +76,7 @@ TEST(Fills, FrameWithImpostGivesTwoRectanglesMeetingOnTheImpostLine)
     for (const TJoint& j : w.izd.Joints)
         if (j.ElemA->ElementType == etFill) {
             ++fillJoints;
-            EXPECT_TRUE(j.Code == 0x48 || j.Code == 0xC8);
+            EXPECT_TRUE(j.Code == FillAlong || j.Code == FillAgainst);
             EXPECT_TRUE(j.Seen);
             EXPECT_NE(j.ConNo, 0);
         }
@@ -250,7 +250,7 @@ TEST(Fills, SashTakesTheOpeningOfTheFrameItLiesOn)
     for (const TJoint& j : w.izd.Joints)
         if (j.ElemA->ElementType == etSash && j.ElemB->ElementType == etFrame) {
             ++overlaps;
-            EXPECT_EQ(j.Code, 0x48);
+            EXPECT_EQ(j.Code.raw(), 0x48);
             EXPECT_EQ(j.ConNo, conSashFrame);
         }
     EXPECT_EQ(overlaps, 4);
@@ -356,7 +356,7 @@ TEST(SashWalk, ContourThatNeverComesBackEndsAndFails)
         TJoint& j = w.izd.Joints.pushBack();
         j.ElemA = &a;
         j.ElemB = &b;
-        j.Code = code;
+        j.Code = JointCode(code);
         j.Seen = true;
         j.Angle = 90;
     };
@@ -472,12 +472,12 @@ TEST(Fills, ChordUnderAnArchMeetsTheArcTwice)
     TElement& chord = w.add("IMP", {100, 800}, {900, 800});
     Rebuild(w.izd);
 
-    std::vector<int> nibbles;
+    std::vector<int> positions;
     for (const TJoint& j : w.izd.Joints)
         if ((j.ElemA == &chord && j.ElemB == &arc) || (j.ElemA == &arc && j.ElemB == &chord))
-            nibbles.push_back(j.ElemA == &chord ? (j.Code & 0x0F) : ((j.Code >> 4) & 0x0F));
-    std::sort(nibbles.begin(), nibbles.end());
-    EXPECT_EQ(nibbles, (std::vector<int>{1, 2}));
+            positions.push_back(j.Code.pos(j.ElemA != &chord));
+    std::sort(positions.begin(), positions.end());
+    EXPECT_EQ(positions, (std::vector<int>{1, 2}));
     EXPECT_EQ(w.fills().size(), 2u);
     EXPECT_TRUE(w.izd.ContoursClosed);
 

@@ -37,7 +37,7 @@ void ExpectCrossing(const TElement& a, const TElement& b, std::initializer_list<
     int i = 0;
     for (const Meet& m : expected) {
         const TMeeting& got = c.Meetings[i++];
-        EXPECT_EQ(got.Code, m.code) << "meeting " << i << " code 0x" << std::hex << got.Code;
+        EXPECT_EQ(got.Code.raw(), m.code) << "meeting " << i << " code 0x" << std::hex << got.Code.raw();
         ExpectNear(got.Point1, m.p1);
         if ((m.code & 0x77) == 0x40)
             ExpectNear(got.Point2, m.p2);
@@ -123,7 +123,7 @@ TEST(GeometryCrossing, CollinearOverlapsWithinTwoMillimetres)
         const TCrossing got = ElementCrossing(c.a, c.b);
         ASSERT_EQ(got.Count, int(c.meets.size()));
         for (size_t i = 0; i < c.meets.size(); ++i) {
-            EXPECT_EQ(got.Meetings[i].Code, c.meets[i].code);
+            EXPECT_EQ(got.Meetings[i].Code.raw(), c.meets[i].code);
             ExpectNear(got.Meetings[i].Point1, c.meets[i].p1);
             if ((c.meets[i].code & 0x77) == 0x40)
                 ExpectNear(got.Meetings[i].Point2, c.meets[i].p2);
@@ -190,7 +190,7 @@ TEST(GeometryCrossing, ArcsOfTwoCircles)
     const TCrossing c = ElementCrossing(upper, bowl);
     ASSERT_EQ(c.Count, 2);
     for (const TMeeting& m : c.Meetings) {
-        EXPECT_EQ(m.Code, 0x33);
+        EXPECT_EQ(m.Code.raw(), 0x33);
         EXPECT_NEAR(std::fabs(m.Point1.X), x, 1e-9);
         EXPECT_NEAR(m.Point1.Y, 50, 1e-9);
     }
@@ -257,24 +257,24 @@ TEST(GeometryJoint, JointAngle)
     j.ElemA = &top; // A starts at the point: the angle is taken from B towards A
     j.ElemB = &jamb;
     j.Point1 = {0, 1000};
-    j.Code = 0x21;
+    j.Code = JointCode(0x21);
     EXPECT_NEAR(JointAngle(j), 90, 1e-9);
     j.Code = OverlapCode;
     EXPECT_EQ(JointAngle(j), 0);
-    EXPECT_EQ(JointAngle(jamb, top, {0, 1000}, 0x48), 0);
-    EXPECT_NEAR(JointAngle(impost, fromAbove, {500, 500}, 0x2B), 90, 1e-9);
+    EXPECT_EQ(JointAngle(jamb, top, {0, 1000}, JointCode(0x48)), 0);
+    EXPECT_NEAR(JointAngle(impost, fromAbove, {500, 500}, JointCode(0x2B)), 90, 1e-9);
     // a side joint's angle above 180 is folded; a plain corner's is not
     TElement slanted = Straight({500, 500}, {300, 700});
     EXPECT_NEAR(AngleBetween(impost, slanted, {500, 500}).Angle, 135, 1e-9);
-    EXPECT_NEAR(JointAngle(impost, slanted, {500, 500}, 0x1B), 135, 1e-9);
+    EXPECT_NEAR(JointAngle(impost, slanted, {500, 500}, JointCode(0x1B)), 135, 1e-9);
     // taken from B towards A when A starts at the point
     EXPECT_NEAR(AngleBetween(top, jamb, {0, 1000}).Angle, 270, 1e-9);
-    EXPECT_NEAR(JointAngle(top, jamb, {0, 1000}, 0x21), 90, 1e-9);
+    EXPECT_NEAR(JointAngle(top, jamb, {0, 1000}, JointCode(0x21)), 90, 1e-9);
     // above 180 the angle is folded only for a side flag or a point inside an element
     const TElement outward = Straight({0, 1000}, {-1000, 1000});
-    EXPECT_NEAR(JointAngle(jamb, outward, {0, 1000}, 0x12), 270, 1e-9);
-    EXPECT_NEAR(JointAngle(jamb, outward, {0, 1000}, 0x1A), 90, 1e-9);
-    EXPECT_NEAR(JointAngle(jamb, outward, {0, 1000}, 0x33), 90, 1e-9);
+    EXPECT_NEAR(JointAngle(jamb, outward, {0, 1000}, JointCode(0x12)), 270, 1e-9);
+    EXPECT_NEAR(JointAngle(jamb, outward, {0, 1000}, JointCode(0x1A)), 90, 1e-9);
+    EXPECT_NEAR(JointAngle(jamb, outward, {0, 1000}, JointCode(0x33)), 90, 1e-9);
 }
 
 TEST(GeometryPiece, StraightPieceLength)

@@ -251,14 +251,14 @@ TEST(GeometryMeet, StraightCornersAndCollinearFallback)
 {
     const TElement jamb = Straight({0, 0}, {0, 1000});
     const TElement sill = Straight({1000, 0}, {0, 0});
-    ExpectPoint(MeetPoint(jamb, sill, 0x21, 60, 60), {60, 60}); // inner corner of the frame
-    ExpectPoint(MeetPoint(jamb, sill, 0x21, 0, 0), {0, 0});
+    ExpectPoint(MeetPoint(jamb, sill, JointCode(0x21), 60, 60), {60, 60}); // inner corner of the frame
+    ExpectPoint(MeetPoint(jamb, sill, JointCode(0x21), 0, 0), {0, 0});
 
     const TElement left = Straight({0, 0}, {500, 0});
     const TElement right = Straight({500, 0}, {1000, 0});
-    ExpectPoint(MeetPoint(left, right, 0x12, 10, 10), {500, -10}); // collinear, joined end to end
-    ExpectPoint(MeetPoint(right, left, 0x21, 10, 10), {500, -10});
-    EXPECT_FALSE(MeetPoint(left, Straight({600, 0}, {1000, 0}), 0x12, 10, 10));
+    ExpectPoint(MeetPoint(left, right, JointCode(0x12), 10, 10), {500, -10}); // collinear, joined end to end
+    ExpectPoint(MeetPoint(right, left, JointCode(0x21), 10, 10), {500, -10});
+    EXPECT_FALSE(MeetPoint(left, Straight({600, 0}, {1000, 0}), JointCode(0x12), 10, 10));
 }
 
 TEST(GeometryMeet, JambMeetsArchedHeadAtBothSprings)
@@ -271,11 +271,11 @@ TEST(GeometryMeet, JambMeetsArchedHeadAtBothSprings)
     // By compass: the jamb's inner edge x = 60 meets the head's inner edge (radius 740)
     // √(740² − 440²) above the centre — near the spring, not on the far side of the circle.
     const double innerY = HeadCentreY + std::sqrt(740.0 * 740 - 440.0 * 440);
-    ExpectPoint(MeetPoint(leftJamb, head, 0x12, 60, 60), {60, innerY});
-    ExpectPoint(MeetPoint(head, leftJamb, 0x21, 60, 60), {60, innerY});
-    ExpectPoint(MeetPoint(head, rightJamb, 0x12, 60, 60), {940, innerY});
-    ExpectPoint(MeetPoint(rightJamb, head, 0x21, 60, 60), {940, innerY});
-    ExpectPoint(MeetPoint(leftJamb, head, 0x12, 0, 0), {0, 1000});
+    ExpectPoint(MeetPoint(leftJamb, head, JointCode(0x12), 60, 60), {60, innerY});
+    ExpectPoint(MeetPoint(head, leftJamb, JointCode(0x21), 60, 60), {60, innerY});
+    ExpectPoint(MeetPoint(head, rightJamb, JointCode(0x12), 60, 60), {940, innerY});
+    ExpectPoint(MeetPoint(rightJamb, head, JointCode(0x21), 60, 60), {940, innerY});
+    ExpectPoint(MeetPoint(leftJamb, head, JointCode(0x12), 0, 0), {0, 1000});
 }
 
 TEST(GeometryMeet, PointedArchApex)
@@ -286,20 +286,20 @@ TEST(GeometryMeet, PointedArchApex)
     ASSERT_NEAR(leftArc.Centre.X, 1000, 1e-9);
     ASSERT_NEAR(rightArc.Centre.X, 0, 1e-9);
     // inner edges (radius 940) meet on the axis, √(940² − 500²) above the springs
-    ExpectPoint(MeetPoint(leftArc, rightArc, 0x12, 60, 60), {500, 1000 + std::sqrt(940.0 * 940 - 500.0 * 500)});
+    ExpectPoint(MeetPoint(leftArc, rightArc, JointCode(0x12), 60, 60), {500, 1000 + std::sqrt(940.0 * 940 - 500.0 * 500)});
 }
 
 TEST(GeometryMeet, ArcsOfOneCircleAndMisses)
 {
     const TElement upper = Arc({-100, 0}, {100, 0}, 100, true);
     const TElement lower = Arc({100, 0}, {-100, 0}, 100, true);
-    ExpectPoint(MeetPoint(upper, lower, 0x12, 10, 10), {90, 0});
-    ExpectPoint(MeetPoint(upper, lower, 0x21, 10, 10), {-90, 0});
+    ExpectPoint(MeetPoint(upper, lower, JointCode(0x12), 10, 10), {90, 0});
+    ExpectPoint(MeetPoint(upper, lower, JointCode(0x21), 10, 10), {-90, 0});
 
     const TElement far = Straight({500, -50}, {500, 50});
-    EXPECT_FALSE(MeetPoint(upper, far, 0x33, 0, 0));
-    EXPECT_FALSE(MeetPoint(far, upper, 0x33, 0, 0));
+    EXPECT_FALSE(MeetPoint(upper, far, JointCode(0x33), 0, 0));
+    EXPECT_FALSE(MeetPoint(far, upper, JointCode(0x33), 0, 0));
     // a crossing names no end: the two candidates are chosen by their order
     const TElement across = Straight({-200, 50}, {200, 50});
-    ExpectPoint(MeetPoint(upper, across, 0x33, 0, 0), {-std::sqrt(7500.0), 50});
+    ExpectPoint(MeetPoint(upper, across, JointCode(0x33), 0, 0), {-std::sqrt(7500.0), 50});
 }

@@ -22,11 +22,11 @@ std::vector<const TJoint*> answers(const TIzdData& izd, const std::vector<const 
     std::vector<const TJoint*> out;
     for (const TElement* e : elements)
         for (int code : Codes) {
-            for (const TJoint* j = izd.FindJoint(*e, code); j != nullptr; j = izd.FindJoint(*e, code, j))
+            for (const TJoint* j = izd.FindJoint(*e, JointCode(code)); j != nullptr; j = izd.FindJoint(*e, JointCode(code), j))
                 out.push_back(j);
             out.push_back(nullptr);
             for (const TJoint& after : izd.Joints)
-                out.push_back(izd.FindJoint(*e, code, &after));
+                out.push_back(izd.FindJoint(*e, JointCode(code), &after));
         }
     return out;
 }
@@ -66,7 +66,7 @@ TEST(JointIndex, AnswersAsTheListScanWhileSeenFlagsChange)
                 const TJointIndexScope scope(*izd);
                 // The index is built by the first look-up, before the flags change.
                 seenPattern(*izd, salt + 1);
-                (void)izd->FindJoint(*elements.front(), 2);
+                (void)izd->FindJoint(*elements.front(), JointCode(2));
                 seenPattern(*izd, salt);
                 indexed = answers(*izd, elements);
             }
@@ -97,7 +97,7 @@ TEST(JointIndex, OddJointsAndForeignElements)
         TJoint& j = at < 0 ? izd.Joints.pushBack() : izd.Joints.insertAt(at);
         j.ElemA = a;
         j.ElemB = b;
-        j.Code = code;
+        j.Code = JointCode(code);
         j.Seen = true;
         return j;
     };
@@ -117,12 +117,12 @@ TEST(JointIndex, OddJointsAndForeignElements)
         indexed = answers(izd, elements);
     }
     EXPECT_EQ(indexed, answers(izd, elements));
-    EXPECT_EQ(izd.FindJoint(foreign, 3), &outside);
-    EXPECT_EQ(izd.FindJoint(stray, 2), &strayJoint);
-    EXPECT_EQ(izd.FindJoint(twin, 0x40), &twinJoint);
+    EXPECT_EQ(izd.FindJoint(foreign, JointCode(3)), &outside);
+    EXPECT_EQ(izd.FindJoint(stray, JointCode(2)), &strayJoint);
+    EXPECT_EQ(izd.FindJoint(twin, JointCode(0x40)), &twinJoint);
     // The fill at the head has overlaps only: the joint with itself holds both its ends.
-    EXPECT_EQ(izd.FindJoint(first, 1), &self);
-    EXPECT_EQ(izd.FindJoint(first, 2), &self);
+    EXPECT_EQ(izd.FindJoint(first, JointCode(1)), &self);
+    EXPECT_EQ(izd.FindJoint(first, JointCode(2)), &self);
 }
 
 TEST(JointIndex, ListChangesWithinTheScopeAreIndexedAgain)
@@ -132,7 +132,7 @@ TEST(JointIndex, ListChangesWithinTheScopeAreIndexedAgain)
     Rebuild(w.izd);
     TIzdData& izd = w.izd;
     const TJointIndexScope scope(izd);
-    (void)izd.FindJoint(izd.Elements.front(), 2);
+    (void)izd.FindJoint(izd.Elements.front(), JointCode(2));
 
     // A copy taken meanwhile has no index of its own and answers for its own lists.
     const TIzdData copy = izd;
@@ -140,13 +140,13 @@ TEST(JointIndex, ListChangesWithinTheScopeAreIndexedAgain)
     assigned = izd;
 
     izd.RemoveElement(*izd.Elements.at(3));
-    (void)izd.FindJoint(izd.Elements.front(), 2);
+    (void)izd.FindJoint(izd.Elements.front(), JointCode(2));
     // Lists edited directly: the index sees their sizes change.
-    izd.Joints.removeIf([](const TJoint& j) { return j.Code == 0x12; });
+    izd.Joints.removeIf([](const TJoint& j) { return j.Code.raw() == 0x12; });
     TJoint& added = izd.Joints.pushBack();
     added.ElemA = &izd.Elements.front();
     added.ElemB = izd.Elements.at(2);
-    added.Code = 0x31;
+    added.Code = JointCode(0x31);
     added.Seen = true;
 
     const std::vector<const TElement*> elements = elementsOf(izd);
@@ -158,11 +158,11 @@ TEST(JointIndex, ListChangesWithinTheScopeAreIndexedAgain)
         if (j != nullptr)
             j = izd.Joints.at(unindexed.Joints.indexOf(j));
     EXPECT_EQ(indexed, scanned);
-    EXPECT_EQ(izd.FindJoint(izd.Elements.front(), 1), &added);
+    EXPECT_EQ(izd.FindJoint(izd.Elements.front(), JointCode(1)), &added);
 
     for (const TIzdData* c : {&copy, static_cast<const TIzdData*>(&assigned)}) {
         const TElement& e = *c->Elements.at(3);
-        EXPECT_NE(c->FindJoint(e, 2), nullptr);
-        EXPECT_EQ(c->FindJoint(e, 2)->ElemA, &e);
+        EXPECT_NE(c->FindJoint(e, JointCode(2)), nullptr);
+        EXPECT_EQ(c->FindJoint(e, JointCode(2))->ElemA, &e);
     }
 }

@@ -31,7 +31,7 @@ TJoint& addJoint(TIzdData& izd, TElement& a, TElement& b, int code, TRealPoint a
     TJoint& j = izd.Joints.pushBack();
     j.ElemA = &a;
     j.ElemB = &b;
-    j.Code = code;
+    j.Code = JointCode(code);
     j.Point1 = at;
     j.Seen = true;
     return j;
@@ -229,13 +229,13 @@ TEST(ModelFindJoint, MatchesPositionsSideBitsAndOverlaps)
         {0x48, &overlapSame, nullptr},      // e as ElemA with its side bit
     };
     for (const Case& c : cases) {
-        const TJoint* found = izd.FindJoint(e, c.code);
+        const TJoint* found = izd.FindJoint(e, JointCode(c.code));
         EXPECT_EQ(found, c.first) << "code " << c.code;
         if (found != nullptr)
-            EXPECT_EQ(izd.FindJoint(e, c.code, found), c.second) << "code " << c.code;
+            EXPECT_EQ(izd.FindJoint(e, JointCode(c.code), found), c.second) << "code " << c.code;
     }
-    EXPECT_EQ(izd.FindJoint(o, 1), &atP2) << "o as ElemB, high position 1";
-    EXPECT_EQ(izd.FindJoint(o, 1, &atP2), &endsOnE) << "o as ElemA, low position 1";
+    EXPECT_EQ(izd.FindJoint(o, JointAtP1), &atP2) << "o as ElemB, high position 1";
+    EXPECT_EQ(izd.FindJoint(o, JointAtP1, &atP2), &endsOnE) << "o as ElemA, low position 1";
     EXPECT_EQ(izd.FindJointOf(o, e), &atP2);
     EXPECT_EQ(izd.FindJointOf(e, e), nullptr);
 
@@ -311,8 +311,8 @@ TEST(ModelConstructionWeight, FillsAndConstructionsLyingOnTheFrame)
     fill.Density = 20;
     // A sash (construction 2) lying on the frame, with a triangular glass outline.
     TElement& sash = addElement(izd, 6, etSash, "S", {0, 500}, {0, 1000}, 2);
-    addJoint(izd, izd.Elements[0], sash, OverlapCode);
-    addJoint(izd, izd.Elements[1], sash, OverlapCode); // a second overlap of the same sash counts once
+    addJoint(izd, izd.Elements[0], sash, OverlapCode.raw());
+    addJoint(izd, izd.Elements[1], sash, OverlapCode.raw()); // a second overlap of the same sash counts once
     TElement& glass = addElement(izd, 7, etFill, "G", {}, {}, 2);
     glass.GlassNo = 1;
     glass.Density = 10;

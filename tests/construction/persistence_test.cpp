@@ -47,7 +47,7 @@ TJoint& addJoint(TIzdData& izd, TElement& a, TElement& b, int code, TRealPoint p
     TJoint& j = izd.Joints.pushBack();
     j.ElemA = &a;
     j.ElemB = &b;
-    j.Code = code;
+    j.Code = JointCode(code);
     j.Point1 = p1;
     j.Point2 = p2;
     j.ConNo = conNo;
@@ -265,9 +265,9 @@ VELARIS_DB_TEST_P(PersistenceTest, RoundTripKeepsEveryStoredField)
         EXPECT_DOUBLE_EQ(b->Point1.Y, j.Point1.Y);
         EXPECT_TRUE(b->Changed);
         EXPECT_FALSE(b->Selected);
-        const bool overlap = (j.Code & 0x77) == 0x40;
-        EXPECT_DOUBLE_EQ(b->Point2.X, overlap ? j.Point2.X : 0) << "code " << j.Code;
-        EXPECT_DOUBLE_EQ(b->Point2.Y, overlap ? j.Point2.Y : 0) << "code " << j.Code;
+        const bool overlap = j.Code.isOverlap();
+        EXPECT_DOUBLE_EQ(b->Point2.X, overlap ? j.Point2.X : 0) << "code " << j.Code.raw();
+        EXPECT_DOUBLE_EQ(b->Point2.Y, overlap ? j.Point2.Y : 0) << "code " << j.Code.raw();
     }
 
     // Insert choices of an invoice product come back, in reverse order.

@@ -32,7 +32,8 @@ const TJoint* jointBetween(Window& w, const TElement& a, const TElement& b)
 
 int nibbleOf(const TJoint& j, const TElement& e)
 {
-    return j.ElemA == &e ? (j.Code & 0x0F) : ((j.Code >> 4) & 0x0F);
+    const bool ofB = j.ElemA != &e;
+    return j.Code.pos(ofB) | (j.Code.side(ofB) ? 0x08 : 0);
 }
 
 int profileJointCount(Window& w)
@@ -51,8 +52,8 @@ TEST(JointCodes, SwappingKeepsOverlapsOverlaps)
         int code, swapped;
     } cases[] = {{0x21, 0x12}, {0x3B, 0xB3}, {0x13, 0x31}, {0x40, 0x40}, {0x48, 0xC0}, {0xC8, 0xC8}, {0xC0, 0x48}};
     for (const auto& c : cases) {
-        EXPECT_EQ(SwapCodeNibbles(c.code), c.swapped) << std::hex << c.code;
-        EXPECT_EQ(IsOverlapCode(SwapCodeNibbles(c.code)), IsOverlapCode(c.code)) << std::hex << c.code;
+        EXPECT_EQ(JointCode(c.code).swapped(), JointCode(c.swapped)) << std::hex << c.code;
+        EXPECT_EQ(JointCode(c.code).swapped().isOverlap(), JointCode(c.code).isOverlap()) << std::hex << c.code;
     }
 }
 
@@ -66,7 +67,7 @@ TEST(Rebuild, MitredSquareFrameHasFourCornerJointsAndInnerCorners)
     for (const TJoint& j : w.izd.Joints) {
         if (!IsProfile(*j.ElemA))
             continue;
-        EXPECT_TRUE(j.Code == 0x21 || j.Code == 0x12) << std::hex << j.Code;
+        EXPECT_TRUE(j.Code.raw() == 0x21 || j.Code.raw() == 0x12) << std::hex << j.Code.raw();
         EXPECT_DOUBLE_EQ(j.Angle, 90);
         EXPECT_EQ(j.ConNo, conFrameMitre);
         EXPECT_TRUE(j.Biss);
@@ -158,7 +159,7 @@ TEST(Rebuild, SecondRebuildKeepsEveryConnectionAndLeavesChangedClear)
     };
     std::vector<Seen> before;
     for (const TJoint& j : w.izd.Joints)
-        before.push_back({j.ElemA, j.ElemB, j.Code, j.ConNo});
+        before.push_back({j.ElemA, j.ElemB, j.Code.raw(), j.ConNo});
     std::vector<int> fillNumbers;
     for (const TElement* f : w.fills())
         fillNumbers.push_back(f->ElNo);
@@ -171,7 +172,7 @@ TEST(Rebuild, SecondRebuildKeepsEveryConnectionAndLeavesChangedClear)
             continue;
         bool found = false;
         for (const Seen& s : before)
-            found = found || (s.a == j.ElemA && s.b == j.ElemB && s.code == j.Code && s.conNo == j.ConNo);
+            found = found || (s.a == j.ElemA && s.b == j.ElemB && s.code == j.Code.raw() && s.conNo == j.ConNo);
         EXPECT_TRUE(found) << "joint " << j.ElemA->ElNo << "-" << j.ElemB->ElNo;
     }
     std::vector<int> after;
@@ -194,12 +195,12 @@ TEST(Rebuild, ConnectionFoundOnlyInTheOtherOrderExchangesTheElementsOnce)
     EXPECT_EQ(j->ConNo, 20);
     EXPECT_EQ(j->ElemA, sides[0]);
     EXPECT_EQ(j->ElemB, sides[1]);
-    EXPECT_EQ(j->Code, 0x12); // left ends at its P2 where the top starts
+    EXPECT_EQ(j->Code.raw(), 0x12); // left ends at its P2 where the top starts
 
     Rebuild(w.izd);
     j = jointBetween(w, *sides[0], *sides[1]);
     EXPECT_EQ(j->ElemA, sides[0]);
-    EXPECT_EQ(j->Code, 0x12);
+    EXPECT_EQ(j->Code.raw(), 0x12);
     EXPECT_FALSE(j->Changed);
 }
 
@@ -212,13 +213,13 @@ TEST(ChooseConnection, ExchangedOverlapStaysAnOverlap)
     TJoint& j = w.izd.Joints.pushBack();
     j.ElemA = &a;
     j.ElemB = &b;
-    j.Code = 0x48;
+    j.Code = JointCode(0x48);
     j.Changed = true;
     ChooseConnection(w.izd, j);
     EXPECT_EQ(j.ConNo, 30);
     EXPECT_EQ(j.ElemA, &b);
     EXPECT_TRUE(IsOverlapCode(j.Code));
-    EXPECT_EQ(j.Code, 0xC0); // the side bit now belongs to the second element
+    EXPECT_EQ(j.Code.raw(), 0xC0); // the side bit now belongs to the second element
 }
 
 TEST(Rebuild, UnknownConnectionLeavesTheJointWithout)
@@ -254,7 +255,7 @@ TEST(TrimJoint, OverlapPlacesTheSashOnItsOwnSide)
         TJoint j;
         j.ElemA = &sash;
         j.ElemB = &imp;
-        j.Code = c.code;
+        j.Code = JointCode(c.code);
         j.Size1 = 10;
         imp.Corner1 = {610, c.impostP1.Y};
         imp.Corner2 = {610, c.impostP2.Y};
@@ -291,7 +292,7 @@ TEST(TrimJoint, CounterClockwiseArcKeepsTheShiftOfTheWorkingLine)
     TJoint j;
     j.ElemA = &sash;
     j.ElemB = &imp;
-    j.Code = 0xC8;
+    j.Code = JointCode(0xC8);
     j.Size1 = 10;
     TrimJoint(j);
     EXPECT_NEAR(sash.WorkR, 510, 1e-9);
@@ -418,7 +419,7 @@ TEST(FindCrossings, KeepsWhatThePairwiseCrossingKeepsWithEachPairsJoints)
              w.add("RAMA", {0, 500}, {0, 500}, 1, 500, true);
          }},
     };
-    auto keptAcross = [](const TElement& a, const TElement& b, int code) {
+    auto keptAcross = [](const TElement& a, const TElement& b, JointCode code) {
         auto pair = [&](int x, int y) { return (a.ElementType == x && b.ElementType == y) || (a.ElementType == y && b.ElementType == x); };
         return IsOverlapCode(code) || pair(etFrame, etMullion) || pair(etImpost, etMullion);
     };
@@ -430,7 +431,7 @@ TEST(FindCrossings, KeepsWhatThePairwiseCrossingKeepsWithEachPairsJoints)
 
         struct Meeting {
             const TElement *a, *b;
-            int code;
+            JointCode code;
             TRealPoint p1, p2;
         };
         std::vector<Meeting> expected;
@@ -451,7 +452,7 @@ TEST(FindCrossings, KeepsWhatThePairwiseCrossingKeepsWithEachPairsJoints)
                 }
             }
             if (a.R != 0 && a.P1.X == a.P2.X && a.P1.Y == a.P2.Y)
-                expected.push_back({&a, &a, 0x21, a.P1, a.P1});
+                expected.push_back({&a, &a, JointCode(0x21), a.P1, a.P1});
         }
 
         std::vector<TJointCrossing> found;

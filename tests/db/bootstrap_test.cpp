@@ -184,6 +184,48 @@ VELARIS_DB_TEST_P(BootstrapTest, MissingIndexRebuildsTheTableWithAllItsIndexes)
     EXPECT_EQ(e.indexes(QStringLiteral("Connect")).size(), 3u);
 }
 
+QStringList warningsLogged;
+void recordWarnings(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type >= QtWarningMsg)
+        warningsLogged << text;
+}
+
+VELARIS_DB_TEST_P(BootstrapTest, TheCheckReportsWhatItDidAndLogsNoExpectedUpgradeFailures)
+{
+    createSchema();
+    Engine& e = engine();
+    e.dropIndex(QStringLiteral("PrnCon"));
+    BootstrapOptions o;
+    o.employee = QStringLiteral("Петров");
+    o.checkMode = true;
+    RecordingMessages m;
+
+    warningsLogged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordWarnings);
+    Bootstrap first(e, m);
+    const BootstrapResult result = first.run(o);
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(result, BootstrapResult::Done) << m.shown.join('\n').toStdString();
+    // The seed rows are in already: their statements fail, as expected, without a word.
+    EXPECT_TRUE(warningsLogged.isEmpty()) << warningsLogged.join('\n').toStdString();
+
+    const BootstrapReport report = first.report();
+    EXPECT_EQ(report.tables.checked, int(tables().size()));
+    EXPECT_TRUE(report.tables.created.isEmpty());
+    EXPECT_EQ(report.tables.rebuilt, QStringList{QStringLiteral("Connect")});
+    EXPECT_GT(report.upgradesRun, 0);
+    EXPECT_GT(report.upgradesDone, 0);
+    EXPECT_LT(report.upgradesDone, report.upgradesRun);
+    EXPECT_TRUE(report.text().contains(QStringLiteral("Перестроены таблицы: Connect."))) << report.text().toStdString();
+    EXPECT_FALSE(report.text().contains(QStringLiteral("Все таблицы в порядке")));
+
+    Bootstrap second(e, m);
+    ASSERT_EQ(second.run(o), BootstrapResult::Done);
+    EXPECT_TRUE(second.report().tables.rebuilt.isEmpty());
+    EXPECT_TRUE(second.report().text().contains(QStringLiteral("Все таблицы в порядке."))) << second.report().text().toStdString();
+}
+
 VELARIS_DB_TEST_P(BootstrapTest, FailedRebuildLeavesTheOldTableIntact)
 {
     createSchema();

@@ -66,7 +66,11 @@ int runCheck(const CliArgs& args)
     const db::StoredState stored = db::readStoredState(*engine);
     o.department = stored.department > 0 ? stored.department : 1;
     StderrMessages messages(true, args.has(QStringLiteral("accept-loss")));
-    return finish(db::Bootstrap(*engine, messages).run(o));
+    db::Bootstrap bootstrap(*engine, messages);
+    const int code = finish(bootstrap.run(o));
+    if (code == 0)
+        out(bootstrap.report().text());
+    return code;
 }
 
 int runVersion(const CliArgs& args)

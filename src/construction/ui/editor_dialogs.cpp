@@ -43,6 +43,11 @@ int TEditorDialogs::chooseProfileSystem()
 std::optional<TNewFrameEntry> TEditorDialogs::newFrame()
 {
     TRamaForm dlg(messages_, parent);
+    if (model != nullptr && model->catalogue != nullptr) {
+        const QString frame = model->catalogue->defaultArticle(model->SysNo, etFrame);
+        if (const std::optional<TProfileData> p = frame.isEmpty() ? std::nullopt : model->catalogue->profile(frame))
+            dlg.MinSize = 2 * p->Width;
+    }
     if (ExecDialog(dlg) != QDialog::Accepted || !(dlg.W > 0) || !(dlg.H > 0))
         return std::nullopt;
     return TNewFrameEntry{dlg.W, dlg.H};

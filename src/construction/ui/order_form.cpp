@@ -698,7 +698,7 @@ void TOrderForm::finishRubberBand()
         if (const std::optional<TBox> box = ExtentBox(izd, x); box && inside(box->Min) && inside(box->Max))
             x.Selected = true;
     for (TJoint& j : izd.Joints)
-        if ((j.Code & 0x33) != 0 && inside(j.Point1) && (!IsOverlapCode(j.Code) || inside(j.Point2)))
+        if (j.Code.anyPosition() && inside(j.Point1) && (!IsOverlapCode(j.Code) || inside(j.Point2)))
             j.Selected = true;
 }
 

@@ -65,8 +65,19 @@ void TRamaForm::accept()
         messages_.error(QStringLiteral("Проверьте правильность ввода ширины и высоты"));
         return;
     }
-    W = RoundTo(*w, 1);
-    H = RoundTo(*h, 1);
+    // A refused size keeps the dialog open with what was typed.
+    const double w1 = RoundTo(*w, 1), h1 = RoundTo(*h, 1);
+    if (!(w1 > 0) || !(h1 > 0)) {
+        messages_.error(QStringLiteral("Ширина и высота рамы должны быть больше нуля"));
+        return;
+    }
+    if (w1 <= MinSize || h1 <= MinSize) {
+        messages_.error(QStringLiteral("Ширина и высота рамы должны быть больше %1 мм: иначе её профили заходят друг на друга")
+                            .arg(ShortNumber(MinSize)));
+        return;
+    }
+    W = w1;
+    H = h1;
     QDialog::accept();
 }
 

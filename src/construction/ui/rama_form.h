@@ -20,6 +20,9 @@ public:
     // Both rounded to 0.1 mm after OK; 0 after cancel.
     double W = 0;
     double H = 0;
+    // Width and height must exceed this (twice the frame profile's width): a smaller
+    // frame has its bars overlap and no opening.
+    double MinSize = 0;
 
     QLineEdit* WEdit;
     QLineEdit* HEdit;

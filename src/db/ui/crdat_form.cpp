@@ -76,6 +76,9 @@ TCrDatForm::TCrDatForm(CrDatModel& model, Messages& messages, QWidget* parent)
     create_ = new QPushButton(model_.createCaption());
     cancel_ = new QPushButton(QStringLiteral("Отменить"));
     (model_.rebuild() ? create_ : connect_)->setDefault(true);
+    // Enter never means "Отменить" (which ends the program on the first start), even
+    // when the focus fell on it while the other buttons were disabled.
+    cancel_->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(connect_);
@@ -150,12 +153,17 @@ void TCrDatForm::readEntries()
 void TCrDatForm::setBusy(bool busy)
 {
     running_ = busy;
+    // Disabling the pressed button moves the focus; it goes back there afterwards.
+    if (busy)
+        focusBeforeBusy_ = focusWidget();
     for (QWidget* w : std::initializer_list<QWidget*>{local_, server_, path_, browse_, name_, department_, central_,
                                                        pack_, serverGroup_, connect_, create_})
         w->setEnabled(!busy);
     if (!busy) {
         department_->setEnabled(!central_->isChecked());
         browse_->setEnabled(!server_->isChecked());
+        if (focusBeforeBusy_ && focusBeforeBusy_->isEnabled())
+            focusBeforeBusy_->setFocus();
     }
     if (busy)
         QApplication::setOverrideCursor(Qt::WaitCursor);

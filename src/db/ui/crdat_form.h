@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 
 #include "db/bootstrap_dialog.h"
 
@@ -80,6 +81,7 @@ private:
     QPushButton* connect_;
     QPushButton* create_;
     QPushButton* cancel_;
+    QPointer<QWidget> focusBeforeBusy_;
     bool running_ = false;
     bool closed_ = false;
     bool autoStarted_ = false;

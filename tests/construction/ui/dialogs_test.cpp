@@ -89,6 +89,29 @@ TEST(RamaForm, AWrongNumberKeepsTheDialogOpenAndCancelGivesNoSize)
     EXPECT_EQ(dlg.H, 0);
 }
 
+TEST(RamaForm, SizesOfNoOpeningAreRefusedAndTheTypedValuesStay)
+{
+    struct Case {
+        const char* w;
+        const char* h;
+        bool refused;
+    } cases[] = {{"0", "1400", true},   {"1200", "-5", true},   {"-0,04", "1400", true}, {"50", "1000", true},
+                 {"1000", "124", true}, {"124,1", "1000", false}};
+    for (const Case& c : cases) {
+        RecordingMessages messages;
+        TRamaForm dlg(messages);
+        dlg.MinSize = 124;
+        dlg.show();
+        type(dlg.WEdit, QString::fromUtf8(c.w));
+        type(dlg.HEdit, QString::fromUtf8(c.h));
+        dlg.OkButton->click();
+        EXPECT_EQ(dlg.isVisible(), c.refused) << c.w << " x " << c.h;
+        EXPECT_EQ(messages.shown.size(), c.refused ? 1 : 0) << c.w << " x " << c.h;
+        EXPECT_EQ(dlg.WEdit->text(), QString::fromUtf8(c.w));
+        EXPECT_EQ(dlg.HEdit->text(), QString::fromUtf8(c.h));
+    }
+}
+
 TEST(ArcHeight, FromRadiusAndBack)
 {
     EXPECT_DOUBLE_EQ(*ArcHeight(500, 600, false), 100);

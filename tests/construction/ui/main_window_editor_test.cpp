@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "app/main_form.h"
+#include "db/engine.h"
+#include "platform/registry.h"
 #include "construction/ui/editor_fixture.h"
 #include "platform/help.h"
 
@@ -62,6 +64,49 @@ TEST_P(MainWindowEditorTest, ToolbarAndMenuActOnTheActiveEditor)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     form.updateWindowCommands();
     EXPECT_TRUE(form.editorToolBar()->isHidden());
+}
+
+TEST_P(MainWindowEditorTest, TheDatabaseCheckWaitsForClosedDocumentsAndTheEditorKeepsWorking)
+{
+    ASSERT_TRUE(data.loadRights());
+    app::TMainForm form(data);
+    form.updateCommands();
+    form.show();
+    answerNewProduct();
+    form.findAction(QStringLiteral("Нов.изделие"))->trigger();
+    ASSERT_EQ(form.mdiArea()->subWindowList().size(), 1);
+    auto* f = qobject_cast<ui::TOrderForm*>(form.mdiArea()->subWindowList().front()->widget());
+    ASSERT_NE(f, nullptr);
+    const db::Engine* before = &data.engine();
+    // The check connects anew from the settings: they name this test's database.
+    Registry& r = data.registry();
+    r.writeText(Hive::Machine, QLatin1String(reg::DriverName), isLocal() ? QStringLiteral("STANDARD") : QStringLiteral("INTRBASE"));
+    r.writeText(Hive::Machine, QLatin1String(reg::MainBasePath), target().path);
+    r.writeText(Hive::User, QLatin1String(reg::UserName), target().user);
+    r.writeText(Hive::User, QLatin1String(reg::Employer), data.employee);
+
+    form.findAction(QStringLiteral("&Проверка базы данных"))->trigger();
+    EXPECT_TRUE(messages.shown.contains(QStringLiteral("Перед проверкой базы данных Вы должны закрыть все документы")));
+    EXPECT_EQ(&data.engine(), before) << "the editor's connection stays the program's";
+
+    // The editor still reads the catalogue: the element properties of a frame bar.
+    paint(f);
+    clickAt(f, 650, 20);
+    ASSERT_EQ(f->Editor().Selection().size(), 1u);
+    script.on(QStringLiteral("Свойства элемента"), acceptDialog);
+    form.findAction(QStringLiteral("Свойства элемента"))->trigger();
+    EXPECT_TRUE(script.seen.contains(QStringLiteral("Свойства элемента")));
+
+    // With every document closed the check runs.
+    f->Editor().Modified = false;
+    ASSERT_TRUE(form.closeChildWindows());
+    messages.shown.clear();
+    form.findAction(QStringLiteral("&Проверка базы данных"))->trigger();
+    EXPECT_FALSE(messages.shown.contains(QStringLiteral("Перед проверкой базы данных Вы должны закрыть все документы")));
+    EXPECT_TRUE(data.isConnected());
+    // It ends by saying what it checked.
+    ASSERT_EQ(messages.shown.filter(QStringLiteral("Проверено таблиц")).size(), 1) << messages.shown.join('\n').toStdString();
+    EXPECT_TRUE(messages.shown.filter(QStringLiteral("Проверено таблиц")).front().contains(QStringLiteral("Все таблицы в порядке")));
 }
 
 TEST_P(MainWindowEditorTest, DialogHelpOpensTheMainWindowsHelpContents)

@@ -150,9 +150,11 @@ TEST_P(OrderFormTest, DraggingAnImpostProposesWholeTensAndMovesItUndoRestores)
     EXPECT_TRUE(f->canUndo());
 
     f->runCommand(app::EditorCommand::Undo);
-    for (TElement& e : f->Model().Elements)
-        if (e.ElementType == etImpost)
+    for (TElement& e : f->Model().Elements) {
+        if (e.ElementType == etImpost) {
             EXPECT_DOUBLE_EQ(e.P1.X, 650);
+        }
+    }
 
     // A drag of less than five pixels moves nothing and asks nothing.
     paint(f);
@@ -211,6 +213,28 @@ TEST_P(OrderFormTest, CancellingTheNewFrameClosesTheWindow)
     EXPECT_EQ(ui::TOrderForm::OpenEditor(&area, data, 0, 0, 1, 0, false, QString()), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(area.subWindowList().isEmpty());
+}
+
+TEST_P(OrderFormTest, AFrameNarrowerThanItsProfilesIsRefusedAndTheDialogStaysOpen)
+{
+    script.on(QStringLiteral("Выбор"), acceptDialog);
+    QStringList refusals;
+    script.on(QStringLiteral("Параметры новой рамы"), [this, &refusals](QDialog& d) {
+        typeInto(d, "WEdit", QStringLiteral("50"));
+        typeInto(d, "HEdit", QStringLiteral("1000"));
+        clickButton(d, "OkButton");
+        refusals = messages.shown;
+        EXPECT_EQ(d.result(), QDialog::Rejected);
+        EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("WEdit"))->text(), QStringLiteral("50"));
+        typeInto(d, "WEdit", QStringLiteral("600"));
+        return clickButton(d, "OkButton");
+    });
+    ui::TOrderForm* f = ui::TOrderForm::OpenEditor(&area, data, 0, 0, 1, 0, false, QString());
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(refusals.size(), 1);
+    EXPECT_TRUE(refusals.front().contains(QStringLiteral("больше")));
+    EXPECT_EQ(f->Model().ProductWidth, 600);
+    EXPECT_EQ(f->Model().ProductHeight, 1000);
 }
 
 TEST_P(OrderFormTest, ASystemWithoutAFrameArticleOpensNoWindow)

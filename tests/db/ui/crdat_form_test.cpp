@@ -1,5 +1,6 @@
 // The database dialog TCrDatForm driven through its controls, and the start-up check
 // that shows it.
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
@@ -125,6 +126,25 @@ TEST_F(CrDatFormTest, ValidatesTheEntriesBeforeAnyWork)
     QTest::mouseClick(form.cancelButton(), Qt::LeftButton);
     EXPECT_EQ(form.result(), QDialog::Rejected);
     EXPECT_EQ(model.engine(), nullptr);
+}
+
+TEST_F(CrDatFormTest, EnterAfterARefusalPressesTheButtonAgainAndNeverCancels)
+{
+    CrDatModel model(registry_, messages_);
+    TCrDatForm form(model, messages_);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    typeText(form.nameEdit(), QString());
+    QTest::mouseClick(form.createButton(), Qt::LeftButton);
+    ASSERT_EQ(messages_.shown, QStringList{QStringLiteral("Вы забыли ввести имя сотрудника!")});
+
+    // The user dismissed the message with Enter and presses it once more.
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, Qt::Key_Return);
+    EXPECT_TRUE(form.isVisible()) << "the dialog was cancelled";
+    EXPECT_EQ(messages_.shown.size(), 2) << "Enter is the create button again";
 }
 
 TEST_F(CrDatFormTest, CheckModeRunsByItselfAndKeepsTheRows)
