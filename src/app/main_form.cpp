@@ -1,5 +1,4 @@
 #include "app/main_form.h"
-
 #include "app/about_box.h"
 #include "app/app_info.h"
 #include "app/backup_form.h"
@@ -15,6 +14,8 @@
 #include "app/zoom_rule.h"
 #include "construction/ui/order_form.h"
 #include "db/main_data.h"
+#include "documents/ui/doc_izd_form.h"
+#include "documents/ui/print_choice_dialog.h"
 #include "platform/help.h"
 #include "warehouse/ui/min_stock_form.h"
 #include "warehouse/ui/order_form.h"
@@ -115,7 +116,7 @@ void TMainForm::buildMenus()
     invoiceCommands_ << command(documents, QStringLiteral("&Счета"), [this] { onInvoices(); });
     command(documents, QStringLiteral("С&татистика"), notYet);
     command(documents, QStringLiteral("&Заказ комплектующих"), [this] { onComponentOrders(); });
-    command(documents, QStringLiteral("Общие &документы"), notYet);
+    command(documents, QStringLiteral("Общие &документы"), [this] { onDepartmentDocuments(); });
     command(documents, QStringLiteral("З&адание для станков"), notYet);
     command(documents, QStringLiteral("А&рхив"), notYet);
     documents->addSeparator();
@@ -231,7 +232,7 @@ void TMainForm::buildToolbars()
     };
     invoiceCommands_ << tool(QStringLiteral("Счета"), "invoices", [this] { onInvoices(); });
     invoiceCommands_ << tool(QStringLiteral("Нов.изделие"), "newProduct", [this] { onNewProduct(); });
-    tool(QStringLiteral("Печать"), "print", [this] { notYet(); });
+    tool(QStringLiteral("Печать"), "print", [this] { onPrint(); });
 
     editorBar_ = addToolBar(QStringLiteral("Редактор"));
     editorBar_->setObjectName(QStringLiteral("editorToolBar"));
@@ -324,6 +325,23 @@ void TMainForm::applyZoomText()
 }
 
 void TMainForm::notYet() { data_.messages().inform(NotYet); }
+
+void TMainForm::onPrint()
+{
+    if (!data_.isConnected())
+        return;
+    documents::PrintContext context;
+    context.department = data_.department;
+    documents::TPrintChDlg dialog(data_.engine(), data_.messages(), context, this);
+    dialog.exec();
+}
+
+void TMainForm::onDepartmentDocuments()
+{
+    if (!data_.isConnected())
+        return;
+    addChildWindow(new documents::TDocIzdForm(data_.engine(), data_.messages(), data_.department, data_.centralDepartment));
+}
 
 bool TMainForm::mayUseSettings() const { return commandAvailability(data_.rights, data_.isCentral()).settingsMenu; }
 bool TMainForm::mayUseReferences() const { return commandAvailability(data_.rights, data_.isCentral()).referenceMenu; }

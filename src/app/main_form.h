@@ -89,6 +89,8 @@ private:
     QAction* command(QMenu* menu, const QString& caption, std::function<void()> handler);
     QAction* editorCommand(const QString& caption, EditorCommand command);
     void notYet();
+    void onPrint();
+    void onDepartmentDocuments();
     EditorCommands* activeEditor() const;
     bool noChildWindows(const QString& refusal);
 

@@ -13,6 +13,7 @@
 #include "construction/geometry.h"
 #include "construction/rebuild.h"
 #include "db/engine.h"
+#include "db/numbering.h"
 #include "platform/messages.h"
 #include "platform/rounding.h"
 #include "platform/user_error.h"
@@ -24,6 +25,14 @@ namespace {
 const QString KeyCondition = QStringLiteral(" WHERE (InvNo=:InvNo)AND(DepNo=:DepNo)AND(OrdNo=:OrdNo)");
 const QString OrdersWriteError = QStringLiteral("Ошибка записи в таблице счетов и заказов");
 const QString JointsWriteError = QStringLiteral("Ошибка в таблице соединений");
+
+// A number beyond its column would be stored by SQLite and refused by the server.
+void requireProductKey(const TProductKey& key)
+{
+    db::requireInvoiceNumber(key.InvNo);
+    db::requireDepartmentNumber(key.DepNo);
+    db::requireProductNumber(key.OrdNo);
+}
 
 QVariantMap keyParams(const TProductKey& key)
 {
@@ -409,6 +418,7 @@ void DeleteProductRows(db::Engine& engine, const TProductKey& key)
 void WriteProductRows(db::Engine& engine, const TProductKey& key, const TIzdData& izd,
                       const std::function<void()>& progress)
 {
+    requireProductKey(key);
     try {
         writeElementRows(engine, key, izd, progress);
     } catch (const db::DbError& e) {
@@ -444,6 +454,7 @@ void StoreProduct(db::Engine& engine, TProductKey& key, TIzdData& izd, const TSt
         db::Transaction tx(engine);
         if (key.OrdNo == 0)
             key.OrdNo = NextProductNumber(engine, key.InvNo, key.DepNo);
+        requireProductKey(key);
         const QVariantMap invSpecKey{{QStringLiteral("InvNo"), key.InvNo},
                                      {QStringLiteral("DepNo"), key.DepNo},
                                      {QStringLiteral("OrdNo"), key.OrdNo}};

@@ -114,6 +114,12 @@ BootstrapResult Bootstrap::run(const BootstrapOptions& options)
                       !carriesFullLayout(stored.stamp);
     builder_.setStopped(false);
     builder_.setCreateAll(false);
+    if (!DepartmentRange.contains(options.department)) {
+        messages_.error(QStringLiteral("Вы неверно ввели номер отдела! Номер отдела должен быть от %1 до %2")
+                            .arg(DepartmentRange.min)
+                            .arg(DepartmentRange.max));
+        return BootstrapResult::Stopped;
+    }
     try {
         // One transaction for the whole run: a new database is written in one go, and
         // a failed table rebuild is undone by its own savepoint.
@@ -182,10 +188,10 @@ void Bootstrap::runUpgrades(int storedVersion, const BootstrapOptions& options)
         advance(1);
     }
     // The all-rights employee belongs to a new database only: on an existing one a
-    // typed name must not gain rights.
+    // typed name must not gain rights. Without it nobody can log on: a failure fails the run.
     const QString employee = options.employee.trimmed();
     if (!employee.isEmpty() && engine_.rowCount(QStringLiteral("Employer")) == 0) {
-        engine_.tryExec(QStringLiteral("INSERT INTO Employer (EmployName, Department, ChangeCac, NewInv, PayInv, "
+        engine_.exec(QStringLiteral("INSERT INTO Employer (EmployName, Department, ChangeCac, NewInv, PayInv, "
                                        "OtherInv, Whs) VALUES (:Name, :Dep, 1, 1, 1, 1, 1)"),
                         {{QStringLiteral("Name"), employee.left(30)}, {QStringLiteral("Dep"), options.department}});
     }

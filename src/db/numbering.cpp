@@ -5,10 +5,27 @@
 #include <QDateTime>
 
 #include "db/engine.h"
+#include "db/schema.h"
 #include "db/settings.h"
 #include "platform/messages.h"
+#include "platform/user_error.h"
 
 namespace velaris::db {
+
+namespace {
+void requireIn(const IntegerRange& range, long long value, const QString& what)
+{
+    if (!range.contains(value))
+        throw UserError(what + QStringLiteral(" должен быть от %1 до %2: %3").arg(range.min).arg(range.max).arg(value));
+}
+} // namespace
+
+void requireDepartmentNumber(long long department)
+{
+    requireIn(DepartmentRange, department, QStringLiteral("Номер отдела"));
+}
+void requireInvoiceNumber(long long invoice) { requireIn(InvoiceRange, invoice, QStringLiteral("Номер счета")); }
+void requireProductNumber(long long product) { requireIn(ProductRange, product, QStringLiteral("Номер изделия")); }
 
 int defaultLetterhead(Engine& engine, int department)
 {
@@ -30,14 +47,16 @@ int newInvoice(Engine& engine, Messages& messages, int department, const QString
     // this one has committed its row.
     if (engine.driver() == Driver::Server)
         engine.exec(QStringLiteral("LOCK TABLE Invoices IN EXCLUSIVE MODE"));
-    int number = wanted;
+    requireDepartmentNumber(department);
+    long long number = wanted;
     if (number == 0)
         number = engine.scalar(QStringLiteral("SELECT MAX(InvNum) FROM Invoices WHERE Department=:Department"),
                          {{QStringLiteral("Department"), department}})
-                     .toInt()
+                     .toLongLong()
             + 1;
+    requireInvoiceNumber(number);
     const QVariantMap row{
-        {QStringLiteral("InvNum"), number},
+        {QStringLiteral("InvNum"), int(number)},
         {QStringLiteral("Department"), department},
         {QStringLiteral("InvDate"), sqlTimestamp(QDate::currentDate().startOfDay())},
         {QStringLiteral("EmployName"), employee.left(30)},
@@ -62,7 +81,7 @@ int newInvoice(Engine& engine, Messages& messages, int department, const QString
         return 0;
     }
     transaction.commit();
-    return number;
+    return int(number);
 }
 
 int nextShownNumber(Engine& engine, int department)

@@ -95,6 +95,7 @@ public:
 
     // Page header and footer bands, printed on every page.
     void addPageBand(TXBand band);
+    void removePageBands() { pageBands_.clear(); }
 
     // Records the pages anew; false when BeforePrint cancelled the run (no pages then).
     bool run();

@@ -332,6 +332,22 @@ VELARIS_DB_TEST_P(PersistenceTest, RoundTripKeepsEveryStoredField)
     EXPECT_EQ(connectionRows(), first);
 }
 
+// A product number past its column (the invoice already holds product 32767) is
+// refused before a row is written.
+VELARIS_DB_TEST_P(PersistenceTest, ProductNumberPastItsColumnIsRefused)
+{
+    TIzdData izd = product();
+    TProductKey last{15, 1, 32767};
+    StoreProduct(engine(), last, izd);
+    const int rows = engine().rowCount(QStringLiteral("Ords"));
+    for (TProductKey key : {TProductKey{15, 1, 0}, TProductKey{15, 40000, 1}, TProductKey{-1, 1, 1}}) {
+        EXPECT_THROW(StoreProduct(engine(), key, izd), UserError) << key.InvNo << "/" << key.DepNo;
+        EXPECT_THROW(WriteProductRows(engine(), key, izd), UserError);
+    }
+    EXPECT_EQ(engine().rowCount(QStringLiteral("InvSpec")), 1);
+    EXPECT_EQ(engine().rowCount(QStringLiteral("Ords")), rows);
+}
+
 VELARIS_DB_TEST_P(PersistenceTest, StoredColumnValues)
 {
     TIzdData izd = product();

@@ -280,6 +280,44 @@ VELARIS_DB_TEST_P(BootstrapTest, CheckLosesRowsOnlyWithAcceptLoss)
     EXPECT_EQ(e.rowCount(QStringLiteral("TypeProf")), 1);
 }
 
+VELARIS_DB_TEST_P(BootstrapTest, DepartmentOutsideItsColumnWritesNothing)
+{
+    for (int department : {0, -1, 32768, 40000}) {
+        RecordingMessages m;
+        BootstrapOptions o;
+        o.department = department;
+        o.employee = QStringLiteral("Иванов");
+        EXPECT_EQ(runBootstrap(engine(), m, o), BootstrapResult::Stopped);
+        EXPECT_TRUE(m.shown.join(' ').contains(QStringLiteral("Номер отдела должен быть от 1 до 32767")))
+            << m.shown.join(' ').toStdString();
+        EXPECT_TRUE(engine().tableNames().isEmpty()) << department;
+    }
+}
+
+// Without its first employee nobody can log on to a new database: the run fails.
+VELARIS_DB_TEST_P(BootstrapTest, FailedFirstEmployeeFailsTheRun)
+{
+    createSchema();
+    Engine& e = engine();
+    e.exec(QStringLiteral("DELETE FROM Employer"));
+    if (isLocal()) {
+        e.exec(QStringLiteral("CREATE TRIGGER refuse_employee BEFORE INSERT ON Employer BEGIN "
+                              "SELECT RAISE(ABORT, 'refused'); END"));
+    } else {
+        e.exec(QStringLiteral("CREATE FUNCTION refuse_employee() RETURNS trigger AS $$ BEGIN "
+                              "RAISE EXCEPTION 'refused'; END $$ LANGUAGE plpgsql"));
+        e.exec(QStringLiteral("CREATE TRIGGER refuse_employee BEFORE INSERT ON Employer FOR EACH ROW "
+                              "EXECUTE FUNCTION refuse_employee()"));
+    }
+    setStoredVersion(e, 2044);
+    RecordingMessages m;
+    BootstrapOptions o;
+    o.employee = QStringLiteral("Иванов");
+    EXPECT_EQ(runBootstrap(e, m, o), BootstrapResult::Stopped) << m.shown.join('\n').toStdString();
+    EXPECT_EQ(storedInt(e, key::Version), 2044);
+    EXPECT_EQ(e.rowCount(QStringLiteral("Employer")), 0);
+}
+
 VELARIS_DB_TEST_P(BootstrapTest, UpgradeStatementsRunByTag)
 {
     struct Case {

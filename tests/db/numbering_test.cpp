@@ -11,6 +11,7 @@
 
 #include "db/engine.h"
 #include "platform/messages.h"
+#include "platform/user_error.h"
 #include "support/db_fixture.h"
 
 using namespace velaris;
@@ -144,6 +145,34 @@ VELARIS_DB_TEST_P(NumberingTest, NextShownNumber)
     addInvoice(3, 2, 70);
     EXPECT_EQ(nextShownNumber(engine(), 1), 42);
     EXPECT_EQ(nextShownNumber(engine(), 2), 71);
+}
+
+// Numbers beyond the columns are refused before a row is written: SQLite would keep
+// them, the server would refuse them.
+VELARIS_DB_TEST_P(NumberingTest, NumbersOutsideTheirColumnsAreRefused)
+{
+    createSchema();
+    addInvoice(2147483647, 1);
+    const int before = engine().rowCount(QStringLiteral("Invoices"));
+    const struct {
+        int department, wanted;
+        const char* message;
+    } cases[] = {
+        {1, 0, "Номер счета должен быть от 0 до 2147483647: 2147483648"},
+        {1, -5, "Номер счета должен быть от 0 до 2147483647: -5"},
+        {40000, 0, "Номер отдела должен быть от 1 до 32767: 40000"},
+        {0, 7, "Номер отдела должен быть от 1 до 32767: 0"},
+    };
+    for (const auto& c : cases) {
+        try {
+            newInvoice(engine(), messages, c.department, Anna, payment_kind::Settlement, c.wanted);
+            ADD_FAILURE() << c.message;
+        } catch (const UserError& e) {
+            EXPECT_EQ(e.text(), QString::fromUtf8(c.message));
+        }
+    }
+    EXPECT_EQ(engine().rowCount(QStringLiteral("Invoices")), before);
+    EXPECT_FALSE(engine().inTransaction());
 }
 
 } // namespace
