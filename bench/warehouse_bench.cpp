@@ -2,7 +2,8 @@
 // of 5 000 articles with 200 000 posted lines, against the bare UPDATE of the note's
 // lines plus the bare grouped INSERT ... SELECT rebuild of Whs; and "Заполнить" of an
 // order over the 5 000 articles with its grouped queries, against the same values read
-// with one query per article and quantity (its counter: the statements sent).
+// with one query per article and quantity over a tenth of the articles (its counter:
+// the statements sent).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -149,7 +150,10 @@ void BM_FillOrder_GroupedQueries(benchmark::State& state)
 BENCHMARK(BM_FillOrder_GroupedQueries)->Unit(benchmark::kMillisecond);
 
 // The same quantities asked article by article, as a form reading each line's
-// look-ups would: five queries per article.
+// look-ups would: five queries per article, over a tenth of the articles (the whole
+// catalogue takes minutes).
+constexpr int PerArticleSample = Articles / 10;
+
 void BM_FillOrder_QueryPerArticle(benchmark::State& state)
 {
     Stock& s = stock();
@@ -169,12 +173,12 @@ void BM_FillOrder_QueryPerArticle(benchmark::State& state)
     };
     for (auto _ : state) {
         double sink = 0;
-        for (int i = 0; i < Articles; ++i)
+        for (int i = 0; i < PerArticleSample; ++i)
             for (const QString& sql : lookups)
                 sink += e.scalar(sql, {{"a", article(i)}}).toDouble();
         benchmark::DoNotOptimize(sink);
     }
-    state.counters["statements"] = double(lookups.size()) * Articles;
+    state.counters["statements"] = double(lookups.size()) * PerArticleSample;
 }
 BENCHMARK(BM_FillOrder_QueryPerArticle)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -2,38 +2,20 @@
 // of stock 1 edited directly; closing after a change marks the stock for the exchange.
 #pragma once
 
-#include <QDialog>
-#include <vector>
-
-#include "warehouse/stock.h"
-
-class QTableWidget;
-
-namespace velaris::db {
-class TMainData;
-}
+#include "warehouse/ui/article_rows_form.h"
 
 namespace velaris::warehouse {
 
-class TSimpleWhsForm : public QDialog {
+class TSimpleWhsForm : public ArticleRowsForm {
     Q_OBJECT
 public:
     explicit TSimpleWhsForm(db::TMainData& data, QWidget* parent = nullptr);
-    QTableWidget* grid() const { return grid_; }
-    bool changed() const { return changed_; }
-    void addRow();
-    void deleteCurrent();
     void done(int result) override;
 
-private:
-    void reload();
-    void edited(int row, int column);
-
-    db::TMainData& data_;
-    QTableWidget* grid_;
-    std::vector<StockRow> rows_;
-    bool filling_ = false;
-    bool changed_ = false;
+protected:
+    std::vector<ArticleRow> read() override;
+    void store(const QString& oldArtikl, const QString& artikl, double qty) override;
+    void remove(const QString& artikl) override;
 };
 
 } // namespace velaris::warehouse

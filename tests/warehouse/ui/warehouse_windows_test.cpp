@@ -23,9 +23,11 @@
 #include "platform/messages.h"
 #include "warehouse/component_orders.h"
 #include "warehouse/stock.h"
+#include "warehouse/ui/min_stock_form.h"
 #include "warehouse/ui/note_form.h"
 #include "warehouse/ui/order_form.h"
 #include "warehouse/ui/order_list_form.h"
+#include "warehouse/ui/simple_stock_form.h"
 #include "warehouse/ui/warehouse_form.h"
 #include "warehouse/warehouse_fixture.h"
 
@@ -306,6 +308,38 @@ VELARIS_DB_TEST_P(WarehouseWindowsTest, OrderWindowFillsAndFollowsItsState)
     TZakForm missing(*data, 1, 99);
     EXPECT_FALSE(missing.found());
     EXPECT_EQ(messages.shown.last(), QStringLiteral("Заказ не найден!"));
+}
+
+VELARIS_DB_TEST_P(WarehouseWindowsTest, SimpleStockAndMinimumWindowsEditInPlace)
+{
+    engine().exec("INSERT INTO ChnInf (ToDep, Typ, InvNo, DepNo, OrdNo) VALUES (2, 9, 31, 1, 0)");
+    {
+        TSimpleWhsForm stockForm(*data);
+        stockForm.addRow();
+        stockForm.grid()->item(0, 0)->setText("A");
+        stockForm.grid()->item(0, 2)->setText("12,5");
+        EXPECT_DOUBLE_EQ(balance("A"), 12.5);
+        stockForm.addRow();
+        stockForm.grid()->item(1, 0)->setText("A");
+        stockForm.grid()->item(1, 2)->setText("1");
+        EXPECT_EQ(messages.shown.last(), QStringLiteral("Строка с таким же артикулом уже есть"));
+        EXPECT_EQ(stockForm.grid()->rowCount(), 1);
+        stockForm.grid()->item(0, 2)->setText("3");
+        EXPECT_DOUBLE_EQ(balance("A"), 3);
+        stockForm.accept();
+    }
+    EXPECT_EQ(engine().scalar("SELECT COUNT(*) FROM ChnInf WHERE Typ=9 AND InvNo=31").toInt(), 0);
+
+    TMinWhsForm minimum(*data);
+    minimum.addRow();
+    minimum.grid()->item(0, 0)->setText("B");
+    minimum.grid()->item(0, 2)->setText("0");
+    EXPECT_EQ(messages.shown.last(), QStringLiteral("Вы забыли указать количество"));
+    minimum.fillAll();
+    ASSERT_EQ(minimum.grid()->rowCount(), 3);
+    minimum.grid()->item(1, 2)->setText("4");
+    EXPECT_EQ(engine().scalar("SELECT MinQty FROM MinWhs WHERE Artikl='B'").toDouble(), 4);
+    EXPECT_EQ(text(minimum.grid(), 1, 3), QStringLiteral("шт."));
 }
 
 VELARIS_DB_TEST_P(WarehouseWindowsTest, StockWithReservePicture)
