@@ -22,6 +22,7 @@
 #include "warehouse/ui/order_list_form.h"
 #include "warehouse/ui/simple_stock_form.h"
 #include "warehouse/ui/warehouse_form.h"
+#include "production/ui/zadat_form.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -84,7 +85,7 @@ TMainForm::TMainForm(db::TMainData& data, QWidget* parent)
         return dialog.exec() == QDialog::Accepted;
     };
     // The help buttons of the editor's dialogs open the same help as the menu.
-    setHelpOpener([this] { openHelp(HelpPage::Contents, data_.messages()); });
+    setHelpOpener([this] { openHelp(HelpPage::Contents, data_.messages(), this); });
     resize(1024, 720);
     updateCommands();
     updateWindowCommands();
@@ -117,7 +118,7 @@ void TMainForm::buildMenus()
     command(documents, QStringLiteral("С&татистика"), notYet);
     command(documents, QStringLiteral("&Заказ комплектующих"), [this] { onComponentOrders(); });
     command(documents, QStringLiteral("Общие &документы"), [this] { onDepartmentDocuments(); });
-    command(documents, QStringLiteral("З&адание для станков"), notYet);
+    command(documents, QStringLiteral("З&адание для станков"), [this] { onMachineTask(); });
     command(documents, QStringLiteral("А&рхив"), notYet);
     documents->addSeparator();
     command(documents, QStringLiteral("Войти под другим &именем"), [this] { onLogOnAsOther(); });
@@ -180,10 +181,10 @@ void TMainForm::buildMenus()
     connect(windowMenu_, &QMenu::aboutToShow, this, [this] { fillWindowMenu(); });
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("По&мощь"));
-    QAction* contents = command(help, QStringLiteral("Помощь"), [this] { openHelp(HelpPage::Contents, data_.messages()); });
+    QAction* contents = command(help, QStringLiteral("Помощь"), [this] { openHelp(HelpPage::Contents, data_.messages(), this); });
     contents->setShortcut(QKeySequence(Qt::Key_F1));
-    command(help, QStringLiteral("&Поиск"), [this] { openHelp(HelpPage::Search, data_.messages()); });
-    command(help, QStringLiteral("&Как использовать подсказку"), [this] { openHelp(HelpPage::HelpOnHelp, data_.messages()); });
+    command(help, QStringLiteral("&Поиск"), [this] { openHelp(HelpPage::Search, data_.messages(), this); });
+    command(help, QStringLiteral("&Как использовать подсказку"), [this] { openHelp(HelpPage::HelpOnHelp, data_.messages(), this); });
     command(help, QStringLiteral("&О пограмме"), [this] { onAbout(); });
 }
 
@@ -609,6 +610,13 @@ bool TMainForm::runBackup(bool batch)
     return form.execute();
 }
 
+void TMainForm::onMachineTask()
+{
+    auto* form = new production::TZadatForm(data_.engine(), data_.messages());
+    form->openWindow = [this](QWidget* w) { addChildWindow(w); };
+    addChildWindow(form);
+}
+
 void TMainForm::onBackup()
 {
     if (mayUseSettings())
@@ -665,7 +673,12 @@ void TMainForm::fillWindowMenu()
         QAction* a = windowMenu_->addAction(QStringLiteral("&%1 %2").arg(++n).arg(w->windowTitle()));
         a->setCheckable(true);
         a->setChecked(w == mdi_->currentSubWindow());
-        connect(a, &QAction::triggered, this, [this, w] { mdi_->setActiveSubWindow(w); });
+        connect(a, &QAction::triggered, this, [this, w] {
+            // A minimised window chosen here is wanted back, not only focused.
+            if (w->isMinimized())
+                w->showNormal();
+            mdi_->setActiveSubWindow(w);
+        });
     }
 }
 

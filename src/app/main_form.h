@@ -105,6 +105,7 @@ private:
     void onEmployees();
     void onSystemData();
     void onCheckDatabase();
+    void onMachineTask();
     void onBackup();
     void onRestore();
     void onLogOnAsOther();
