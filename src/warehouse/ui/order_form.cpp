@@ -18,6 +18,7 @@
 
 #include "app/guarded.h"
 #include "db/main_data.h"
+#include "documents/ui/print_choice_dialog.h"
 #include "platform/user_error.h"
 #include "warehouse/ui/grid_cells.h"
 
@@ -112,14 +113,18 @@ TZakForm::TZakForm(db::TMainData& data, int department, int number, QWidget* par
     orderLayout->addWidget(readOnly_, 1);
     orderLayout->addWidget(rightPanel_);
 
-    // Printing of the order's documents comes with the document templates.
+    // The order's documents are printed through the print dialog, on its order tab.
     auto* documentsTab = new QWidget;
     auto* documentsLayout = new QVBoxLayout(documentsTab);
     auto* print = new QPushButton(QStringLiteral("Печать"));
-    documentsLayout->addWidget(new QLabel(QStringLiteral("Документ")));
+    documentsLayout->addWidget(new QLabel(QStringLiteral("Документы заказа печатаются из диалога «Печать».")));
     documentsLayout->addWidget(print);
     documentsLayout->addStretch();
-    connect(print, &QPushButton::clicked, this, [this] { data_.messages().inform(QStringLiteral("Функция пока недоступна")); });
+    openPrint = [this](const documents::PrintContext& context) {
+        documents::TPrintChDlg dialog(data_.engine(), data_.messages(), context, this);
+        dialog.exec();
+    };
+    connect(print, &QPushButton::clicked, this, [this] { printDocuments(); });
 
     tabs_ = new QTabWidget(this);
     tabs_->addTab(orderTab, QStringLiteral("Заказ"));
@@ -327,6 +332,15 @@ void TZakForm::fill()
     WaitCursor wait;
     app::guarded(data_.messages(), [&] { fillOrder(data_.engine(), order_, *inputs); });
     showView();
+}
+
+void TZakForm::printDocuments()
+{
+    documents::PrintContext context;
+    context.department = data_.department;
+    context.WhOrdNo = order_.WhOrdNo;
+    context.firstType = documents::dtWarehouseOrder;
+    openPrint(context);
 }
 
 void TZakForm::closeEvent(QCloseEvent* event)

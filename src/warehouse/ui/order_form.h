@@ -5,10 +5,15 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include "warehouse/component_orders.h"
+
+namespace velaris::documents {
+struct PrintContext;
+}
 
 class QButtonGroup;
 class QComboBox;
@@ -51,6 +56,10 @@ public:
     // A line's package or quantity as typed in the working grid.
     void editLine(int row, int pck, double qty);
     void reload();
+    // "Печать" on the documents tab: the print dialog on this order.
+    void printDocuments();
+    // Opens the print dialog; by default the modal "Печать".
+    std::function<void(const documents::PrintContext&)> openPrint;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -21,6 +21,7 @@
 #include "db/main_data.h"
 #include "db/settings.h"
 #include "platform/messages.h"
+#include "documents/ui/print_choice_dialog.h"
 #include "warehouse/component_orders.h"
 #include "warehouse/stock.h"
 #include "warehouse/ui/min_stock_form.h"
@@ -304,6 +305,11 @@ VELARIS_DB_TEST_P(WarehouseWindowsTest, OrderWindowFillsAndFollowsItsState)
     form.setState(order_state::Preparing);
     EXPECT_EQ(findOrder(engine(), 1, 1)->Mad, order_state::Preparing);
     EXPECT_TRUE(form.workGrid()->isVisibleTo(&form));
+
+    int printedOrder = 0;
+    form.openPrint = [&](const documents::PrintContext& c) { printedOrder = c.firstType == 3 ? c.WhOrdNo : -1; };
+    form.printDocuments();
+    EXPECT_EQ(printedOrder, 1);
 
     TZakForm missing(*data, 1, 99);
     EXPECT_FALSE(missing.found());
