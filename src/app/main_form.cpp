@@ -13,6 +13,8 @@
 #include "app/widget_layout.h"
 #include "app/zoom_rule.h"
 #include "construction/ui/order_form.h"
+#include "sales/ui/clients_form.h"
+#include "sales/ui/invoice_form.h"
 #include "db/main_data.h"
 #include "documents/ui/doc_izd_form.h"
 #include "documents/ui/print_choice_dialog.h"
@@ -115,6 +117,8 @@ void TMainForm::buildMenus()
 
     QMenu* documents = menuBar()->addMenu(QStringLiteral("&Документы"));
     invoiceCommands_ << command(documents, QStringLiteral("&Счета"), [this] { onInvoices(); });
+    // Until the invoice list comes, a new invoice is started here.
+    invoiceCommands_ << command(documents, QStringLiteral("&Новый счет"), [this] { onNewInvoice(); });
     command(documents, QStringLiteral("С&татистика"), notYet);
     command(documents, QStringLiteral("&Заказ комплектующих"), [this] { onComponentOrders(); });
     command(documents, QStringLiteral("Общие &документы"), [this] { onDepartmentDocuments(); });
@@ -482,10 +486,29 @@ void TMainForm::onInvoices()
         notYet();
 }
 
+void TMainForm::onNewInvoice()
+{
+    if (!mayUseInvoices())
+        return;
+    const int kind = ui::TInvoiceForm::AskKind(this);
+    if (kind >= 0)
+        guarded(data_.messages(), [&] {
+            ui::TInvoiceForm::OpenNew(mdi_, data_, kind, [this](QWidget* w) { return addChildWindow(w); });
+        });
+    updateWindowCommands();
+}
+
 void TMainForm::onNewProduct()
 {
     if (!mayUseInvoices())
         return;
+    // In an invoice window the new product belongs to that invoice.
+    if (QMdiSubWindow* active = mdi_->activeSubWindow())
+        if (auto* invoice = qobject_cast<ui::TInvoiceForm*>(active->widget())) {
+            invoice->NewProduct();
+            updateWindowCommands();
+            return;
+        }
     // A product without invoice in this department; the editor asks for its system
     // and first frame and closes itself when that is cancelled.
     guarded(data_.messages(), [&] {
@@ -512,6 +535,14 @@ void TMainForm::onReference(const QString& caption)
             warehouse::TMinWhsForm form(data_, this);
             form.exec();
         });
+        return;
+    }
+    if (caption == QStringLiteral("К&лиенты")) {
+        guarded(data_.messages(), [&] { ui::TClientsForm(data_, data_.department, -1, false, this).exec(); });
+        return;
+    }
+    if (caption == QStringLiteral("Вал&юта")) {
+        guarded(data_.messages(), [&] { ui::TCurenForm(data_, this).exec(); });
         return;
     }
     notYet();

@@ -96,6 +96,7 @@ private:
 
     // Handlers that recheck the rights before they act.
     void onInvoices();
+    void onNewInvoice();
     void onNewProduct();
     void onReference(const QString& caption);
     void onWarehouse();
