@@ -27,6 +27,7 @@
 #include "calc/product_events.h"
 #include "construction/ui/order_form.h"
 #include "db/engine.h"
+#include "documents/ui/print_choice_dialog.h"
 #include "db/main_data.h"
 #include "platform/messages.h"
 #include "sales/ui/clients_form.h"
@@ -646,11 +647,20 @@ QWidget* TInvoiceForm::buildDocuments()
         if (row >= 0 && data_.messages().askYesNo(QStringLiteral("Удалить запись?")))
             act([&] { session_->deleteAttachment(documents_->item(row, 0)->text().toInt()); });
     }));
-    // Editing and printing the documents come with the document editor.
+    // Editing an attachment's text comes with the document editor.
     buttons->addWidget(button(QStringLiteral("Редактировать документ"), this,
                               [this] { data_.messages().inform(QStringLiteral("Функция пока недоступна")); }));
-    buttons->addWidget(button(QStringLiteral("Печать"), this,
-                              [this] { data_.messages().inform(QStringLiteral("Функция пока недоступна")); }));
+    buttons->addWidget(button(QStringLiteral("Печать"), this, [this] {
+        documents::PrintContext context;
+        context.department = session_->department();
+        context.InvNum = session_->invNum();
+        for (const sales::ProductRow& p : session_->products())
+            context.products.push_back({session_->invNum(), session_->department(), p.OrdNo});
+        app::guarded(data_.messages(), [&] {
+            documents::TPrintChDlg dialog(data_.engine(), data_.messages(), context, this);
+            dialog.exec();
+        });
+    }));
     buttons->addStretch();
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(documents_, 1);
