@@ -194,7 +194,11 @@ TInvoiceForm::TInvoiceForm(db::TMainData& data, QMdiArea* area, std::unique_ptr<
     // A calculation stored a product of this invoice: its price and the amount are new.
     connect(&calc::ProductEvents::instance(), &calc::ProductEvents::productStored, this, [this](int inv, int dep, int) {
         if (session_ && SameInvoice(inv, dep))
-            act([this] { session_->reload(); });
+            act([this] {
+                session_->reload();
+                if (!session_->readOnly())
+                    session_->adoptHolderRow();
+            });
     });
 }
 
@@ -365,8 +369,10 @@ void TInvoiceForm::NewProduct()
     int ord = 0;
     if (!act([&] { ord = session_->newProduct(); }))
         return;
-    TOrderForm::OpenEditor(area_, data_, session_->invNum(), session_->row().InvN, session_->department(), ord, false,
-                           session_->row().ContNo);
+    // A new product whose first frame is cancelled leaves no empty row behind.
+    if (!TOrderForm::OpenEditor(area_, data_, session_->invNum(), session_->row().InvN, session_->department(), ord,
+                                false, session_->row().ContNo))
+        act([&] { session_->deleteProduct(ord); });
     Refresh();
 }
 
