@@ -56,6 +56,17 @@ void storeStandardTemplate(db::Engine& engine, TemplateRecord& record, int depar
     t.commit();
 }
 
+int importTemplate(db::Engine& engine, int department, int docType, const QString& name, const QString& html)
+{
+    db::Transaction t(engine);
+    TemplateRecord record{0, 0, docType, name.left(30), 1, false};
+    storeStandardTemplate(engine, record, department);
+    TemplateTarget target{EditorOwner::Catalogue, docType, department, record.DocNo, record.DepNo, {}};
+    saveTemplate(engine, target, html);
+    t.commit();
+    return record.DocNo;
+}
+
 std::optional<TemplateRecord> findTemplate(db::Engine& engine, int docNo, int depNo)
 {
     const auto rows = allRows(engine, "SELECT DocNo, DepNo, DocTyp, Name, Def, Hiden FROM Docs WHERE DocNo=:DocNo AND DepNo=:DepNo",

@@ -32,6 +32,8 @@ int nextTemplateNumber(db::Engine& engine, int department);
 // Stores a catalogue row (DateUpd now). A new row (DocNo 0) takes the department's
 // next number and the department; the record is updated with them.
 void storeStandardTemplate(db::Engine& engine, TemplateRecord& record, int department);
+// Stores a new standard template of the department with its text; returns its number.
+int importTemplate(db::Engine& engine, int department, int docType, const QString& name, const QString& html);
 std::optional<TemplateRecord> findTemplate(db::Engine& engine, int docNo, int depNo);
 QString templateText(db::Engine& engine, int docNo, int depNo);
 
