@@ -1,11 +1,12 @@
 #include "app/help.h"
 
+#include "app/help_window.h"
 #include "platform/messages.h"
 
-#include <QCoreApplication>
-#include <QDesktopServices>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QUrl>
 
 namespace velaris::app {
@@ -40,17 +41,35 @@ QString helpFile(HelpPage page)
     return {};
 }
 
-bool openHelp(HelpPage page, Messages& messages)
+namespace {
+QPointer<THelpWindow>& theWindow()
+{
+    static QPointer<THelpWindow> window;
+    return window;
+}
+} // namespace
+
+THelpWindow* helpWindow() { return theWindow().data(); }
+
+bool openHelp(HelpPage page, Messages& messages, QWidget* mainWindow)
 {
     const QString file = helpFile(page);
     if (file.isEmpty() || !QFileInfo(file).isFile()) {
         messages.error(QStringLiteral("Файлы помощи не найдены"));
         return false;
     }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file))) {
-        messages.error(QStringLiteral("Не могу открыть помощь: ") + file);
-        return false;
+    // A modal dialog blocks every window but its own.
+    QWidget* owner = QApplication::activeModalWidget();
+    if (owner == nullptr)
+        owner = mainWindow;
+    QPointer<THelpWindow>& window = theWindow();
+    if (window && window->parentWidget() != owner) {
+        window->close();
+        delete window.data();
     }
+    if (!window)
+        window = new THelpWindow(helpDirectory(), owner);
+    window->showPage(QUrl::fromLocalFile(file));
     return true;
 }
 

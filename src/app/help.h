@@ -1,4 +1,4 @@
-// The program's help: HTML pages in share/help, opened in the desktop's browser.
+// The program's help: HTML pages in share/help, shown in the program's help window.
 #pragma once
 
 #include <QString>
@@ -7,7 +7,11 @@ namespace velaris {
 class Messages;
 }
 
+class QWidget;
+
 namespace velaris::app {
+
+class THelpWindow;
 
 enum class HelpPage { Contents, Search, HelpOnHelp };
 
@@ -16,7 +20,11 @@ enum class HelpPage { Contents, Search, HelpOnHelp };
 QString helpDirectory();
 QString helpFile(HelpPage page);
 
-// Opens the page; tells the user when the help is not installed or cannot be shown.
-bool openHelp(HelpPage page, Messages& messages);
+// Shows the page in the help window (one for the program, made on first use); tells
+// the user when the help is not installed. Opened while a modal dialog runs, the
+// window belongs to that dialog, so it can be read and scrolled beside it.
+bool openHelp(HelpPage page, Messages& messages, QWidget* mainWindow = nullptr);
+// The help window, null before the first openHelp or once it was closed.
+THelpWindow* helpWindow();
 
 } // namespace velaris::app

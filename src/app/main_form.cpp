@@ -13,10 +13,13 @@
 #include "app/widget_layout.h"
 #include "app/zoom_rule.h"
 #include "construction/ui/order_form.h"
+#include "sales/ui/clients_form.h"
+#include "sales/ui/invoice_form.h"
 #include "db/main_data.h"
 #include "documents/ui/doc_izd_form.h"
 #include "documents/ui/print_choice_dialog.h"
 #include "platform/help.h"
+#include "production/ui/zadat_form.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -79,7 +82,7 @@ TMainForm::TMainForm(db::TMainData& data, QWidget* parent)
         return dialog.exec() == QDialog::Accepted;
     };
     // The help buttons of the editor's dialogs open the same help as the menu.
-    setHelpOpener([this] { openHelp(HelpPage::Contents, data_.messages()); });
+    setHelpOpener([this] { openHelp(HelpPage::Contents, data_.messages(), this); });
     resize(1024, 720);
     updateCommands();
     updateWindowCommands();
@@ -109,10 +112,12 @@ void TMainForm::buildMenus()
 
     QMenu* documents = menuBar()->addMenu(QStringLiteral("&Документы"));
     invoiceCommands_ << command(documents, QStringLiteral("&Счета"), [this] { onInvoices(); });
+    // Until the invoice list comes, a new invoice is started here.
+    invoiceCommands_ << command(documents, QStringLiteral("&Новый счет"), [this] { onNewInvoice(); });
     command(documents, QStringLiteral("С&татистика"), notYet);
     command(documents, QStringLiteral("&Заказ комплектующих"), notYet);
     command(documents, QStringLiteral("Общие &документы"), [this] { onDepartmentDocuments(); });
-    command(documents, QStringLiteral("З&адание для станков"), notYet);
+    command(documents, QStringLiteral("З&адание для станков"), [this] { onMachineTask(); });
     command(documents, QStringLiteral("А&рхив"), notYet);
     documents->addSeparator();
     command(documents, QStringLiteral("Войти под другим &именем"), [this] { onLogOnAsOther(); });
@@ -177,10 +182,10 @@ void TMainForm::buildMenus()
     connect(windowMenu_, &QMenu::aboutToShow, this, [this] { fillWindowMenu(); });
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("По&мощь"));
-    QAction* contents = command(help, QStringLiteral("Помощь"), [this] { openHelp(HelpPage::Contents, data_.messages()); });
+    QAction* contents = command(help, QStringLiteral("Помощь"), [this] { openHelp(HelpPage::Contents, data_.messages(), this); });
     contents->setShortcut(QKeySequence(Qt::Key_F1));
-    command(help, QStringLiteral("&Поиск"), [this] { openHelp(HelpPage::Search, data_.messages()); });
-    command(help, QStringLiteral("&Как использовать подсказку"), [this] { openHelp(HelpPage::HelpOnHelp, data_.messages()); });
+    command(help, QStringLiteral("&Поиск"), [this] { openHelp(HelpPage::Search, data_.messages(), this); });
+    command(help, QStringLiteral("&Как использовать подсказку"), [this] { openHelp(HelpPage::HelpOnHelp, data_.messages(), this); });
     command(help, QStringLiteral("&О пограмме"), [this] { onAbout(); });
 }
 
@@ -478,10 +483,29 @@ void TMainForm::onInvoices()
         notYet();
 }
 
+void TMainForm::onNewInvoice()
+{
+    if (!mayUseInvoices())
+        return;
+    const int kind = ui::TInvoiceForm::AskKind(this);
+    if (kind >= 0)
+        guarded(data_.messages(), [&] {
+            ui::TInvoiceForm::OpenNew(mdi_, data_, kind, [this](QWidget* w) { return addChildWindow(w); });
+        });
+    updateWindowCommands();
+}
+
 void TMainForm::onNewProduct()
 {
     if (!mayUseInvoices())
         return;
+    // In an invoice window the new product belongs to that invoice.
+    if (QMdiSubWindow* active = mdi_->activeSubWindow())
+        if (auto* invoice = qobject_cast<ui::TInvoiceForm*>(active->widget())) {
+            invoice->NewProduct();
+            updateWindowCommands();
+            return;
+        }
     // A product without invoice in this department; the editor asks for its system
     // and first frame and closes itself when that is cancelled.
     guarded(data_.messages(), [&] {
@@ -497,6 +521,14 @@ void TMainForm::onReference(const QString& caption)
         return;
     if (caption == QStringLiteral("Скл&ад") && data_.rights.warehouse)
         return;
+    if (caption == QStringLiteral("К&лиенты")) {
+        guarded(data_.messages(), [&] { ui::TClientsForm(data_, data_.department, -1, false, this).exec(); });
+        return;
+    }
+    if (caption == QStringLiteral("Вал&юта")) {
+        guarded(data_.messages(), [&] { ui::TCurenForm(data_, this).exec(); });
+        return;
+    }
     notYet();
 }
 
@@ -560,6 +592,13 @@ bool TMainForm::runBackup(bool batch)
     return form.execute();
 }
 
+void TMainForm::onMachineTask()
+{
+    auto* form = new production::TZadatForm(data_.engine(), data_.messages());
+    form->openWindow = [this](QWidget* w) { addChildWindow(w); };
+    addChildWindow(form);
+}
+
 void TMainForm::onBackup()
 {
     if (mayUseSettings())
@@ -616,7 +655,12 @@ void TMainForm::fillWindowMenu()
         QAction* a = windowMenu_->addAction(QStringLiteral("&%1 %2").arg(++n).arg(w->windowTitle()));
         a->setCheckable(true);
         a->setChecked(w == mdi_->currentSubWindow());
-        connect(a, &QAction::triggered, this, [this, w] { mdi_->setActiveSubWindow(w); });
+        connect(a, &QAction::triggered, this, [this, w] {
+            // A minimised window chosen here is wanted back, not only focused.
+            if (w->isMinimized())
+                w->showNormal();
+            mdi_->setActiveSubWindow(w);
+        });
     }
 }
 

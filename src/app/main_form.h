@@ -90,6 +90,7 @@ private:
 
     // Handlers that recheck the rights before they act.
     void onInvoices();
+    void onNewInvoice();
     void onNewProduct();
     void onReference(const QString& caption);
     void onAccounting1C();
@@ -97,6 +98,7 @@ private:
     void onEmployees();
     void onSystemData();
     void onCheckDatabase();
+    void onMachineTask();
     void onBackup();
     void onRestore();
     void onLogOnAsOther();

@@ -1,6 +1,5 @@
 #include "app/startup.h"
 
-#include "app/app_info.h"
 #include "app/demo_data.h"
 #include "app/main_form.h"
 #include "app/message_boxes.h"
@@ -15,7 +14,8 @@ namespace velaris::app {
 
 int runDesktop(const QStringList& args)
 {
-    QApplication::setApplicationDisplayName(applicationTitle());
+    // No application display name: the desktop would append it to every window's
+    // title, and the main window's would read "Веларис 2.1 - [Новое ОКНО] — Веларис 2.1".
     QApplication::setWindowIcon(commandIcon(QStringLiteral("newProduct")));
     MessageBoxes boxes;
     db::TMainData data(boxes);

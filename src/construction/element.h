@@ -32,8 +32,6 @@ constexpr int UnknownArticleColor = 16777215;
 constexpr int ArticleLength = 20;
 
 struct TElement {
-    // What the crossing of two elements reads comes first, within one cache line: the
-    // rebuild tests every pair of elements.
     TRealPoint P1, P2;       // construction line; for a fill the light opening box
     TRealPoint Centre;       // arc centre
     double R = 0;            // 0 = straight
@@ -55,9 +53,6 @@ struct TElement {
     bool Selected = false;
     bool Mark = false;       // scratch flag of one pass
     double Density = 0;
-    // Position in the product's element list as the last rebuild numbered it: a cache
-    // for per-element arrays, valid only when TIzdData::SlotOf confirms it.
-    int Slot = -1;
 };
 
 // Every kind except fills and nets is a profile.

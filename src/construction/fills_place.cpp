@@ -4,10 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdint>
-#include <memory>
 #include <set>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "construction/fill_walk.h"
 #include "construction/geometry.h"
@@ -18,7 +16,7 @@ namespace {
 
 constexpr int MaxStretches = 30;
 
-bool covered(std::span<const TSashSpan> spans, double u0, double u1)
+bool covered(const std::vector<TSashSpan>& spans, double u0, double u1)
 {
     for (const TSashSpan& s : spans)
         if (std::min(u0, u1) >= s.Lo && std::max(u0, u1) <= s.Hi)
@@ -30,54 +28,32 @@ bool covered(std::span<const TSashSpan> spans, double u0, double u1)
 // that starts there: an edge's start is where a later walk would trace it again.
 class TTracedStarts {
 public:
-    void reset(std::size_t elements)
+    void add(const TElement& e, int dir, TRealPoint p) { starts_[&e].push_back({dir, p}); }
+    bool has(const TElement& e, int dir, TRealPoint p) const
     {
-        head_.assign(2 * (elements + 1), -1);
-        starts_.clear();
-    }
-    // slot: the element's slot in the walk index, -1 for none.
-    void add(int slot, const TElement& e, int dir, TRealPoint p)
-    {
-        int& head = head_[key(slot, dir)];
-        starts_.push_back({&e, p, head});
-        head = static_cast<int>(starts_.size()) - 1;
-    }
-    bool has(int slot, const TElement& e, int dir, TRealPoint p) const
-    {
-        for (int i = head_[key(slot, dir)]; i >= 0; i = starts_[static_cast<std::size_t>(i)].Next) {
-            const TStart& t = starts_[static_cast<std::size_t>(i)];
-            if (t.Elem == &e && AtPoint(t.P, p))
+        const auto found = starts_.find(&e);
+        if (found == starts_.end())
+            return false;
+        for (const auto& [d, q] : found->second)
+            if (d == dir && SamePoint(q, p))
                 return true;
-        }
         return false;
     }
 
 private:
-    struct TStart {
-        const TElement* Elem;
-        TRealPoint P;
-        int Next; // the start before it on the same chain, -1 none
-    };
-    // The chains by slot and direction; elements without a slot share the last one.
-    std::size_t key(int slot, int dir) const
-    {
-        const std::size_t s = slot >= 0 ? static_cast<std::size_t>(slot) : head_.size() / 2 - 1;
-        return 2 * s + (dir == 0 ? 0 : 1);
-    }
-    std::vector<int> head_;
-    std::vector<TStart> starts_;
+    std::unordered_map<const TElement*, std::vector<std::pair<int, TRealPoint>>> starts_;
 };
 
 // Traces the opening from p on e walking in direction dir and places its fill.
 void placeOpening(TFillContext& ctx, TElement& e, TRealPoint p, int dir, TTracedStarts& traced)
 {
-    if (!TraceIn(ctx, e, p, dir, true, true)) {
+    TOpening opening;
+    if (!TraceIn(ctx, opening, e, p, dir, true, true)) {
         ctx.izd.ContoursClosed = false;
         return;
     }
-    TOpening& opening = ctx.opening;
     for (const TJoint* j : opening.Joints)
-        traced.add(ctx.index.slotOf(*j->ElemB), *j->ElemB, j->Code.sideB() ? 1 : 0, j->Point1);
+        traced.add(*j->ElemB, j->Code.sideB() ? 1 : 0, j->Point1);
     try {
         PlaceIn(ctx, opening);
     } catch (const UserError& e) {
@@ -88,73 +64,64 @@ void placeOpening(TFillContext& ctx, TElement& e, TRealPoint p, int dir, TTraced
     }
 }
 
-// Walks the element of the index's slot slotNo in direction dir stretch by stretch and
+// Walks e in direction dir stretch by stretch, from joint point to joint point, and
 // places the opening of each stretch that no sash covers and no earlier opening took.
-void walkAlong(TFillContext& ctx, int slotNo, int dir, TTracedStarts& traced)
+void walkAlong(TFillContext& ctx, TElement& e, int dir, TTracedStarts& traced)
 {
-    const TWalkIndex::TSlot& slot = ctx.index.allSlots()[static_cast<std::size_t>(slotNo)];
-    TElement& e = const_cast<TElement&>(*slot.Elem);
-    const TRealPoint start = dir == 0 ? e.P1 : e.P2;
-    const TRealPoint far = dir == 0 ? e.P2 : e.P1;
-    const double length = slot.Length;
-    const std::span<const TStop* const> inner = ctx.index.innerStops(&slot, dir);
-    const std::span<const TSashSpan> spans = ctx.index.sashSpans(&slot, dir);
-    // Most elements are one stretch that no sash covers (a sash's own sides).
-    if (inner.empty() && spans.empty()) {
-        if (!traced.has(slotNo, e, dir, start))
-            placeOpening(ctx, e, start, dir, traced);
+    static const TWalkedElement unjoined; // its one stretch opens nowhere
+    const TWalkedElement* walked = ctx.walkedOf(e);
+    if (walked == nullptr)
+        walked = &unjoined;
+    // The stops inside e that a walk in this direction passes, in walking order; a stop
+    // at either end of e starts no stretch.
+    std::vector<const TStop*> inner;
+    for (const TStop& s : walked->Stops)
+        if ((s.Bounds & (1 << dir)) != 0 && !s.AtP1 && !s.AtP2)
+            inner.push_back(&s);
+    std::stable_sort(inner.begin(), inner.end(), [dir](const TStop* x, const TStop* y) {
+        return dir == 0 ? x->Param < y->Param : x->Param > y->Param;
+    });
+
+    struct TEnd {
+        TRealPoint P;
+        double U; // distance along e
+    };
+    std::vector<TEnd> ends{{dir == 0 ? e.P1 : e.P2, dir == 0 ? 0 : walked->Length}};
+    for (const TStop* s : inner)
+        if (!SamePoint(s->P, ends.back().P))
+            ends.push_back({s->P, s->Param});
+    if (ends.size() > MaxStretches) {
+        ctx.izd.ContoursClosed = false;
         return;
     }
-    // Stretch ends with their distance along e (left uninitialised: only `count` are used).
-    struct TEnd {
-        const TRealPoint* P;
-        double U;
-    };
-    std::array<TEnd, MaxStretches + 1> points;
-    std::size_t count = 0;
-    points[count++] = {&start, dir == 0 ? 0 : length};
-    // A stop at either end of e starts no stretch (the walk's start and far end are e's ends).
-    for (const TStop* s : inner)
-        if (!SamePoint(s->P, *points[count - 1].P)) {
-            if (count == MaxStretches) {
-                ctx.izd.ContoursClosed = false;
-                return;
-            }
-            points[count++] = {&s->P, s->Param};
-        }
-    points[count++] = {&far, dir == 0 ? length : 0};
-    for (std::size_t i = 0; i + 1 < count; ++i) {
-        const TRealPoint p = *points[i].P;
-        if (!covered(spans, points[i].U, points[i + 1].U) && !traced.has(slotNo, e, dir, p))
-            placeOpening(ctx, e, p, dir, traced);
-    }
+    ends.push_back({dir == 0 ? e.P2 : e.P1, dir == 0 ? walked->Length : 0});
+    const std::vector<TSashSpan>& spans = walked->Spans[dir];
+    for (std::size_t i = 0; i + 1 < ends.size(); ++i)
+        if (!covered(spans, ends[i].U, ends[i + 1].U) && !traced.has(e, dir, ends[i].P))
+            placeOpening(ctx, e, ends[i].P, dir, traced);
 }
 
-// Which of an opening's joints are taken, one bit each: an opening has at most
-// MaxTraceSteps joints.
-using TTaken = std::uint64_t;
-constexpr std::size_t MaxTaken = 64;
-
-// For each old joint the traced one it matched.
-using TPartners = std::array<std::uint8_t, MaxTaken>;
-
-bool jointsMatch(std::span<TJoint* const> old, const std::vector<TJoint*>& fresh, bool withPoints,
-                 TPartners& partner)
+// Whether the old joints and the traced ones bound the same edges: each old joint has
+// its own traced joint of the same profile and code (at the same points, `withPoints`);
+// `partner` gives for each old joint the position of its traced one.
+bool jointsMatch(const std::vector<TJoint*>& old, const std::vector<TJoint*>& fresh, bool withPoints,
+                 std::vector<std::size_t>& partner)
 {
-    if (old.size() != fresh.size() || fresh.size() > MaxTaken)
+    if (old.size() != fresh.size())
         return false;
-    TTaken taken = 0;
+    std::vector<bool> taken(fresh.size(), false);
+    partner.assign(old.size(), 0);
     for (std::size_t k = 0; k < old.size(); ++k) {
         const TJoint* o = old[k];
         bool found = false;
         for (std::size_t i = 0; i < fresh.size() && !found; ++i) {
             const TJoint* n = fresh[i];
-            if ((taken >> i & 1) != 0 || n->ElemB != o->ElemB || n->Code != o->Code)
+            if (taken[i] || n->ElemB != o->ElemB || n->Code != o->Code)
                 continue;
-            if (withPoints && (!AtPoint(n->Point1, o->Point1) || !AtPoint(n->Point2, o->Point2)))
+            if (withPoints && (!SamePoint(n->Point1, o->Point1) || !SamePoint(n->Point2, o->Point2)))
                 continue;
-            taken |= TTaken{1} << i;
-            partner[k] = static_cast<std::uint8_t>(i);
+            taken[i] = true;
+            partner[k] = i;
             found = true;
         }
         if (!found)
@@ -165,45 +132,20 @@ bool jointsMatch(std::span<TJoint* const> old, const std::vector<TJoint*>& fresh
 
 // The unmarked fill whose joints bound the same opening: the same edges at the same
 // points (`exact`), else the same edges (a moved divider keeps its two fills).
-TElement* reusableFill(TFillContext& ctx, const std::vector<TJoint*>& fresh, bool& exact, TPartners& partner)
+TElement* reusableFill(TFillContext& ctx, const std::vector<TJoint*>& fresh, bool& exact,
+                       std::vector<std::size_t>& partner)
 {
     for (bool withPoints : {true, false})
         for (TElement& f : ctx.izd.Elements) {
             if (f.ElementType != etFill || f.Mark)
                 continue;
-            const std::span<TJoint* const> old = ctx.oldJointsOf(f);
+            const std::vector<TJoint*>& old = ctx.oldJointsOf(f);
             if (!old.empty() && jointsMatch(old, fresh, withPoints, partner)) {
                 exact = withPoints;
                 return &f;
             }
         }
     return nullptr;
-}
-
-// Whether no two traced joints lie on the same edge (element and side).
-bool onDistinctEdges(const std::vector<TJoint*>& fresh)
-{
-    for (std::size_t i = 0; i < fresh.size(); ++i)
-        for (std::size_t k = i + 1; k < fresh.size(); ++k)
-            if (fresh[i]->ElemB == fresh[k]->ElemB && fresh[i]->Code == fresh[k]->Code)
-                return false;
-    return true;
-}
-
-// The fill's old joint that matches each traced one, in trace order (the old joints
-// are as many as the traced ones).
-void matchingOld(std::span<TJoint* const> old, const std::vector<TJoint*>& fresh, std::vector<TJoint*>& out)
-{
-    out.clear();
-    TTaken taken = 0;
-    for (const TJoint* n : fresh)
-        for (std::size_t i = 0; i < old.size(); ++i)
-            if ((taken >> i & 1) == 0 && old[i]->ElemB == n->ElemB && old[i]->Code == n->Code
-                && AtPoint(old[i]->Point1, n->Point1) && AtPoint(old[i]->Point2, n->Point2)) {
-                taken |= TTaken{1} << i;
-                out.push_back(old[i]);
-                break;
-            }
 }
 
 int freeGlassNo(const TIzdData& izd)
@@ -303,10 +245,8 @@ std::optional<TRealPoint> MeetNear(const TElement& y1, double d1, const TElement
     return nearer(IntersectLineCircle(arc.WorkCentre, MovedRadius(arc, dArc), line.Corner1, line.Corner2, dLine));
 }
 
-bool CornersOf(TIzdData& izd, TElement& fill, const std::vector<TJoint*>& joints, bool* boxed)
+bool CornersOf(TIzdData& izd, TElement& fill, const std::vector<TJoint*>& joints)
 {
-    if (boxed != nullptr)
-        *boxed = false;
     if (fill.GlassNo != 0) {
         std::vector<TGlassPoint*> run;
         for (TGlassPoint& g : izd.GlassPoints)
@@ -357,9 +297,6 @@ bool CornersOf(TIzdData& izd, TElement& fill, const std::vector<TJoint*>& joints
     fill.Corner2 = {lo.X, hi.Y};
     fill.Corner3 = hi;
     fill.Corner4 = {hi.X, lo.Y};
-    // FillBoxes would make the same corners again, strictly ordered as they are.
-    if (boxed != nullptr)
-        *boxed = lo.X < hi.X && lo.Y < hi.Y;
     return true;
 }
 
@@ -387,35 +324,23 @@ TElement* PlaceIn(TFillContext& ctx, TOpening& opening)
             && (SameValue(g.P.Y, a.Y) || SameValue(g.P.Y, b.Y));
 
     bool exact = false;
-    TPartners partner;
+    std::vector<std::size_t> partner;
     TElement* fill = reusableFill(ctx, opening.Joints, exact, partner);
-    // An unchanged opening keeps its joints with their connections; otherwise the traced
-    // joints go to the head of the list.
-    bool keepJoints = false;
-    if (fill != nullptr && exact && !opening.Pending.empty()) {
-        std::vector<TJoint*>& old = ctx.matched;
-        const std::span<TJoint* const> oldJoints = ctx.oldJointsOf(*fill);
-        if (onDistinctEdges(opening.Joints)) {
-            // Then each old joint matches one traced joint at most, and the match found
-            // is the only one: matchingOld would find it again.
-            old.assign(oldJoints.size(), nullptr);
-            for (std::size_t k = 0; k < oldJoints.size(); ++k)
-                old[partner[k]] = oldJoints[k];
-        } else {
-            matchingOld(oldJoints, opening.Joints, old);
+    // An unchanged opening keeps its joints with their connections (each old joint in
+    // the place of its traced one); otherwise the traced joints go to the head of the list.
+    const bool keepJoints = fill != nullptr && exact && !opening.Pending.empty();
+    if (keepJoints) {
+        const std::vector<TJoint*>& old = ctx.oldJointsOf(*fill);
+        for (std::size_t k = 0; k < old.size(); ++k) {
+            TJoint*& traced = opening.Joints[partner[k]];
+            old[k]->Point1 = traced->Point1;
+            old[k]->Point2 = traced->Point2;
+            traced = old[k];
         }
-        if (old.size() == opening.Joints.size()) {
-            for (std::size_t i = 0; i < old.size(); ++i) {
-                old[i]->Point1 = opening.Joints[i]->Point1;
-                old[i]->Point2 = opening.Joints[i]->Point2;
-            }
-            std::copy(old.begin(), old.end(), opening.Joints.begin());
-            keepJoints = true;
-        }
-    }
-    if (!keepJoints && !opening.Pending.empty())
+    } else if (!opening.Pending.empty()) {
         for (TJoint*& j : opening.Joints)
             j = &izd.Joints.pushFront(*j);
+    }
     opening.Pending.clear();
 
     if (fill != nullptr) {
@@ -424,7 +349,7 @@ TElement* PlaceIn(TFillContext& ctx, TOpening& opening)
         if (!keepJoints)
             for (TJoint* j : ctx.oldJointsOf(*fill))
                 j->ElemA = j->ElemB = nullptr;
-        ctx.forgetOldJoints(*fill);
+        ctx.oldJoints.erase(fill);
         if (fill->GlassNo != 0) {
             const int g = fill->GlassNo;
             izd.GlassPoints.removeIf([g](const TGlassPoint& p) { return p.GlassNo == g; });
@@ -465,16 +390,11 @@ TElement* PlaceIn(TFillContext& ctx, TOpening& opening)
     }
     fill->Mark = true;
     // A marked fill gets its boxes, even when finding its corners throws.
-    ctx.unboxed.push_back(fill);
-    bool boxed = false;
-    if (!CornersOf(izd, *fill, opening.Joints, &boxed)) {
-        ctx.unboxed.pop_back(); // deleted
+    ctx.placed.push_back(fill);
+    if (!CornersOf(izd, *fill, opening.Joints)) {
+        ctx.placed.pop_back(); // deleted
         return nullptr;
     }
-    // A rectangle's P1 and P2 are in order (its sides apart by more than GeomEps), so
-    // with its glass box in order FillBoxes would change nothing.
-    if (rectangle && boxed)
-        ctx.unboxed.pop_back();
     return fill;
 }
 
@@ -521,17 +441,6 @@ void FillBoxes(TIzdData& izd, TElement& fill)
     fill.Corner4 = {fill.Corner3.X, fill.Corner1.Y};
 }
 
-namespace {
-
-// The lists of one generation pass, handed on to the next pass on this thread.
-struct TPassLists {
-    TTracedStarts traced;
-    std::vector<const TElement*> gone;
-};
-thread_local std::vector<std::unique_ptr<TPassLists>> sparePassLists;
-
-} // namespace
-
 void GenerateFills(TIzdData& izd)
 {
     for (TElement& e : izd.Elements)
@@ -539,39 +448,28 @@ void GenerateFills(TIzdData& izd)
             e.Mark = false;
 
     TFillContext ctx(izd);
-    std::unique_ptr<TPassLists> lists;
-    if (sparePassLists.empty()) {
-        lists = std::make_unique<TPassLists>();
-    } else {
-        lists = std::move(sparePassLists.back());
-        sparePassLists.pop_back();
-    }
-    // The index's slots are the elements as the pass found them: the fills made on the
-    // way are not walked.
-    const std::span<const TWalkIndex::TSlot> records = ctx.index.allSlots();
-    TTracedStarts& traced = lists->traced;
-    traced.reset(records.size());
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        const int kind = records[i].Elem->ElementType;
-        if (!TakesPartInJoints(kind))
-            continue;
-        if (kind == etImpost || kind == etMullion)
-            walkAlong(ctx, static_cast<int>(i), 1, traced);
-        walkAlong(ctx, static_cast<int>(i), 0, traced);
+    // The profiles as the pass found them: the fills made on the way are not walked.
+    std::vector<TElement*> walked;
+    for (TElement& e : izd.Elements)
+        if (TakesPartInJoints(e.ElementType))
+            walked.push_back(&e);
+    TTracedStarts traced;
+    for (TElement* e : walked) {
+        if (e->ElementType == etImpost || e->ElementType == etMullion)
+            walkAlong(ctx, *e, 1, traced);
+        walkAlong(ctx, *e, 0, traced);
     }
 
     izd.Joints.removeIf([](const TJoint& j) { return j.ElemA == nullptr; });
     // The fills of this pass get their boxes; the others are gone.
-    for (TElement* fill : ctx.unboxed)
+    for (TElement* fill : ctx.placed)
         FillBoxes(izd, *fill);
-    std::vector<const TElement*>& gone = lists->gone;
-    gone.clear();
+    std::vector<const TElement*> gone;
     for (TElement& e : izd.Elements)
         if (e.ElementType == etFill && !e.Mark)
             gone.push_back(&e);
     for (const TElement* e : gone)
         izd.RemoveElement(*e);
-    sparePassLists.push_back(std::move(lists));
     if (ctx.failure)
         throw *ctx.failure;
 }

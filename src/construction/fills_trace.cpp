@@ -52,26 +52,27 @@ TElement* partnerOf(const TJoint& j, const TElement& x)
 // direction the walk goes on with, into `best`; false when there is none.
 bool nextMeeting(const TFillContext& ctx, TElement& x, TRealPoint q, int d, TStep& best)
 {
-    const TWalkIndex& index = ctx.index;
-    const TWalkIndex::TSlot* xi = index.find(x);
-    const std::span<const TStop> stops = index.stops(xi);
-    const double uq = index.paramOn(xi, x, q);
+    const TWalkedElement* walked = ctx.walkedOf(x);
+    if (walked == nullptr)
+        return false;
+    const std::vector<TStop>& stops = walked->Stops;
+    const double uq = ParamOn(x, q);
     // The nearest stop past q in walking order; of stops at one distance the first of
     // x's joints.
     const TStop* stop = nullptr;
-    if (d == 0) {
-        for (const TStop& s : stops)
-            if ((s.Bounds & 1) != 0 && s.Param > uq + GeomEps && (stop == nullptr || s.Param < stop->Param))
-                stop = &s;
-    } else {
-        for (const TStop& s : stops)
-            if ((s.Bounds & 2) != 0 && s.Param < uq - GeomEps && (stop == nullptr || s.Param > stop->Param))
-                stop = &s;
+    for (const TStop& s : stops) {
+        if ((s.Bounds & (1 << d)) == 0)
+            continue;
+        const bool ahead = d == 0 ? s.Param > uq + GeomEps : s.Param < uq - GeomEps;
+        const bool nearer = stop == nullptr || (d == 0 ? s.Param < stop->Param : s.Param > stop->Param);
+        if (ahead && nearer)
+            stop = &s;
     }
     if (stop == nullptr)
         return false;
     const TRealPoint m = stop->P;
-    const double a = normalised(index.directionAt(xi, x, m) + (d == 0 ? 180 : 0));
+    // The direction pointing back along the way the walk came.
+    const double a = normalised(DirectionAt(x, m) + (d == 0 ? 180 : 0));
 
     int bestTurn = 0; // none yet
     auto consider = [&](TElement* z, int dz, int turn) {
@@ -80,20 +81,20 @@ bool nextMeeting(const TFillContext& ctx, TElement& x, TRealPoint q, int d, TSte
             bestTurn = turn;
         }
     };
-    // Inlined: called once per step, the call cost more than its own work.
-    auto offer = [&](TElement* z) __attribute__((always_inline)) {
+    auto offer = [&](TElement* z) {
         if (z == nullptr)
             return;
-        double b = index.directionAt(index.find(*z), *z, m);
+        double b = DirectionAt(*z, m);
         int dz = 0;
-        if (!AtPoint(m, z->P1)) {
+        if (!SamePoint(m, z->P1)) {
             b += 180;
             dz = 1;
         }
         int t = static_cast<int>(Round(normalised(b - a)));
         if (t >= 360)
             t = 0;
-        if (t > 180 && PositionOn(*z, m) == 3) {
+        // z runs on past the point: the walk may turn onto either of its two halves.
+        if (t > 180 && PositionOn(*z, m) == epInside) {
             t -= 180;
             dz = 1 - dz;
         }
@@ -119,18 +120,6 @@ bool nextMeeting(const TFillContext& ctx, TElement& x, TRealPoint q, int d, TSte
     return best.Dir == 0 || kind == etImpost || kind == etMullion;
 }
 
-} // namespace
-
-double LengthOf(const TElement& e)
-{
-    if (e.R == 0)
-        return Distance(e.P1, e.P2);
-    const double s = sweep(e.Centre, e.P1, e.P2, e.ArcClockw);
-    return (s == 0 ? 2 * M_PI : s) * e.R;
-}
-
-namespace {
-
 // Distance along e from P1 to p, p neither end of e.
 double paramInside(const TElement& e, TRealPoint p)
 {
@@ -142,7 +131,65 @@ double paramInside(const TElement& e, TRealPoint p)
     return sweep(e.Centre, e.P1, p, e.ArcClockw) * e.R;
 }
 
+bool sameWay(const TElement& a, const TElement& b)
+{
+    if (a.R != 0 || b.R != 0)
+        return a.ArcClockw == b.ArcClockw;
+    return (a.P2.X - a.P1.X) * (b.P2.X - b.P1.X) + (a.P2.Y - a.P1.Y) * (b.P2.Y - b.P1.Y) > 0;
+}
+
+TStop stopAt(const TElement& e, double length, TRealPoint p, TJoint& j, int bounds)
+{
+    TStop s{p, 0, &j, SamePoint(p, e.P1), SamePoint(p, e.P2), bounds};
+    s.Param = s.AtP1 ? 0 : s.AtP2 ? length : paramInside(e, p);
+    return s;
+}
+
+// The stops and the sash span that joint j gives element e (its ElemA, or its ElemB
+// when eIsB) in each direction e is walked: frames and sashes along their direction
+// only, imposts and mullions both ways.
+void addStops(TWalkedElement& w, const TElement& e, TJoint& j, bool eIsB)
+{
+    const int walked = e.ElementType == etImpost || e.ElementType == etMullion ? 3 : 1;
+    if (IsOverlapCode(j.Code)) {
+        const TStop a = stopAt(e, w.Length, j.Point1, j, walked), b = stopAt(e, w.Length, j.Point2, j, walked);
+        w.Stops.push_back(a);
+        w.Stops.push_back(b);
+        // A sash lying along e belongs to the opening on the side it lies.
+        const TElement* other = eIsB ? j.ElemA : j.ElemB;
+        if (other != &e && other->ElementType == etSash) {
+            const int d = sameWay(e, *other) ? 0 : 1;
+            if ((walked >> d & 1) != 0)
+                w.Spans[d].push_back({std::min(a.Param, b.Param) - GeomEps, std::max(a.Param, b.Param) + GeomEps});
+        }
+        return;
+    }
+    // A full circle meets itself where it starts and where it ends.
+    if (j.ElemA == j.ElemB) {
+        TStop start = stopAt(e, w.Length, j.Point1, j, walked), end = start;
+        start.Param = 0;
+        end.Param = w.Length;
+        w.Stops.push_back(start);
+        w.Stops.push_back(end);
+        return;
+    }
+    // Something abutting e from one side bounds only the opening on that side.
+    const bool abuts = j.Code.pos(eIsB) == epInside && j.Code.pos(!eIsB) != epInside;
+    const int side = j.Code.side(eIsB) ? 1 : 0;
+    const int bounds = abuts ? walked & (1 << side) : walked;
+    // One on the side not walked is no stop, but the turns at its point look at it.
+    w.Stops.push_back(stopAt(e, w.Length, j.Point1, j, bounds));
+}
+
 } // namespace
+
+double LengthOf(const TElement& e)
+{
+    if (e.R == 0)
+        return Distance(e.P1, e.P2);
+    const double s = sweep(e.Centre, e.P1, e.P2, e.ArcClockw);
+    return (s == 0 ? 2 * M_PI : s) * e.R;
+}
 
 double ParamOn(const TElement& e, TRealPoint p)
 {
@@ -153,297 +200,40 @@ double ParamOn(const TElement& e, TRealPoint p)
     return paramInside(e, p);
 }
 
-double DirectionAt(const TElement& e, TRealPoint p)
+TFillContext::TFillContext(TIzdData& model) : izd(model)
 {
-    return e.R == 0 ? ElemAngle(e) : TangentAngle(e.Centre, p, e.ArcClockw);
-}
-
-namespace {
-
-// Storage left by the indexes and contexts of earlier passes on this thread; a nested
-// pass (a trace inside a trace) simply takes fresh storage.
-template <class T>
-std::unique_ptr<T> takeSpare(std::vector<std::unique_ptr<T>>& spare)
-{
-    if (spare.empty())
-        return std::make_unique<T>();
-    std::unique_ptr<T> s = std::move(spare.back());
-    spare.pop_back();
-    return s;
-}
-
-thread_local std::vector<std::unique_ptr<TWalkIndex::TStorage>> spareIndexStorage;
-thread_local std::vector<std::unique_ptr<TFillContext::TStorage>> spareContextStorage;
-
-// Whether p might lie within GeomEps of both a and b: a and b lie that close to each
-// other, with room for rounding (then both ends of an element are tested).
-bool bothNear(TRealPoint a, TRealPoint b)
-{
-    return std::fabs(a.X - b.X) <= 3 * GeomEps && std::fabs(a.Y - b.Y) <= 3 * GeomEps;
-}
-
-bool sameWay(const TElement& a, const TElement& b)
-{
-    if (a.R != 0 || b.R != 0)
-        return a.ArcClockw == b.ArcClockw;
-    return (a.P2.X - a.P1.X) * (b.P2.X - b.P1.X) + (a.P2.Y - a.P1.Y) * (b.P2.Y - b.P1.Y) > 0;
-}
-
-// Where a joint point lies on the slot's element: its P1, its P2 (SamePoint), or
-// inside at a distance from P1.
-struct TPlace {
-    double Param;
-    bool AtP1, AtP2;
-};
-
-// The writing of a slot's stops, inner stops and sash spans, each range's end moving on.
-struct TStopWriter {
-    // Inlined, like the rest of the writing: these are the innermost steps of the index.
-    [[gnu::always_inline]] static TPlace placeOn(const TWalkIndex::TSlot& slot, TRealPoint p)
-    {
-        const TElement& e = *slot.Elem;
-        // Most joint points are an end to the bit; an end of a long element is not
-        // near its other end.
-        if (p.X == e.P1.X && p.Y == e.P1.Y)
-            return {0, true, slot.Short && SamePoint(p, e.P2)};
-        if (p.X == e.P2.X && p.Y == e.P2.Y && !slot.Short)
-            return {slot.Length, false, true};
-        TPlace at;
-        at.AtP1 = SamePoint(p, e.P1);
-        at.AtP2 = (!at.AtP1 || slot.Short) && SamePoint(p, e.P2);
-        at.Param = at.AtP1 ? 0 : at.AtP2 ? slot.Length : paramInside(e, p);
-        return at;
-    }
-
-    [[gnu::always_inline]] static void put(TWalkIndex::TSlot& slot, TRealPoint p, const TPlace& at, TJoint* j,
-                                           int bounds)
-    {
-        TStop& s = *slot.Stops[1]++;
-        s = {p, at.Param, j, at.AtP1, at.AtP2, static_cast<std::uint8_t>(bounds)};
-        if (!at.AtP1 && !at.AtP2) {
-            if ((bounds & 1) != 0)
-                *slot.Inner[0][1]++ = &s;
-            if ((bounds & 2) != 0)
-                *slot.Inner[1][1]++ = &s;
-        }
-    }
-
-    // The stops and the sash span that one of its joints gives the slot's element in
-    // each direction it is walked; IsA: the element is the joint's ElemA.
-    template <bool IsA>
-    [[gnu::always_inline]] static void add(TWalkIndex::TSlot& slot, TJoint& j)
-    {
-        const TElement& e = *slot.Elem;
-        const JointCode code = j.Code;
-        const int walked = slot.Walked;
-        if (IsOverlapCode(code)) {
-            const TPlace a = placeOn(slot, j.Point1), b = placeOn(slot, j.Point2);
-            put(slot, j.Point1, a, &j, walked);
-            put(slot, j.Point2, b, &j, walked);
-            // A sash lying along e belongs to the opening on the side it lies.
-            const TElement* other = IsA ? j.ElemB : j.ElemA;
-            if (other != &e && other->ElementType == etSash) {
-                const int d = sameWay(e, *other) ? 0 : 1;
-                if ((walked >> d & 1) != 0)
-                    *slot.Spans[d][1]++ = {std::min(a.Param, b.Param) - GeomEps,
-                                           std::max(a.Param, b.Param) + GeomEps};
-            }
-            return;
-        }
-        // A full circle meets itself where it starts and where it ends (its only side is A).
-        if (IsA && j.ElemA == j.ElemB) {
-            TPlace start = placeOn(slot, j.Point1), end = start;
-            start.Param = 0;
-            end.Param = slot.Length;
-            put(slot, j.Point1, start, &j, walked);
-            put(slot, j.Point1, end, &j, walked);
-            return;
-        }
-        const int pos = code.pos(!IsA);
-        const int otherPos = code.pos(IsA);
-        // Something abutting e from one side does not bound the other side's opening.
-        const bool abuts = pos == 3 && otherPos != 3;
-        const int side = code.side(!IsA) ? 1 : 0; // the direction it bounds
-        const int bounds = abuts ? walked & (1 << side) : walked;
-        // One on the side not walked is no stop, but the turns at its point look at it.
-        put(slot, j.Point1, bounds != 0 ? placeOn(slot, j.Point1) : TPlace{0, false, false}, &j, bounds);
-    }
-
-    // Few inner stops per element: an insertion sort, stable and without a buffer.
-    template <int Dir>
-    static void sortInner(const TWalkIndex::TSlot& slot)
-    {
-        const TStop** first = slot.Inner[Dir][0];
-        const auto m = static_cast<std::size_t>(slot.Inner[Dir][1] - first);
-        for (std::size_t i = 1; i < m; ++i) {
-            const TStop* x = first[i];
-            std::size_t k = i;
-            for (; k > 0 && (Dir == 0 ? x->Param < first[k - 1]->Param : x->Param > first[k - 1]->Param); --k)
-                first[k] = first[k - 1];
-            first[k] = x;
-        }
-    }
-};
-
-} // namespace
-
-TWalkIndex::TWalkIndex(TIzdData& izd) : s_(takeSpare(spareIndexStorage))
-{
-    const std::size_t n = izd.Elements.size();
-    std::vector<TSlot>& bySlot = s_->bySlot;
-    bySlot.resize(n);
-    slots_ = bySlot.data();
-    count_ = n;
-    bool numbered = true;
-    std::size_t at = 0;
-    for (const TElement& e : izd.Elements) {
-        numbered = numbered && e.Slot == static_cast<int>(at);
-        TSlot& i = bySlot[at++];
-        i.Elem = &e;
-        i.Length = IsProfile(e) ? LengthOf(e) : 0;
-        i.AngleKnown = false;
-        i.JointCount = 0;
-        i.FillJointCount = 0;
-    }
-    if (!numbered)
-        izd.NumberSlots();
-
-    // Counts per slot first, then turned into ranges, then each range's end moves on
-    // as the slot's joints are put in; the fills' joints likewise.
-    // Both lists have room for every joint, written without a size check each.
-    if (s_->usable.size() < izd.Joints.size()) {
-        s_->usable.resize(izd.Joints.size());
-        s_->fills.resize(izd.Joints.size());
-    }
-    TStorage::TUsable* const usable = s_->usable.data();
-    std::pair<TSlot*, TJoint*>* const fills = s_->fills.data();
-    std::size_t usableCount = 0, fillCount = 0;
     for (TJoint& j : izd.Joints) {
-        const TElement* a = j.ElemA;
+        TElement* a = j.ElemA;
         if (a == nullptr)
             continue;
         if (a->ElementType == etFill) {
-            if (TSlot* f = const_cast<TSlot*>(find(*a))) {
-                fills[fillCount++] = {f, &j};
-                ++f->FillJointCount;
-            }
+            oldJoints[a].push_back(&j);
             continue;
         }
         if (!j.Seen || j.ElemB == nullptr || !IsProfile(*a) || !IsProfile(*j.ElemB))
             continue;
-        TSlot* sa = const_cast<TSlot*>(find(*a));
-        TSlot* sb = j.ElemB != a ? const_cast<TSlot*>(find(*j.ElemB)) : nullptr;
-        if (sa == nullptr || (sb == nullptr && j.ElemB != a))
-            continue; // not one of the product's elements
-        usable[usableCount++] = {&j, sa, sb};
-        ++sa->JointCount;
-        if (sb != nullptr)
-            ++sb->JointCount;
-    }
-    // Each joint of an element gives it at most two stops, two inner stops and one sash
-    // span in each direction walked: every slot gets that room, filled from its start.
-    // A usable joint counts on two slots at most, so the arrays have room for all when
-    // they hold four stops, eight inner stops and four spans a joint. They only grow:
-    // what lies past a slot's stops is left from before.
-    const std::size_t room = 4 * usableCount;
-    if (s_->stops.size() < room)
-        s_->stops.resize(room);
-    if (s_->inner.size() < 2 * room)
-        s_->inner.resize(2 * room);
-    if (s_->spans.size() < room)
-        s_->spans.resize(room);
-    s_->fillJoints.resize(fillCount);
-    TStop* stopAt = s_->stops.data();
-    const TStop** innerAt = s_->inner.data();
-    TSashSpan* spanAt = s_->spans.data();
-    TJoint** fillAt = s_->fillJoints.data();
-    for (TSlot& i : bySlot) {
-        const std::size_t count = i.JointCount;
-        i.Stops[0] = i.Stops[1] = stopAt;
-        stopAt += 2 * count;
-        i.FillJoints[0] = i.FillJoints[1] = fillAt;
-        fillAt += i.FillJointCount;
-        // Only imposts and mullions are ever walked against their direction.
-        const int kind = i.Elem->ElementType;
-        i.Walked = count == 0 ? 0 : kind == etImpost || kind == etMullion ? 3 : 1;
-        i.Short = bothNear(i.Elem->P1, i.Elem->P2);
-        for (int d = 0; d < 2; ++d) {
-            i.Inner[d][0] = i.Inner[d][1] = innerAt;
-            i.Spans[d][0] = i.Spans[d][1] = spanAt;
-            if ((i.Walked >> d & 1) != 0) {
-                innerAt += 2 * count;
-                spanAt += count;
-            }
+        for (const bool eIsB : {false, true}) {
+            const TElement& e = eIsB ? *j.ElemB : *a;
+            if (eIsB && j.ElemB == a)
+                break;
+            const auto [at, fresh] = walked.try_emplace(&e);
+            if (fresh)
+                at->second.Length = LengthOf(e);
+            addStops(at->second, e, j, eIsB);
         }
     }
-    for (const TStorage::TUsable& u : std::span(usable, usableCount)) {
-        TStopWriter::add<true>(*u.A, *u.Joint);
-        if (u.B != nullptr)
-            TStopWriter::add<false>(*u.B, *u.Joint);
-    }
-    for (const auto& [f, j] : std::span(fills, fillCount))
-        *f->FillJoints[1]++ = j;
-    for (const TSlot& i : bySlot) {
-        TStopWriter::sortInner<0>(i);
-        if (i.Walked == 3)
-            TStopWriter::sortInner<1>(i);
-    }
 }
 
-TWalkIndex::~TWalkIndex()
+const std::vector<TJoint*>& TFillContext::oldJointsOf(const TElement& fill) const
 {
-    spareIndexStorage.push_back(std::move(s_));
+    static const std::vector<TJoint*> none;
+    const auto found = oldJoints.find(&fill);
+    return found != oldJoints.end() ? found->second : none;
 }
 
-const TWalkIndex::TSlot* TWalkIndex::findBySearch(const TElement& e) const
+bool TraceIn(TFillContext& ctx, TOpening& opening, TElement& e, TRealPoint p, int dir, bool makeJoints, bool pending)
 {
-    for (std::size_t i = 0; i < count_; ++i)
-        if (slots_[i].Elem == &e)
-            return &slots_[i];
-    return nullptr;
-}
-
-double TWalkIndex::paramOn(const TSlot* i, const TElement& e, TRealPoint p) const
-{
-    if (AtPoint(p, e.P1))
-        return 0;
-    if (AtPoint(p, e.P2))
-        return length(i, e);
-    return paramInside(e, p);
-}
-
-double TWalkIndex::measureDirection(const TSlot* i, const TElement& e, TRealPoint p) const
-{
-    if (e.R != 0 || i == nullptr)
-        return DirectionAt(e, p);
-    // The index's records are its own scratch: a const look-up may fill one in.
-    TSlot& slot = slots_[i - slots_];
-    slot.Angle = ElemAngle(e);
-    slot.AngleKnown = true;
-    return slot.Angle;
-}
-
-
-TFillContext::TFillContext(TIzdData& model)
-    : s_(takeSpare(spareContextStorage)), izd(model), index(model), matched(s_->matched),
-      opening(s_->opening), unboxed(s_->unboxed)
-{
-    unboxed.clear();
-}
-
-TFillContext::~TFillContext()
-{
-    spareContextStorage.push_back(std::move(s_));
-}
-
-bool TraceIn(TFillContext& ctx, TElement& e, TRealPoint p, int dir, bool makeJoints, bool pending)
-{
-    TOpening& opening = ctx.opening;
-    opening.Vertices.clear();
-    opening.Joints.clear();
-    opening.Pending.clear();
-    opening.Vertices.reserve(8);
-    opening.Joints.reserve(8);
+    opening = {};
     if (pending)
         opening.Pending.reserve(MaxTraceSteps); // the joints' addresses must not move
     TElement* cur = &e;
@@ -490,9 +280,10 @@ bool TraceIn(TFillContext& ctx, TElement& e, TRealPoint p, int dir, bool makeJoi
 std::optional<TOpening> TraceOpening(TIzdData& izd, TElement& e, TRealPoint p, int dir, bool makeJoints)
 {
     TFillContext ctx(izd);
-    if (!TraceIn(ctx, e, p, dir, makeJoints))
+    TOpening opening;
+    if (!TraceIn(ctx, opening, e, p, dir, makeJoints))
         return std::nullopt;
-    return std::move(ctx.opening);
+    return opening;
 }
 
 } // namespace velaris

@@ -26,7 +26,6 @@ constexpr double CollinearTolerance = 2.0;
 
 // --- comparisons and distances -------------------------------------------------------
 
-// Inline: they sit in every inner loop of the rebuild.
 inline bool SameValue(double a, double b) { return (a > b ? a - b : b - a) <= GeomEps; } // |a − b| ≤ GeomEps
 inline bool LessBy(double a, double b) { return b - a > GeomEps; }
 // SameValue on X and on Y: a box, not a disc.
@@ -49,6 +48,8 @@ struct TMeetAngle {
 TMeetAngle AngleBetween(const TElement& x, const TElement& y, TRealPoint p);
 // Angle of a joint from its elements, meeting point and code.
 double JointAngle(const TElement& a, const TElement& b, TRealPoint point1, JointCode code);
+// Direction of travel of e at p (its own direction, degrees).
+double DirectionAt(const TElement& e, TRealPoint p);
 double JointAngle(const TJoint& j);
 
 // --- arcs ------------------------------------------------------------------------------
@@ -105,8 +106,6 @@ inline bool NearlyCollinear(const TRealPoint& a1, const TRealPoint& a2, const TR
 }
 
 // Line a1→a2 moved by da meets line b1→b2 moved by db; empty when parallel or collinear.
-// Inline and by reference, so that the points come straight from the elements: passed
-// by value into a call they were spilled and reloaded as one vector, which stalled.
 inline std::optional<TRealPoint> IntersectLines(const TRealPoint& a1, const TRealPoint& a2, double da,
                                                 const TRealPoint& b1, const TRealPoint& b2, double db)
 {
@@ -151,7 +150,7 @@ struct TCrossing {
 };
 // The crossing of two elements whose reach boxes overlap (ElementCrossing without its
 // quick rejection).
-[[gnu::pure]] TCrossing CrossingOfNear(const TElement& a, const TElement& b);
+TCrossing CrossingOfNear(const TElement& a, const TElement& b);
 
 // Box of everything an element can meet, grown by the collinearity tolerance: pairs whose
 // boxes are apart cannot meet, whatever the rule.
@@ -164,7 +163,7 @@ inline TReach ReachOf(const TElement& e)
     const double dx = e.P2.X - e.P1.X, dy = e.P2.Y - e.P1.Y;
     // At most a half circle lies within its sagitta of the chord, and the sagitta is at
     // most (chord/2)² / R; a longer arc, or a full circle (one end point), within its
-    // circle. Without branches, so that a loop over B keeps A's box.
+    // circle.
     const bool arc = e.R != 0, whole = arc && (e.More180 || (dx == 0 && dy == 0));
     const double g = grow + (arc ? (dx * dx + dy * dy) / (4 * e.R) : 0);
     const double x0 = std::min(e.P1.X, e.P2.X) - g, x1 = std::max(e.P1.X, e.P2.X) + g;
@@ -175,20 +174,14 @@ inline TReach ReachOf(const TElement& e)
 }
 inline bool Apart(const TReach& ra, const TReach& rb)
 {
-    // One branch for the four tests: most pairs of a product lie apart.
     return (ra.X1 < rb.X0) | (rb.X1 < ra.X0) | (ra.Y1 < rb.Y0) | (rb.Y1 < ra.Y0);
 }
 inline bool MayMeet(const TElement& a, const TElement& b) { return !Apart(ReachOf(a), ReachOf(b)); }
 
-// How two profile elements meet. Inline so that the pairs of a rebuild that lie apart
-// (most of them) cost only the box test. A pass over all pairs can go further: keep each
-// element's ReachOf and call CrossingOfNear for the profile pairs that are not Apart;
-// the result is the same.
+// How two profile elements meet; elements whose reach boxes lie apart do not.
 inline TCrossing ElementCrossing(const TElement& a, const TElement& b)
 {
-    // A's box first and unconditionally, so that a loop over B can keep it.
-    const TReach ra = ReachOf(a);
-    if (Apart(ra, ReachOf(b)) || !IsProfile(a) || !IsProfile(b))
+    if (Apart(ReachOf(a), ReachOf(b)) || !IsProfile(a) || !IsProfile(b))
         return {};
     return CrossingOfNear(a, b);
 }

@@ -5,12 +5,12 @@
 
 namespace velaris {
 
-namespace {
-
 double DirectionAt(const TElement& e, TRealPoint p)
 {
     return e.R == 0 ? ElemAngle(e) : TangentAngle(e.Centre, p, e.ArcClockw);
 }
+
+namespace {
 
 bool IsEnd(const TElement& e, TRealPoint p) { return SamePoint(e.P1, p) || SamePoint(e.P2, p); }
 

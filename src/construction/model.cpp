@@ -88,48 +88,10 @@ void copyRecords(RecordList<T>& to, const RecordList<T>& from)
         to.pushBack(from[i]);
 }
 
-// Where each element of the source went in the copy: an open-addressing table keyed by
-// address, since re-pointing the references is most of a snapshot's work.
-class ElementMap {
-public:
-    ElementMap(const RecordList<TElement>& from, RecordList<TElement>& to)
-    {
-        while ((std::size_t{1} << bits_) < 2 * from.size())
-            ++bits_;
-        slots_.resize(std::size_t{1} << bits_);
-        for (std::size_t i = 0; i < from.size(); ++i) {
-            std::size_t k = slot(&from[i]);
-            while (slots_[k].first != nullptr)
-                k = (k + 1) & mask();
-            slots_[k] = {&from[i], &to[i]};
-        }
-    }
-    // The copy of `source`, nullptr when it is not one of the source's elements.
-    TElement* find(const TElement* source) const
-    {
-        for (std::size_t k = slot(source);; k = (k + 1) & mask()) {
-            if (slots_[k].first == source)
-                return slots_[k].second;
-            if (slots_[k].first == nullptr)
-                return nullptr;
-        }
-    }
-
-private:
-    std::size_t mask() const { return slots_.size() - 1; }
-    std::size_t slot(const TElement* p) const
-    {
-        return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(p) * 0x9E3779B97F4A7C15ull) >> (64 - bits_));
-    }
-    unsigned bits_ = 3;
-    std::vector<std::pair<const TElement*, TElement*>> slots_;
-};
-
 } // namespace
 
 void TIzdData::copyFrom(const TIzdData& other)
 {
-    jointIndex_.built = false;
     copyRecords(Elements, other.Elements);
     copyRecords(Joints, other.Joints);
     copyRecords(GlassPoints, other.GlassPoints);
@@ -148,10 +110,14 @@ void TIzdData::copyFrom(const TIzdData& other)
     dialogs = other.dialogs;
 
     // References to the source's elements go to the element at the same position here.
-    const ElementMap moved(other.Elements, Elements);
+    std::unordered_map<const TElement*, TElement*> moved;
+    for (std::size_t i = 0; i < Elements.size(); ++i)
+        moved.emplace(&other.Elements[i], &Elements[i]);
     auto repoint = [&moved](TElement*& ref) {
-        if (ref != nullptr)
-            ref = moved.find(ref);
+        if (ref != nullptr) {
+            const auto found = moved.find(ref);
+            ref = found != moved.end() ? found->second : nullptr;
+        }
     };
     for (TJoint& j : Joints) {
         repoint(j.ElemA);
@@ -169,7 +135,6 @@ void TIzdData::copyFrom(const TIzdData& other)
 
 void TIzdData::clear()
 {
-    jointIndex_.built = false;
     // Records that refer to elements go first.
     Joints.clear();
     Inserts.clear();
@@ -223,7 +188,6 @@ TElement& TIzdData::NewElement(int kind)
         if (e.Artikl.isEmpty())
             throw UserError(QStringLiteral("В описание системы незаданы элементы данного типа"));
     }
-    jointIndex_.built = false;
     return Elements.pushFront(std::move(e));
 }
 
@@ -280,129 +244,41 @@ void TIzdData::NumberElements()
             e.ElNo = next++;
 }
 
-// The joints FindJoint gives for e and code from list position `from` on, in list order,
-// offered to visit until it takes one (returns true): that joint, or nullptr. Callers
-// that look further than the first match walk e's joints once instead of once per match.
-template <class Visit>
-TJoint* TIzdData::visitJoints(const TElement& e, JointCode code, std::size_t from, Visit visit) const
-{
-    const bool wantOverlap = code.isOverlap();
-    const bool wantSide = code.anySide();
-    const bool wantPlain = code == JointAtP1 || code == JointAtP2;
-    if (!wantOverlap && code.posA() != epInside && !wantPlain)
-        return nullptr;
-    // e's end of a joint, given by e's position and side bit in the joint's code.
-    auto endMatches = [code, wantOverlap, wantSide](int pos, bool side) {
-        if (wantOverlap)
-            return side == wantSide;
-        if (code.posA() == epInside)
-            return pos == epInside && (!wantSide || side);
-        return pos == code.posA();
-    };
-    // The quick test of a joint first (most name other elements), then the rest: in line,
-    // since from the index nearly every joint that gets so far is taken.
-    auto names = [&e](const TJoint& j) { return j.Seen && (j.ElemA == &e || j.ElemB == &e); };
-    auto taken = [this, &e, wantOverlap, &endMatches, &visit](const TJoint& j,
-                                                               std::size_t at) __attribute__((always_inline)) {
-        const bool isA = j.ElemA == &e;
-        const bool isB = j.ElemB == &e;
-        if (IsOverlapCode(j.Code) != wantOverlap
-            || !((isA && endMatches(j.Code.posA(), j.Code.sideA())) || (isB && endMatches(j.Code.posB(), j.Code.sideB())))
-            || !visit(j))
-            return false;
-        jointHint_ = at;
-        return true;
-    };
+namespace {
 
-    if (jointIndex_.scopes > 0) {
-        if (const int slot = SlotOf(e); slot >= 0) {
-            const JointIndex& x = jointIndex_;
-            if (!x.built || x.elements != Elements.size() || x.joints != Joints.size())
-                indexJoints();
-            for (unsigned k = x.head[static_cast<std::size_t>(slot)]; k != JointIndex::End; k = x.next[k]) {
-                const std::size_t at = k >> 1;
-                if (at < from)
-                    continue;
-                const TJoint& j = Joints[at];
-                if (!j.Seen || IsOverlapCode(j.Code) != wantOverlap)
-                    continue;
-                // Most of e's joints meet it at another end: the nibble of the link's side
-                // tells first. A B-side link never has e as its ElemA; an A-side one may
-                // have it as its ElemB too (a joint of e with itself).
-                const bool sideB = (k & 1) != 0;
-                if (!endMatches(j.Code.pos(sideB), j.Code.side(sideB)) && (sideB || j.ElemB != &e))
-                    continue;
-                if (names(j) && taken(j, at))
-                    return const_cast<TJoint*>(&j);
-            }
-            return nullptr;
-        }
-    }
-    for (std::size_t at = from; at < Joints.size(); ++at) {
-        const TJoint& j = Joints[at];
-        if (names(j) && taken(j, at))
-            return const_cast<TJoint*>(&j);
-    }
-    return nullptr;
+// Whether joint j, which names e, matches what FindJoint is asked for: the joint at e's
+// P1 or P2, one where some element ends on e (on e's side when asked), or an overlap
+// with e's side bit clear or set.
+bool matches(const TJoint& j, bool eIsB, JointCode wanted)
+{
+    const int pos = j.Code.pos(eIsB);
+    const bool side = j.Code.side(eIsB);
+    if (wanted.isOverlap())
+        return j.Code.isOverlap() && side == wanted.sideA();
+    if (j.Code.isOverlap())
+        return false;
+    if (wanted.posA() == epInside)
+        return pos == epInside && (!wanted.sideA() || side);
+    return pos == wanted.posA();
 }
+
+} // namespace
 
 TJoint* TIzdData::FindJoint(const TElement& e, JointCode code, const TJoint* after) const
 {
-    std::size_t from = 0;
+    std::size_t at = 0;
     if (after != nullptr) {
-        if (jointHint_ < Joints.size() && &Joints[jointHint_] == after) {
-            from = jointHint_ + 1;
-        } else {
-            const int at = Joints.indexOf(after);
-            if (at < 0)
-                return nullptr;
-            from = static_cast<std::size_t>(at) + 1;
-        }
+        const int i = Joints.indexOf(after);
+        if (i < 0)
+            return nullptr;
+        at = static_cast<std::size_t>(i) + 1;
     }
-    return visitJoints(e, code, from, [](const TJoint&) { return true; });
-}
-
-void TIzdData::indexJoints() const
-{
-    // Each joint is linked into the chains of its elements' slots; going from the tail
-    // leaves every chain in list order.
-    JointIndex& x = jointIndex_;
-    const std::size_t n = Elements.size();
-    x.head.assign(n, JointIndex::End);
-    x.next.resize(2 * Joints.size());
-    unsigned* const head = x.head.data();
-    unsigned* const next = x.next.data();
-    // The scope numbered the slots. While every element of the list still holds its
-    // number, the elements' own Slots are taken on trust: an element from elsewhere only
-    // puts its joints on chains whose look-ups pass over joints that do not name theirs.
-    bool numbered = true;
-    for (std::size_t i = 0; i < n && numbered; ++i)
-        numbered = Elements[i].Slot == static_cast<int>(i);
-    auto linkAll = [this, n, head, next](auto slotOf) {
-        for (std::size_t p = Joints.size(); p-- > 0;) {
-            const TJoint& j = Joints[p];
-            const auto k = static_cast<unsigned>(2 * p);
-            const std::size_t a = slotOf(j.ElemA), b = slotOf(j.ElemB);
-            if (a < n) {
-                next[k] = head[a];
-                head[a] = k;
-            }
-            if (b < n && b != a) { // once on a chain, even for a joint of an element with itself
-                next[k + 1] = head[b];
-                head[b] = k + 1;
-            }
-        }
-    };
-    if (numbered)
-        linkAll([n](const TElement* e) { return e != nullptr ? static_cast<std::size_t>(e->Slot) : n; });
-    else
-        linkAll([this, n](const TElement* e) {
-            const int slot = e != nullptr ? SlotOf(*e) : -1;
-            return slot >= 0 ? static_cast<std::size_t>(slot) : n;
-        });
-    x.elements = n;
-    x.joints = Joints.size();
-    x.built = true;
+    for (; at < Joints.size(); ++at) {
+        const TJoint& j = Joints[at];
+        if (j.Seen && ((j.ElemA == &e && matches(j, false, code)) || (j.ElemB == &e && matches(j, true, code))))
+            return const_cast<TJoint*>(&j);
+    }
+    return nullptr;
 }
 
 TJoint* TIzdData::FindJointOf(const TElement& a, const TElement& b) const
@@ -418,17 +294,15 @@ const TJoint* TIzdData::outlineJointAtP2(const TElement& e, const TElement& star
 {
     // An impost or a bar ending exactly at a corner is joined there too: the outline
     // goes on along the element of its own kind and construction that starts there.
-    const TJoint* first = nullptr;
-    const TJoint* own = visitJoints(e, JointAtP2, 0, [&e, &start, &first](const TJoint& j) {
-        if (first == nullptr)
-            first = &j;
-        const bool isA = j.ElemA == &e;
-        const TElement* other = isA ? j.ElemB : j.ElemA;
-        const int otherPos = j.Code.pos(isA);
-        return other != nullptr && other != &e && other->ConstNo == start.ConstNo
-            && other->ElementType == start.ElementType && otherPos == 1;
-    });
-    return own != nullptr ? own : first;
+    const TJoint* first = FindJoint(e, JointAtP2);
+    for (const TJoint* j = first; j != nullptr; j = FindJoint(e, JointAtP2, j)) {
+        const bool isA = j->ElemA == &e;
+        const TElement* other = isA ? j->ElemB : j->ElemA;
+        if (other != nullptr && other != &e && other->ConstNo == start.ConstNo
+            && other->ElementType == start.ElementType && j->Code.pos(isA) == epP1)
+            return j;
+    }
+    return first;
 }
 
 double TIzdData::ConstructionArea(int consNo)
@@ -505,14 +379,13 @@ double TIzdData::weighConstruction(int no, std::vector<int>& counted) const
             w += fillArea(*this, e) * e.Density;
         } else if (e.ElementType == etFrame) {
             // Constructions (sashes) lying on this frame carry their fills' weight here too.
-            visitJoints(e, OverlapSideClear, 0, [this, &e, &counted, &w](const TJoint& j) {
-                const TElement* other = j.ElemA == &e ? j.ElemB : j.ElemA;
+            for (const TJoint* j = FindJoint(e, OverlapSideClear); j != nullptr; j = FindJoint(e, OverlapSideClear, j)) {
+                const TElement* other = j->ElemA == &e ? j->ElemB : j->ElemA;
                 if (other != nullptr && std::find(counted.begin(), counted.end(), other->ConstNo) == counted.end()) {
                     counted.push_back(other->ConstNo);
                     w += weighConstruction(other->ConstNo, counted);
                 }
-                return false;
-            });
+            }
         }
     }
     return w;
@@ -520,15 +393,12 @@ double TIzdData::weighConstruction(int no, std::vector<int>& counted) const
 
 double TIzdData::ConstructionWeight(int consNo) const
 {
-    // A handful of constructions: a list kept for the next call beats a set.
-    thread_local std::vector<int> counted;
-    counted.assign(1, consNo);
+    std::vector<int> counted{consNo};
     return weighConstruction(consNo, counted);
 }
 
 void TIzdData::DropJoints(const TElement& e)
 {
-    jointIndex_.built = false;
     Joints.removeIf([&e](const TJoint& j) { return j.ElemA == &e || j.ElemB == &e; });
 }
 
@@ -556,7 +426,6 @@ void TIzdData::RemoveElement(const TElement& e)
     Inserts.removeIf([&e](const TElemInsert& i) { return i.Elem == &e; });
     GlazingBars.removeIf([&e](const TGlazingBar& g) { return g.Fill == &e; });
     Elements.remove(&e);
-    jointIndex_.built = false;
 }
 
 TElement* TIzdData::FindElement(int elNo)

@@ -3,8 +3,6 @@
 #pragma once
 
 #include <QString>
-#include <atomic>
-#include <cstdint>
 #include <vector>
 
 #include "construction/element.h"
@@ -96,8 +94,6 @@ struct TGlazingBar {
     int Align = 0;
 };
 
-class TJointIndexScope;
-
 class TIzdData {
 public:
     RecordList<TElement> Elements;
@@ -144,7 +140,7 @@ public:
     void NumberElements();
 
     // Next joint after `after` (or from the head) matching e and code; only joints
-    // with Seen set count. Within a TJointIndexScope it looks only at e's own joints.
+    // with Seen set count.
     TJoint* FindJoint(const TElement& e, JointCode code, const TJoint* after = nullptr) const;
     TJoint* FindJointOf(const TElement& a, const TElement& b) const;
 
@@ -160,95 +156,14 @@ public:
     // reference to it (axes, handle sides, glazing-bar fills).
     void RemoveElement(const TElement& e);
 
-    // Position of e in Elements (the numbered slot when it still holds, else a search;
-    // -1 when e is not in the list), and the numbering of every slot in list order.
-    int SlotOf(const TElement& e) const
-    {
-        const auto s = static_cast<std::size_t>(e.Slot);
-        if (e.Slot >= 0 && s < Elements.size() && &Elements[s] == &e)
-            return e.Slot;
-        return Elements.indexOf(&e);
-    }
-    void NumberSlots()
-    {
-        int i = 0;
-        for (TElement& e : Elements)
-            e.Slot = i++;
-    }
-
     TElement* FindElement(int elNo);
     const TElement* FindElement(int elNo) const;
     int MaxElNo() const;
 
-    // Nonzero while a TJointIndexScope holds the lists still, and another for every
-    // scope: an index kept elsewhere knows by it whether it was built for this one.
-    std::uint64_t StillListsId() const { return jointIndex_.scopes > 0 ? jointIndex_.scopeId : 0; }
-
 private:
-    friend class TJointIndexScope;
-
     void copyFrom(const TIzdData& other);
-    template <class Visit>
-    TJoint* visitJoints(const TElement& e, JointCode code, std::size_t from, Visit visit) const;
-    void indexJoints() const;
     const TJoint* outlineJointAtP2(const TElement& e, const TElement& start) const;
     double weighConstruction(int no, std::vector<int>& counted) const;
-
-    // Where FindJoint found its last joint: callers follow joints with `after`, and the
-    // hint spares a search for it from the head.
-    mutable std::size_t jointHint_ = 0;
-
-    // The joints of each element slot as chains in list order, for FindJoint while a
-    // TJointIndexScope holds the lists still. Built on the first look-up; the storage
-    // is kept for the next scope. Never copied or moved with the lists: a model that
-    // receives other lists indexes them again.
-    struct JointIndex {
-        static constexpr unsigned End = ~0u;
-        int scopes = 0;                   // open TJointIndexScopes
-        std::uint64_t scopeId = 0;        // of the last one opened
-        bool built = false;
-        std::size_t elements = 0, joints = 0;  // list sizes it was built for
-        // A link is 2 × a joint's position, + 1 for its ElemB's chain.
-        std::vector<unsigned> head;       // per slot: the first link of its chain, or End
-        std::vector<unsigned> next;       // per link: the next link of the same chain, or End
-        JointIndex() = default;
-        JointIndex(const JointIndex&) noexcept {}
-        JointIndex& operator=(const JointIndex&) noexcept
-        {
-            built = false;
-            scopeId = 0;
-            return *this;
-        }
-    };
-    mutable JointIndex jointIndex_;
-};
-
-// While it lives, FindJoint answers from an index of the joints by element, and
-// ChooseConnection from one of the joints that hand on their connections. The holder
-// promises that no element or joint is added, removed or reordered meanwhile. Their
-// fields, Seen among them, may change, but a joint's angle and code only as
-// ChooseConnection exchanges its elements, and a joint comes to hand on its connection
-// (unchanged, with a number) only by ChooseConnection. It renumbers the element slots.
-class TJointIndexScope {
-public:
-    explicit TJointIndexScope(TIzdData& izd) : izd_(izd)
-    {
-        static std::atomic<std::uint64_t> lastId{0};
-        izd.NumberSlots();
-        izd.jointIndex_.built = false;
-        izd.jointIndex_.scopeId = ++lastId;
-        ++izd.jointIndex_.scopes;
-    }
-    ~TJointIndexScope()
-    {
-        --izd_.jointIndex_.scopes;
-        izd_.jointIndex_.built = false;
-    }
-    TJointIndexScope(const TJointIndexScope&) = delete;
-    TJointIndexScope& operator=(const TJointIndexScope&) = delete;
-
-private:
-    TIzdData& izd_;
 };
 
 // Centre of a profile piece's outline (label and construction drawing points).

@@ -31,9 +31,8 @@ void extendByArc(TBox& box, const TRealPoint& c, double r, const TRealPoint& fro
     }
 }
 
-// Box of an element's straight part: its construction line or its four corners. In line
-// wherever it is used: the product box takes it for almost every element.
-[[gnu::always_inline]] inline TBox straightBox(const TElement& e, bool outline)
+// Box of an element's straight part: its construction line or its four corners.
+TBox straightBox(const TElement& e, bool outline)
 {
     if (!outline) {
         TBox box = TBox::at(e.P1);

@@ -12,7 +12,6 @@ namespace velaris {
 struct TBox {
     TRealPoint Min, Max;
     static TBox at(const TRealPoint& p) { return {p, p}; }
-    // Inline: the product box grows by every point of every element at each rebuild.
     void extend(const TRealPoint& p)
     {
         Min.X = std::min(Min.X, p.X);

@@ -87,26 +87,17 @@ void Rebuild(TIzdData& izd, const TRebuildOptions& options)
         j.Seen = false;
 
     removeDegenerate(izd);
-    izd.NumberSlots();
     workingLines(izd);
     NormaliseBox(izd, false);
 
-    // Kept for the next rebuild (this is not re-entered): no allocation per rebuild.
-    thread_local std::vector<TJointCrossing> crossings;
-    FindCrossings(izd, crossings);
+    std::vector<TJointCrossing> crossings = FindCrossings(izd);
     CreateJoints(izd, crossings);
 
     // Joints of profiles that no crossing confirmed are gone; fill and net joints stay.
     izd.Joints.removeIf([](const TJoint& j) { return IsProfile(*j.ElemA) && !j.Seen; });
     for (TJoint& j : izd.Joints)
         j.Seen = false;
-    crossings.clear();
-
-    {
-        // The trimming neither adds nor removes joints: the connection choice may index them.
-        TJointIndexScope still(izd);
-        TrimAtJoints(izd);
-    }
+    TrimAtJoints(izd);
 
     // A fill that cannot be made is reported once the rest is derived.
     std::optional<UserError> failure;
@@ -116,17 +107,11 @@ void Rebuild(TIzdData& izd, const TRebuildOptions& options)
         failure = e;
     }
     UpdateNets(izd);
-    {
-        // From here on the lists hold still (the slots are numbered again: the fills
-        // may have come and gone).
-        TJointIndexScope still(izd);
-        FarCornersAtJoints(izd);
-
-        constructionValues(izd);
-        OpenEnds(izd);
-        PlaceMarks(izd);
-        mullionsTakeTheirConstruction(izd);
-    }
+    FarCornersAtJoints(izd);
+    constructionValues(izd);
+    OpenEnds(izd);
+    PlaceMarks(izd);
+    mullionsTakeTheirConstruction(izd);
     NormaliseBox(izd, true);
 
     if (failure)

@@ -5,7 +5,6 @@
 
 #include <QString>
 #include <array>
-#include <cstdint>
 #include <vector>
 
 #include "construction/model.h"
@@ -31,21 +30,11 @@ void Rebuild(TIzdData& izd, const TRebuildOptions& options = {});
 
 // One meeting of two elements found by ElementCrossing, kept during the joint passes.
 struct TJointCrossing {
-    // Made in place by the crossing step: a constructor of its own spares zeroing the
-    // whole record first.
-    TJointCrossing(TElement* a, TElement* b, JointCode code, TRealPoint point1, TRealPoint point2)
-        : A(a), B(b), Code(code), Point1(point1), Point2(point2)
-    {
-    }
     TElement* A = nullptr;
     TElement* B = nullptr;
     JointCode Code;
     TRealPoint Point1, Point2;
     bool Used = false;
-    // The joints of the pair when the passes began, so that a pass need not search
-    // (a pair has one joint per meeting, rarely more than two).
-    std::array<TJoint*, 4> PairJoints{};
-    int PairCount = 0;
 };
 
 // One row of the joint-pass table; kinds as bit masks (1 << kind).
@@ -60,43 +49,19 @@ extern const std::array<TJointPass, 9> JointPasses;
 
 inline unsigned KindBit(int kind) { return kind >= 0 && kind < 32 ? 1u << kind : 0u; }
 
-// The first pass of every pair of kinds and class of code (-1: none), and whether any
-// pass takes a pair of these kinds at all (so that its crossing is worth computing).
-// Made once at start-up from the constant pass list.
-struct TJointPassTable {
-    TJointPassTable();
-    std::int8_t first[32][32][2][2]; // [kind a][kind b][point code][overlap code]
-    bool taken[32][32] = {};
-};
-extern const TJointPassTable JointPassTable;
+// Whether the pass takes a meeting of elements of these kinds (either order) with this
+// code: a point meeting when it makes point joints, an overlap when it makes overlaps.
+bool PassTakes(const TJointPass& pass, int kindA, int kindB, JointCode code);
 
-// The first joint pass that takes a meeting of elements of these kinds with this
-// code, -1 when none does. Each meeting is decided in that pass, so running the passes
-// one after another is the same as taking the meetings in the order of their passes.
-// Inline: every crossing and every joint of a rebuild asks.
-inline int FirstJointPass(int kindA, int kindB, JointCode code)
-{
-    if (static_cast<unsigned>(kindA | kindB) >= 32)
-        return -1;
-    return JointPassTable.first[kindA][kindB][code.anyPosition()][code.isOverlap()];
-}
-
-// The positions of the items whose first passes `passOf` gives (-1: none), pass by
-// pass and in list order within a pass. The buffer is reused by the next call.
-const std::vector<int>& InPassOrder(const std::vector<std::int8_t>& passOf);
-
-// Every meeting of two elements that may become a joint (rebuild step 4), into `out`:
-// those of two profiles that some joint pass takes, and across constructions only
-// overlaps, unless a mullion meets a frame or an impost.
-void FindCrossings(TIzdData& izd, std::vector<TJointCrossing>& out);
-// The joint passes over the crossings, each crossing in its first pass.
+// Every meeting of two elements that may become a joint (rebuild step 4): those of two
+// profiles that some joint pass takes, and across constructions only overlaps, unless
+// a mullion meets a frame or an impost.
+std::vector<TJointCrossing> FindCrossings(const TIzdData& izd);
+// The joint passes over the crossings, in the order of the table.
 void CreateJoints(TIzdData& izd, std::vector<TJointCrossing>& crossings);
 // Chooses the joint's connection: from an unchanged joint of the same articles, angle
 // and code, else from the catalogue; clears Changed.
 void ChooseConnection(TIzdData& izd, TJoint& j);
-// The same for the joint at position `at` of the list, which spares a search for it within
-// a TJointIndexScope.
-void ChooseConnection(TIzdData& izd, std::size_t at);
 // The trimming passes over the joints of two profiles, each joint in its first pass.
 void TrimAtJoints(TIzdData& izd);
 // Ends of a joint's two elements that the joint leaves as they are: an end held by a

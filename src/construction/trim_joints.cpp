@@ -2,9 +2,8 @@
 // far-edge corners, and the ends left without a joint.
 #include "construction/rebuild.h"
 
-#include <algorithm>
-#include <cstdint>
-#include <vector>
+#include <set>
+#include <utility>
 
 #include "construction/geometry.h"
 
@@ -32,23 +31,18 @@ void setFarEnd(TElement& e, int pos, const std::optional<TRealPoint>& p)
         e.Corner3 = *p;
 }
 
-// The ends at which a confirmed point joint meets an element of the same kind (a frame
-// corner), as bits 1 << position by element slot. An end held so and met at another
-// joint by an element of another kind (an impost ending exactly at the corner) keeps
-// the corner's shape. Made from the joints confirmed (Seen), told one by one; the bits
-// grow joint by joint as the trimming confirms them, so a look-up costs no search. The
-// element list must stay as it is meanwhile.
+// The ends of elements at which a confirmed point joint meets an element of the same
+// kind (a frame corner). An end held so and met at another joint by an element of
+// another kind (an impost ending exactly at the corner) keeps the corner's shape.
 class TCornerEnds {
 public:
-    explicit TCornerEnds(const TIzdData& izd) : izd_(izd) { held_.assign(izd.Elements.size(), 0); }
-
     void confirmed(const TJoint& j)
     {
         if (IsOverlapCode(j.Code) || j.ElemA == nullptr || j.ElemB == nullptr || j.ElemA == j.ElemB
             || j.ElemA->ElementType != j.ElemB->ElementType)
             return;
-        hold(*j.ElemA, j.Code.posA());
-        hold(*j.ElemB, j.Code.posB());
+        held_.insert({j.ElemA, j.Code.posA()});
+        held_.insert({j.ElemB, j.Code.posB()});
     }
 
     TEndsKept keptAt(const TJoint& j) const
@@ -56,63 +50,47 @@ public:
         if (IsOverlapCode(j.Code) || j.ElemA == nullptr || j.ElemB == nullptr
             || j.ElemA->ElementType == j.ElemB->ElementType)
             return {};
-        return {held(*j.ElemA, j.Code.posA()), held(*j.ElemB, j.Code.posB())};
+        return {held_.count({j.ElemA, j.Code.posA()}) != 0, held_.count({j.ElemB, j.Code.posB()}) != 0};
     }
 
 private:
-    void hold(const TElement& e, int pos)
-    {
-        if (const int s = izd_.SlotOf(e); s >= 0 && (pos == 1 || pos == 2))
-            held_[static_cast<std::size_t>(s)] |= static_cast<std::uint8_t>(1u << pos);
-    }
-    bool held(const TElement& e, int pos) const
-    {
-        const int s = izd_.SlotOf(e);
-        return s >= 0 && (pos == 1 || pos == 2) && (held_[static_cast<std::size_t>(s)] & (1u << pos)) != 0;
-    }
-
-    const TIzdData& izd_;
-    // Kept for the next rebuild (the two users never nest): no allocation per rebuild.
-    static thread_local std::vector<std::uint8_t> held_;
+    std::set<std::pair<const TElement*, int>> held_; // element and end position
 };
 
-thread_local std::vector<std::uint8_t> TCornerEnds::held_;
+bool ofProfiles(const TJoint& j)
+{
+    return j.ElemA != nullptr && j.ElemB != nullptr && IsProfile(*j.ElemA) && IsProfile(*j.ElemB);
+}
 
 } // namespace
 
 void TrimAtJoints(TIzdData& izd)
 {
-    // Kept for the next rebuild (this is not re-entered): no allocation per rebuild.
-    thread_local std::vector<std::int8_t> passOf;
-    passOf.clear();
-    TCornerEnds corners(izd);
-    for (TJoint& j : izd.Joints) {
+    TCornerEnds corners;
+    for (const TJoint& j : izd.Joints)
         if (j.Seen)
             corners.confirmed(j);
-        const bool profiles = !j.Seen && j.ElemA != nullptr && j.ElemB != nullptr && IsProfile(*j.ElemA)
-            && IsProfile(*j.ElemB);
-        passOf.push_back(profiles ? static_cast<std::int8_t>(FirstJointPass(j.ElemA->ElementType, j.ElemB->ElementType, j.Code))
-                                  : std::int8_t(-1));
-    }
-    // The trimming neither adds nor removes joints: a position names the same joint.
-    for (const int i : InPassOrder(passOf)) {
-        TJoint& j = izd.Joints[static_cast<std::size_t>(i)];
-        if (j.Changed)
-            ChooseConnection(izd, static_cast<std::size_t>(i));
-        TrimJoint(j, corners.keptAt(j));
-        j.Seen = true;
-        corners.confirmed(j);
-    }
+    // Each joint is trimmed in the first pass that takes it.
+    for (const TJointPass& pass : JointPasses)
+        for (TJoint& j : izd.Joints) {
+            if (j.Seen || !ofProfiles(j) || !PassTakes(pass, j.ElemA->ElementType, j.ElemB->ElementType, j.Code))
+                continue;
+            if (j.Changed)
+                ChooseConnection(izd, j);
+            TrimJoint(j, corners.keptAt(j));
+            j.Seen = true;
+            corners.confirmed(j);
+        }
 }
 
 void FarCornersAtJoints(TIzdData& izd)
 {
-    TCornerEnds corners(izd);
+    TCornerEnds corners;
     for (const TJoint& j : izd.Joints)
         if (j.Seen)
             corners.confirmed(j);
     for (TJoint& j : izd.Joints)
-        if (!IsOverlapCode(j.Code) && IsProfile(*j.ElemA) && IsProfile(*j.ElemB))
+        if (!IsOverlapCode(j.Code) && ofProfiles(j))
             FarCorners(j, corners.keptAt(j));
 }
 
@@ -181,26 +159,11 @@ void FarCorners(TJoint& j, TEndsKept keep)
 
 void OpenEnds(TIzdData& izd)
 {
-    // The ends that some confirmed point joint holds (FindJoint codes 1 and 2), as bits
-    // 1 << position by element slot. Kept for the next rebuild (this is not re-entered).
-    thread_local std::vector<std::uint8_t> held;
-    held.assign(izd.Elements.size(), 0);
-    auto hold = [&izd](const TElement* e, int pos) {
-        if (const int s = e != nullptr ? izd.SlotOf(*e) : -1; s >= 0)
-            held[static_cast<std::size_t>(s)] |= static_cast<std::uint8_t>(1u << pos);
-    };
-    for (const TJoint& j : izd.Joints)
-        if (j.Seen && !IsOverlapCode(j.Code)) {
-            hold(j.ElemA, j.Code.posA());
-            hold(j.ElemB, j.Code.posB());
-        }
-    std::size_t slot = 0;
     for (TElement& e : izd.Elements) {
-        const unsigned ends = held[slot++];
         if (!IsProfile(e))
             continue;
-        const bool atP1 = ends & (1u << 1);
-        const bool atP2 = ends & (1u << 2);
+        const bool atP1 = izd.FindJoint(e, JointAtP1) != nullptr;
+        const bool atP2 = izd.FindJoint(e, JointAtP2) != nullptr;
         if (atP1 && atP2)
             continue;
         izd.ContoursClosed = false;

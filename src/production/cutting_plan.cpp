@@ -32,6 +32,8 @@ struct PieceTypes {
     }
 };
 
+constexpr size_t MaxLpTypes = 120;
+
 int units(double mm) { return int(std::ceil(mm - 1e-6)); }
 int capacityUnits(double mm) { return int(std::floor(mm + 1e-6)); }
 
@@ -110,14 +112,25 @@ ArticlePlan planArticle(const ArticleJob& job, const CuttingSettings& s, Deadlin
     plan.lpBound = usable > 0 ? demanded / usable : 0;
 
     std::vector<Pattern> bars = firstFitDecreasing(types.problem);
-    // A first fit already at the bound cannot be bettered; a small one needs no LP.
-    const bool tiny = left.size() <= 20 && int(bars.size()) == plan.simpleBound;
-    if (!s.firstFitOnly && !tiny && !left.empty()) {
-        StockSolution lp = solveCuttingStock(types.problem, deadline);
-        plan.lpBound = std::max(plan.lpBound, lp.lpBound);
-        plan.lpSolved = lp.lpSolved;
-        if (lp.bars.size() <= bars.size())
-            bars = std::move(lp.bars);
+    // A plan at the simple bound cannot be bettered: small and easy jobs end here.
+    auto improve = [&](std::vector<Pattern> other) {
+        if (!other.empty() && other.size() < bars.size())
+            bars = std::move(other);
+    };
+    if (!s.firstFitOnly && int(bars.size()) > plan.simpleBound)
+        improve(fillDecreasing(types.problem));
+    if (!s.firstFitOnly && int(bars.size()) > plan.simpleBound) {
+        // Column generation while the piece types are few enough for it to converge
+        // quickly; with more, the LP of the pieces grouped into fewer, shortened
+        // types still bounds the plan from below.
+        if (types.problem.size.size() <= MaxLpTypes) {
+            StockSolution lp = solveCuttingStock(types.problem, deadline);
+            plan.lpBound = std::max(plan.lpBound, lp.lpBound);
+            plan.lpSolved = lp.lpSolved;
+            improve(std::move(lp.bars));
+        } else {
+            plan.lpBound = std::max(plan.lpBound, lpLowerBound(groupedDown(types.problem, MaxLpTypes), deadline));
+        }
     }
     for (const Pattern& p : bars)
         plan.bars.push_back(makeBar(job, s, job.barLength, -1, types.take(p, job)));

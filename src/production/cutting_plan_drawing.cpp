@@ -1,13 +1,14 @@
 #include "production/cutting_plan_drawing.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QLocale>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPdfWriter>
 #include <cmath>
 
+#include "documents/report_output.h"
 #include "platform/user_error.h"
 
 namespace velaris::production {
@@ -197,52 +198,61 @@ void paintPlanRow(QPainter& painter, const QRectF& rect, const CuttingPlan& plan
     painter.restore();
 }
 
-void writeCuttingPlanPdf(const CuttingPlan& plan, const QString& fileName)
+documents::ReportPages cuttingPlanReport(const CuttingPlan& plan)
 {
     const CuttingSettings& settings = plan.settings;
-    QPdfWriter pdf(fileName);
-    pdf.setResolution(300);
-    pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 15, 15, 15),
-                                  QPageLayout::Millimeter));
-    pdf.setTitle(QStringLiteral("План раскроя профиля"));
-    pdf.setCreator(QStringLiteral("Velaris"));
-    QPainter painter;
-    if (!painter.begin(&pdf))
-        throw UserError(QStringLiteral("Не могу открыть файл ") + fileName + QStringLiteral(" для записи!"));
-    const double unit = pdf.resolution() / 25.4; // one millimetre of paper
-    const QRectF page(0, 0, pdf.width(), pdf.height());
-    const QRectF footer(page.left(), page.bottom() - unit * 5, page.width(), unit * 5);
-    int pageNo = 1;
-    auto decorate = [&] {
+    documents::TXReport report;
+    report.ReportTitle = QStringLiteral("План раскроя профиля");
+    report.metrics.LeftMargin = report.metrics.RightMargin = 15;
+    report.metrics.TopMargin = report.metrics.BottomMargin = 12;
+    const double unit = documents::mmToUnits(1);
+
+    documents::TXBand footer;
+    footer.BandType = documents::TXBandType::xbPageFooter;
+    footer.height = unit * 5;
+    footer.paint = [&](QPainter& painter, const QRectF& rect) {
         setFont(painter, unit, 2.4);
-        painter.setPen(Qt::black);
-        painter.drawText(footer, Qt::AlignRight | Qt::AlignBottom, QStringLiteral("Лист %1").arg(pageNo));
+        painter.drawText(rect, Qt::AlignRight | Qt::AlignBottom, QStringLiteral("Лист %1").arg(report.pageNumber()));
     };
-    setFont(painter, unit, 5, true);
-    painter.drawText(QRectF(page.left(), page.top(), page.width(), unit * 8), Qt::AlignLeft | Qt::AlignVCenter,
-                     QStringLiteral("План раскроя профиля"));
-    setFont(painter, unit, 2.6);
-    painter.drawText(QRectF(page.left(), page.top() + unit * 8, page.width(), unit * 5), Qt::AlignLeft | Qt::AlignVCenter,
-                     QStringLiteral("%1; пропил %2 мм, торцовка %3 мм с каждого конца, обрезки от %4 мм — на склад")
-                         .arg(russian.toString(QDateTime::currentDateTime(), QStringLiteral("dd.MM.yyyy HH:mm")),
-                              mm(settings.kerf), mm(settings.trim), mm(settings.minOffcut)));
-    double y = page.top() + unit * 14;
-    for (const PlanRow& row : planRows(plan)) {
-        const double h = rowHeight(row, unit);
-        // A heading stays with its first bar.
-        const double keep = row.kind == PlanRow::Heading ? h + rowHeight({PlanRow::Bar}, unit) : h;
-        if (y + keep > footer.top()) {
-            decorate();
-            pdf.newPage();
-            ++pageNo;
-            y = page.top();
+    report.addPageBand(footer);
+
+    report.MainPrint = [&](documents::TXReport& r) {
+        documents::TXBand title;
+        title.height = unit * 14;
+        title.paint = [&](QPainter& painter, const QRectF& rect) {
+            setFont(painter, unit, 5, true);
+            painter.drawText(QRectF(rect.left(), rect.top(), rect.width(), unit * 8), Qt::AlignLeft | Qt::AlignVCenter,
+                             QStringLiteral("План раскроя профиля"));
+            setFont(painter, unit, 2.6);
+            painter.drawText(
+                QRectF(rect.left(), rect.top() + unit * 8, rect.width(), unit * 5), Qt::AlignLeft | Qt::AlignVCenter,
+                QStringLiteral("%1; пропил %2 мм, торцовка %3 мм с каждого конца, обрезки от %4 мм — на склад")
+                    .arg(russian.toString(QDateTime::currentDateTime(), QStringLiteral("dd.MM.yyyy HH:mm")),
+                         mm(settings.kerf), mm(settings.trim), mm(settings.minOffcut)));
+        };
+        r.printBand(title);
+        for (const PlanRow& row : planRows(plan)) {
+            documents::TXBand band;
+            band.height = rowHeight(row, unit);
+            band.paint = [&, row](QPainter& painter, const QRectF& rect) { paintPlanRow(painter, rect, plan, row, unit); };
+            // A heading stays with its first bar.
+            if (row.kind == PlanRow::Heading && r.remainingHeight() < band.height + rowHeight({PlanRow::Bar}, unit) * 1.2)
+                r.newPage();
+            r.printBand(band);
         }
-        paintPlanRow(painter, QRectF(page.left(), y, page.width(), h), plan, row, unit);
-        y += h;
+    };
+    report.run();
+    return report.takePages();
+}
+
+void writeCuttingPlanPdf(const CuttingPlan& plan, const QString& fileName)
+{
+    {
+        QFile probe(fileName);
+        if (!probe.open(QIODevice::WriteOnly))
+            throw UserError(QStringLiteral("Не могу открыть файл ") + fileName + QStringLiteral(" для записи!"));
     }
-    decorate();
-    if (!painter.end())
-        throw UserError(QStringLiteral("Ошибка записи в файл ") + fileName);
+    documents::writePdf(cuttingPlanReport(plan), fileName, {}, QStringLiteral("План раскроя профиля"));
 }
 
 } // namespace velaris::production

@@ -8,6 +8,7 @@
 #include <QString>
 #include <vector>
 
+#include "documents/report.h"
 #include "production/cutting_plan.h"
 
 class QPainter;
@@ -36,7 +37,12 @@ QString planSummary(const CuttingPlan& plan);
 // Waste of all bars as a share of their length, in per cent.
 double wastePercent(const CuttingPlan& plan);
 
-// The plan as a PDF document of A4 pages with a title, the settings and page numbers.
+// The plan as a report of A4 pages (printed or saved by the report engine): a title
+// with the settings, the rows broken into pages, a heading kept with its first bar,
+// page numbers.
+documents::ReportPages cuttingPlanReport(const CuttingPlan& plan);
+
+// The report as a PDF file.
 // Throws UserError when the file cannot be written.
 void writeCuttingPlanPdf(const CuttingPlan& plan, const QString& fileName);
 

@@ -4,6 +4,8 @@
 #include <CoinMessageHandler.hpp>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <map>
 #include <numeric>
 
 namespace velaris::production {
@@ -187,6 +189,134 @@ std::vector<Pattern> firstFitDecreasing(const StockProblem& problem, std::vector
     return bars;
 }
 
+namespace {
+
+// Reachable sums of piece lengths as a bit set over 0..capacity.
+class SumSet {
+public:
+    explicit SumSet(int capacity) : bits_(size_t(capacity) / 64 + 1, 0), capacity_(capacity) { bits_[0] = 1; }
+    bool has(int sum) const { return sum >= 0 && sum <= capacity_ && (bits_[size_t(sum) / 64] >> (sum % 64)) & 1; }
+    // Adds `weight` to every sum: this | (this << weight), cut at the capacity.
+    void addWeight(int weight)
+    {
+        const size_t words = size_t(weight) / 64, shift = size_t(weight) % 64;
+        for (size_t i = bits_.size(); i-- > words;) {
+            std::uint64_t moved = bits_[i - words] << shift;
+            if (shift && i > words)
+                moved |= bits_[i - words - 1] >> (64 - shift);
+            bits_[i] |= moved;
+        }
+        const int extra = int(bits_.size()) * 64 - 1 - capacity_;
+        if (extra > 0)
+            bits_.back() &= ~std::uint64_t(0) >> extra;
+    }
+    int highest() const
+    {
+        for (size_t i = bits_.size(); i-- > 0;)
+            if (bits_[i])
+                return int(i * 64) + 63 - __builtin_clzll(bits_[i]);
+        return 0;
+    }
+
+private:
+    std::vector<std::uint64_t> bits_;
+    int capacity_;
+};
+
+} // namespace
+
+std::vector<Pattern> fillDecreasing(const StockProblem& problem)
+{
+    const size_t m = problem.size.size();
+    std::vector<int> order(m);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return problem.size[a] > problem.size[b]; });
+    std::vector<int> left = problem.demand;
+    std::vector<Pattern> bars;
+    struct Part {
+        int type, count, weight;
+    };
+    std::vector<Part> parts;
+    std::vector<SumSet> states;
+    for (size_t first = 0; first < m;) {
+        if (left[order[first]] == 0) {
+            ++first;
+            continue;
+        }
+        Pattern bar(m, 0);
+        const int longest = order[first];
+        ++bar[longest];
+        --left[longest];
+        const int room = problem.capacity - problem.size[longest];
+        // Fill the rest exactly if the pieces allow, longer pieces tried first.
+        parts.clear();
+        states.assign(1, SumSet(room));
+        for (size_t k = first; k < m && !states.back().has(room); ++k) {
+            const int j = order[k];
+            if (problem.size[j] > room)
+                continue;
+            int count = std::min(left[j], room / problem.size[j]);
+            for (int c = 1; count > 0 && !states.back().has(room); c *= 2) {
+                const int take = std::min(c, count);
+                parts.push_back({j, take, take * problem.size[j]});
+                states.push_back(states.back());
+                states.back().addWeight(take * problem.size[j]);
+                count -= take;
+            }
+        }
+        int sum = states.back().highest();
+        for (size_t i = parts.size(); i-- > 0 && sum > 0;)
+            if (!states[i].has(sum)) {
+                bar[parts[i].type] += parts[i].count;
+                left[parts[i].type] -= parts[i].count;
+                sum -= parts[i].weight;
+            }
+        bars.push_back(std::move(bar));
+    }
+    return bars;
+}
+
+StockProblem groupedDown(const StockProblem& problem, int groups)
+{
+    // Linear grouping: the pieces longest first in groups of equal count, each piece
+    // shortened to the shortest of its group. Any bar of the real pieces fits the
+    // shortened ones, so the grouped LP bounds the real one from below.
+    std::vector<int> pieces;
+    for (size_t j = 0; j < problem.size.size(); ++j)
+        pieces.insert(pieces.end(), size_t(problem.demand[j]), problem.size[j]);
+    std::sort(pieces.begin(), pieces.end(), std::greater<>());
+    const size_t per = (pieces.size() + size_t(groups) - 1) / size_t(groups);
+    std::map<int, int> demand;
+    for (size_t g = 0; g < pieces.size(); g += per) {
+        const size_t end = std::min(pieces.size(), g + per);
+        demand[pieces[end - 1]] += int(end - g);
+    }
+    StockProblem grouped;
+    grouped.capacity = problem.capacity;
+    for (const auto& [size, count] : demand) {
+        grouped.size.push_back(size);
+        grouped.demand.push_back(count);
+    }
+    return grouped;
+}
+
+double lpLowerBound(const StockProblem& problem, Deadline deadline)
+{
+    if (problem.size.empty())
+        return 0;
+    MasterLp master(problem);
+    for (size_t j = 0; j < problem.size.size(); ++j) {
+        Pattern p(problem.size.size(), 0);
+        p[j] = std::min(problem.demand[j], problem.capacity / problem.size[j]);
+        master.add(p);
+    }
+    for (const Pattern& p : firstFitDecreasing(problem))
+        master.add(p);
+    double bound = 0;
+    master.solve(problem.demand, deadline, bound);
+    return bound;
+}
+
 StockSolution solveCuttingStock(const StockProblem& problem, Deadline deadline)
 {
     const size_t m = problem.size.size();
@@ -229,7 +359,7 @@ StockSolution solveCuttingStock(const StockProblem& problem, Deadline deadline)
             break;
         master.setDemand(demand);
         double ignored = 0;
-        master.solve(demand, deadline, ignored, 0); // the columns so far suffice for the rest
+        master.solve(demand, deadline, ignored, 5); // a few new columns for what is left
     }
     StockProblem rest = problem;
     rest.demand = demand;

@@ -28,6 +28,16 @@ Pattern bestFill(const std::vector<int>& size, const std::vector<double>& value,
 // of `bars` with room, else a new bar. Returns all bars.
 std::vector<Pattern> firstFitDecreasing(const StockProblem& problem, std::vector<Pattern> bars = {});
 
+// Fill decreasing: each new bar takes the longest piece left and is filled up as far
+// as the other pieces allow, exactly by subset sums over the bar's room.
+std::vector<Pattern> fillDecreasing(const StockProblem& problem);
+
+// The same pieces in at most `groups` types, each group's pieces shortened to its
+// shortest: a smaller problem whose LP bound holds for this one.
+StockProblem groupedDown(const StockProblem& problem, int groups);
+// Farley's bound from column generation on the problem (valid at any stop).
+double lpLowerBound(const StockProblem& problem, Deadline deadline);
+
 struct StockSolution {
     std::vector<Pattern> bars;
     double lpBound = 0;    // a proven lower bound on the bars (Farley's)

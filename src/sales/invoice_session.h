@@ -154,6 +154,15 @@ public:
     double paidBase() const; // Σ Amnt / Ratio
     QString paymentsText() const;
 
+    // --- Attached documents.
+    std::vector<AttachmentRow> attachments() const;
+    // The common templates offered: Def above 0, not hidden, of the central department.
+    std::vector<TemplateRow> templates() const;
+    // Attaches a template as the next document number; returns the number.
+    int attachTemplate(int docNo, int docDepNo);
+    // Deletes an attachment with its parameter rows.
+    void deleteAttachment(int dNo);
+
     // --- States.
     // Asks "Переместить этот счет в постоянные?" for a temporary invoice; Yes gives it
     // the department's next shown number and today's date. Returns whether it moved.

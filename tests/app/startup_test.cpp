@@ -4,6 +4,7 @@
 // menus; a second start with "-B" makes the backup and ends without log-on.
 #include "app/main_form.h"
 #include "app/logon_dialog.h"
+#include "app/app_info.h"
 #include "app/startup.h"
 
 #include "db/backup.h"
@@ -102,6 +103,8 @@ TEST(Startup, NewMachineCreatesTheDatabaseLogsOnAndBacksUp)
         User user;
         EXPECT_EQ(runDesktop({}), 0);
         EXPECT_EQ(user.databaseDialogs, 1);
+        // The desktop appends a display name to every title: the program's must not be it.
+        EXPECT_NE(QGuiApplication::applicationDisplayName(), applicationTitle());
         EXPECT_EQ(user.logOns, 1);
         EXPECT_TRUE(user.sawMainWindow);
         EXPECT_FALSE(user.mainWindow.isNull());

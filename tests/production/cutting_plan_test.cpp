@@ -40,10 +40,20 @@ TEST(CuttingPlan, FindsTheOptimumWhereFirstFitDecreasingDoesNot)
     const CuttingPlan plan = planCutting({j}, noLoss());
     const ArticlePlan& a = plan.articles[0];
     EXPECT_EQ(a.newBars, 2);
-    EXPECT_TRUE(a.lpSolved);
-    EXPECT_EQ(a.lpRounded(), 2);
     EXPECT_EQ(a.simpleBound, 2);
     EXPECT_NEAR(plan.wasteLength(), 0, 1e-9);
+}
+
+TEST(CuttingPlan, TheLpBoundIsStrongerThanTheLength)
+{
+    // Seven pieces of 3100 fill four bars by length, but no bar holds two: seven, and
+    // the LP knows it.
+    const CuttingPlan plan = planCutting({job(std::vector<double>(7, 3100))}, noLoss());
+    const ArticlePlan& a = plan.articles[0];
+    EXPECT_EQ(a.simpleBound, 4);
+    EXPECT_TRUE(a.lpSolved);
+    EXPECT_EQ(a.lpRounded(), 7);
+    EXPECT_EQ(a.newBars, 7);
 }
 
 TEST(CuttingPlan, KerfAndTrimTakeTheirShare)
@@ -124,7 +134,6 @@ TEST(CuttingPlan, EveryPieceOfARandomJobInExactlyOneBar)
             EXPECT_LE(used, bar.length + 1e-9);
         }
         EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), long(seen.size())) << p.artikl.toStdString();
-        EXPECT_TRUE(p.lpSolved);
         EXPECT_GE(p.newBars, p.lpRounded());
         EXPECT_LE(p.newBars, p.lpRounded() + 1);
     }

@@ -37,6 +37,7 @@ namespace {
 constexpr int DragThreshold = 5;
 constexpr int MotionIntervalMs = 100;
 const QString LayoutName = QStringLiteral("OrderForm");
+const QSize MinEditorSize(320, 240);
 
 QMdiSubWindow* subWindowOf(QWidget* w) { return w ? qobject_cast<QMdiSubWindow*>(w->parentWidget()) : nullptr; }
 
@@ -128,10 +129,16 @@ TOrderForm* TOrderForm::OpenEditor(QMdiArea* area, db::TMainData& data, int invN
     if (area != nullptr && !silent) {
         sub = addChild ? addChild(w) : area->addSubWindow(w);
         sub->setAttribute(Qt::WA_DeleteOnClose);
-        if (const auto layout = data.restoreLayout(LayoutName, {})) {
-            sub->setGeometry(layout->left, layout->top, layout->width, layout->height);
+        // The last editor's place, unless it was too small to show a product; else the
+        // whole work area of the main window.
+        const QRect work = area->viewport()->rect();
+        const auto layout = data.restoreLayout(LayoutName, {});
+        if (layout && layout->width >= MinEditorSize.width() && layout->height >= MinEditorSize.height()) {
+            sub->setGeometry(QRect(layout->left, layout->top, layout->width, layout->height).intersected(work));
             if (layout->maximized)
                 sub->setWindowState(Qt::WindowMaximized);
+        } else {
+            sub->setGeometry(work);
         }
         QObject::connect(area, &QMdiArea::subWindowActivated, w,
                          [w, sub](QMdiSubWindow* active) { w->activated(active == sub); });

@@ -3,14 +3,19 @@
 // of its dialogs open the main window's help.
 #include <QAction>
 #include <QComboBox>
-#include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include "app/help.h"
+#include "app/help_window.h"
 #include "app/main_form.h"
 #include "db/engine.h"
 #include "platform/registry.h"
@@ -109,25 +114,126 @@ TEST_P(MainWindowEditorTest, TheDatabaseCheckWaitsForClosedDocumentsAndTheEditor
     EXPECT_TRUE(messages.shown.filter(QStringLiteral("Проверено таблиц")).front().contains(QStringLiteral("Все таблицы в порядке")));
 }
 
+TEST_P(MainWindowEditorTest, ANewEditorFillsTheWorkAreaAndTheWindowMenuRestoresIt)
+{
+    ASSERT_TRUE(data.loadRights());
+    app::TMainForm form(data);
+    form.updateCommands();
+    form.resize(1100, 850);
+    form.show();
+    QCoreApplication::processEvents(); // the main window's layout settles first, as on a desktop
+    // The place an earlier editor was closed at, as small as the old child windows.
+    db::WindowLayout tiny;
+    tiny.width = 120;
+    tiny.height = 95;
+    data.saveLayout(QStringLiteral("OrderForm"), tiny);
+    answerNewProduct();
+    form.findAction(QStringLiteral("Нов.изделие"))->trigger();
+    ASSERT_EQ(form.mdiArea()->subWindowList().size(), 1);
+    QMdiSubWindow* sub = form.mdiArea()->subWindowList().front();
+    auto* f = qobject_cast<ui::TOrderForm*>(sub->widget());
+    ASSERT_NE(f, nullptr);
+    QCoreApplication::processEvents();
+    const QSize area = form.mdiArea()->viewport()->size();
+    EXPECT_GE(sub->width(), area.width() - 2) << sub->width() << " of " << area.width();
+    EXPECT_GE(sub->height(), area.height() - 2) << sub->height() << " of " << area.height();
+    EXPECT_EQ(sub->windowTitle(), QStringLiteral("Новое ОКНО"));
+    if (const QString dir = qEnvironmentVariable("VELARIS_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        paint(f);
+        form.grab().save(QDir(dir).filePath(QStringLiteral("editor_first_open.png")));
+    }
+
+    // Minimised, then chosen in "&Окна": it comes back at its size.
+    sub->showMinimized();
+    QMenu* windows = form.findMenu(QStringLiteral("&Окна"));
+    ASSERT_NE(windows, nullptr);
+    emit windows->aboutToShow();
+    QAction* entry = nullptr;
+    for (QAction* a : windows->actions())
+        if (a->text().endsWith(QStringLiteral("Новое ОКНО")))
+            entry = a;
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    EXPECT_FALSE(sub->isMinimized());
+    EXPECT_GE(sub->width(), area.width() - 2);
+
+    // Stored in a new invoice, the product's window says its number.
+    script.on(QStringLiteral("Сохранение изделия"), [](QDialog& d) { return clickButton(d, "NewInvoiceButton"); });
+    script.on(QStringLiteral("Расчет изделий"), [](QDialog& d) {
+        clickButton(d, "RunButton");
+        d.accept();
+        return d.result();
+    });
+    form.findAction(QStringLiteral("Расчет изделия"))->trigger();
+    ASSERT_GT(f->OrdNo, 0) << messages.shown.join('\n').toStdString();
+    EXPECT_EQ(sub->windowTitle().toStdString(),
+              QStringLiteral("Изделие №%1 по счету №%2 отдел №%3").arg(f->OrdNo).arg(f->InvNo).arg(f->DepNo).toStdString());
+    f->Editor().Modified = false;
+}
+
 TEST_P(MainWindowEditorTest, DialogHelpOpensTheMainWindowsHelpContents)
 {
     QTemporaryDir help;
     QFile index(help.filePath(QStringLiteral("index.html")));
     ASSERT_TRUE(index.open(QIODevice::WriteOnly));
-    index.write("<html><body>Velaris</body></html>");
+    index.write("<html><body><h1>Velaris</h1></body></html>");
     index.close();
     qputenv("VELARIS_HELP_DIR", help.path().toUtf8());
-    // The page goes to this browser instead of the desktop's.
-    QTextBrowser browser;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &browser, "setSource");
     {
         app::TMainForm form(data);
         EXPECT_TRUE(openHelpContents());
-        EXPECT_EQ(browser.source().toLocalFile(), help.filePath(QStringLiteral("index.html")));
+        ASSERT_NE(app::helpWindow(), nullptr);
+        EXPECT_TRUE(app::helpWindow()->isVisible());
+        EXPECT_EQ(app::helpWindow()->browser()->source().toLocalFile(), help.filePath(QStringLiteral("index.html")));
     }
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     qunsetenv("VELARIS_HELP_DIR");
+    EXPECT_EQ(app::helpWindow(), nullptr) << "the help window goes with the main window";
     EXPECT_FALSE(openHelpContents()) << "a closed main window leaves no help behind";
+}
+
+TEST_P(MainWindowEditorTest, F1ShowsTheHelpWindowWithItsContentsAndHistory)
+{
+    qputenv("VELARIS_HELP_DIR", QByteArray(VELARIS_SOURCE_DIR) + "/share/help");
+    app::TMainForm form(data);
+    form.show();
+    QAction* f1 = nullptr;
+    for (QAction* a : form.findChildren<QAction*>())
+        if (a->shortcut() == QKeySequence(Qt::Key_F1))
+            f1 = a;
+    ASSERT_NE(f1, nullptr);
+    f1->trigger();
+    app::THelpWindow* w = app::helpWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->browser()->toPlainText().contains(QStringLiteral("Запуск и вход")));
+    EXPECT_FALSE(w->backAction()->isEnabled());
+
+    // The contents: the pages, and the index's sections beneath it.
+    QTreeWidget* contents = w->contents();
+    ASSERT_GE(contents->topLevelItemCount(), 3);
+    QTreeWidgetItem* first = contents->topLevelItem(0);
+    EXPECT_EQ(first->data(0, Qt::UserRole).toString(), QStringLiteral("index.html"));
+    ASSERT_GT(first->childCount(), 0);
+    QTreeWidgetItem* search = nullptr;
+    for (int i = 0; i < contents->topLevelItemCount(); ++i)
+        if (contents->topLevelItem(i)->data(0, Qt::UserRole).toString() == QStringLiteral("search.html"))
+            search = contents->topLevelItem(i);
+    ASSERT_NE(search, nullptr);
+    emit contents->itemClicked(search, 0);
+    EXPECT_TRUE(w->browser()->toPlainText().contains(QStringLiteral("Поиск по помощи")));
+    EXPECT_TRUE(w->backAction()->isEnabled());
+
+    w->backAction()->trigger();
+    EXPECT_TRUE(w->browser()->toPlainText().contains(QStringLiteral("Запуск и вход")));
+    EXPECT_TRUE(w->forwardAction()->isEnabled());
+    w->forwardAction()->trigger();
+    EXPECT_TRUE(w->browser()->toPlainText().contains(QStringLiteral("Поиск по помощи")));
+
+    if (const QString dir = qEnvironmentVariable("VELARIS_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        w->backAction()->trigger();
+        w->grab().save(QDir(dir).filePath(QStringLiteral("help_window.png")));
+    }
+    qunsetenv("VELARIS_HELP_DIR");
 }
 
 INSTANTIATE_DB_SUITE(MainWindowEditorTest);
