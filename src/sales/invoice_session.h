@@ -117,6 +117,9 @@ public:
     // Deletes a product with its construction, logs it and renumbers the rest (the
     // question "Удалить запись?" is the caller's). Returns whether it was deleted.
     bool deleteProduct(int ordNo);
+    // Once the invoice has a product, the holder row's accessories move to the first
+    // product and the holder row goes (logged as a deleted product 0).
+    void adoptHolderRow();
     // Gives the products the numbers 1, 2, 3 … in their order, in one transaction
     // over the construction and specification tables. Refused while an editor of
     // the invoice is open. Returns whether numbers changed.
@@ -183,7 +186,6 @@ private:
     // Writes one column of the invoice row with LastUpd = now.
     void writeColumn(const char* column, const QVariant& value);
     void touchProduct(int ordNo);
-    void adoptHolderRow();
     void dropEmptyHolderRow();
     double totalBeforeAbsoluteDiscount() const;
 

@@ -1,14 +1,13 @@
 // velaris-cli invoice and invoice-new end to end on both drivers: a new invoice holding
 // two calculated demo products prints its number, totals and rows as JSON.
-#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <cmath>
 #include <gtest/gtest.h>
 
 #include "calc/product_calculation.h"
+#include "support/cli_run.h"
 #include "support/db_fixture.h"
 #include "support/demo_fixture.h"
 
@@ -16,35 +15,13 @@ using namespace velaris;
 
 namespace {
 
-class InvoiceCliTest : public test::DbTest {
-protected:
-    QString dbArgument() const
-    {
-        if (isLocal())
-            return databaseDirectory();
-        return QStringLiteral("postgresql://%1@%2:%3/%4")
-            .arg(target().user, target().host())
-            .arg(target().port())
-            .arg(target().databaseName());
-    }
-    struct Result {
-        int code;
-        QString out, err;
-    };
-    Result cli(const QStringList& args)
-    {
-        QProcess p;
-        p.start(QCoreApplication::applicationDirPath() + "/velaris-cli", args);
-        p.waitForFinished(60000);
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-    }
-};
+using InvoiceCliTest = test::DbTest;
 
 VELARIS_DB_TEST_P(InvoiceCliTest, PrintsTheTotalsOfAnInvoiceOfDemoProducts)
 {
     createSchema();
     test::DemoProducts demo(engine());
-    const Result made = cli({"invoice-new", "--db", dbArgument(), "--department", "1", "--kind", "1"});
+    const test::CliRun made = test::runCli({"invoice-new", "--db", databaseArgument(), "--department", "1", "--kind", "1"});
     ASSERT_EQ(made.code, 0) << made.err.toStdString();
     const int inv = made.out.trimmed().toInt();
     ASSERT_EQ(inv, 1);
@@ -62,7 +39,7 @@ VELARIS_DB_TEST_P(InvoiceCliTest, PrintsTheTotalsOfAnInvoiceOfDemoProducts)
     }
     engine().exec("UPDATE Invoices SET DiscountPcnt=10 WHERE InvNum=1 AND Department=1");
 
-    const Result shown = cli({"invoice", "--db", dbArgument(), "--invoice", "1", "--department", "1"});
+    const test::CliRun shown = test::runCli({"invoice", "--db", databaseArgument(), "--invoice", "1", "--department", "1"});
     ASSERT_EQ(shown.code, 0) << shown.err.toStdString();
     const QJsonObject json = QJsonDocument::fromJson(shown.out.toUtf8()).object();
     EXPECT_EQ(json["number"].toString(), QStringLiteral("Вр. 1"));
@@ -77,7 +54,7 @@ VELARIS_DB_TEST_P(InvoiceCliTest, PrintsTheTotalsOfAnInvoiceOfDemoProducts)
     EXPECT_EQ(products[1].toObject()["OrdNo"].toInt(), 2);
     EXPECT_EQ(engine().scalar("SELECT COUNT(*) FROM TblUss").toInt(), 0); // the lock went with the tool
 
-    const Result missing = cli({"invoice", "--db", dbArgument(), "--invoice", "7", "--department", "1"});
+    const test::CliRun missing = test::runCli({"invoice", "--db", databaseArgument(), "--invoice", "7", "--department", "1"});
     EXPECT_NE(missing.code, 0);
     EXPECT_TRUE(missing.err.contains(QStringLiteral("Счет не найден!"))) << missing.err.toStdString();
 }

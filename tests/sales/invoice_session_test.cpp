@@ -3,6 +3,7 @@
 #include <QDate>
 #include <gtest/gtest.h>
 
+#include "calc/pricing.h"
 #include "db/deletes.h"
 #include "platform/user_error.h"
 #include "sales/sales_fixture.h"
@@ -383,6 +384,26 @@ VELARIS_DB_TEST_P(InvoiceSessionTest, DeletingATemporaryInvoiceLogsItAndItsProdu
     setInvoice(paid, "Paid", 1);
     EXPECT_FALSE(open(paid)->deleteInvoice());
     EXPECT_TRUE(messages.shown.contains(QStringLiteral("Нельзя удалить оплаченный счет")));
+}
+
+VELARIS_DB_TEST_P(InvoiceSessionTest, ChangesOfTheInvoiceRowNeverWriteBackAnOldAmount)
+{
+    prepare();
+    const int inv = newInvoice();
+    auto session = open(inv);
+    ASSERT_TRUE(session);
+    EXPECT_EQ(session->row().Amount, 0);
+    // Meanwhile a calculation stores a product and the amount (another connection).
+    addProduct(inv, 1, 1, 500);
+    calc::InvoiceAmount(engine(), inv, 1, 2);
+    ASSERT_EQ(storedAmount(inv), 500);
+    session->setNote(QStringLiteral("Позвонить после 18:00"));
+    session->setValidDays(5);
+    session->setContractNumber(QStringLiteral("Д-17"));
+    session->setNonCash(true);
+    EXPECT_EQ(storedAmount(inv), 500);
+    EXPECT_EQ(session->row().Amount, 500);
+    EXPECT_EQ(session->caption(), QStringLiteral("Контракт Д-17 Счет №Вр. %1 Отдел №1").arg(inv));
 }
 
 } // namespace

@@ -27,6 +27,7 @@
 #include "calc/product_events.h"
 #include "construction/ui/order_form.h"
 #include "db/engine.h"
+#include "documents/ui/print_choice_dialog.h"
 #include "db/main_data.h"
 #include "platform/messages.h"
 #include "sales/ui/clients_form.h"
@@ -193,7 +194,11 @@ TInvoiceForm::TInvoiceForm(db::TMainData& data, QMdiArea* area, std::unique_ptr<
     // A calculation stored a product of this invoice: its price and the amount are new.
     connect(&calc::ProductEvents::instance(), &calc::ProductEvents::productStored, this, [this](int inv, int dep, int) {
         if (session_ && SameInvoice(inv, dep))
-            act([this] { session_->reload(); });
+            act([this] {
+                session_->reload();
+                if (!session_->readOnly())
+                    session_->adoptHolderRow();
+            });
     });
 }
 
@@ -364,8 +369,10 @@ void TInvoiceForm::NewProduct()
     int ord = 0;
     if (!act([&] { ord = session_->newProduct(); }))
         return;
-    TOrderForm::OpenEditor(area_, data_, session_->invNum(), session_->row().InvN, session_->department(), ord, false,
-                           session_->row().ContNo);
+    // A new product whose first frame is cancelled leaves no empty row behind.
+    if (!TOrderForm::OpenEditor(area_, data_, session_->invNum(), session_->row().InvN, session_->department(), ord,
+                                false, session_->row().ContNo))
+        act([&] { session_->deleteProduct(ord); });
     Refresh();
 }
 
@@ -646,11 +653,20 @@ QWidget* TInvoiceForm::buildDocuments()
         if (row >= 0 && data_.messages().askYesNo(QStringLiteral("Удалить запись?")))
             act([&] { session_->deleteAttachment(documents_->item(row, 0)->text().toInt()); });
     }));
-    // Editing and printing the documents come with the document editor.
+    // Editing an attachment's text comes with the document editor.
     buttons->addWidget(button(QStringLiteral("Редактировать документ"), this,
                               [this] { data_.messages().inform(QStringLiteral("Функция пока недоступна")); }));
-    buttons->addWidget(button(QStringLiteral("Печать"), this,
-                              [this] { data_.messages().inform(QStringLiteral("Функция пока недоступна")); }));
+    buttons->addWidget(button(QStringLiteral("Печать"), this, [this] {
+        documents::PrintContext context;
+        context.department = session_->department();
+        context.InvNum = session_->invNum();
+        for (const sales::ProductRow& p : session_->products())
+            context.products.push_back({session_->invNum(), session_->department(), p.OrdNo});
+        app::guarded(data_.messages(), [&] {
+            documents::TPrintChDlg dialog(data_.engine(), data_.messages(), context, this);
+            dialog.exec();
+        });
+    }));
     buttons->addStretch();
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(documents_, 1);

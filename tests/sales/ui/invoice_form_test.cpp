@@ -153,6 +153,31 @@ VELARIS_DB_TEST_P(InvoiceFormTest, CurrencyAccessoryWorkAndClosing)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Invoices WHERE InvNum=:i"), {{QStringLiteral("i"), inv}}), 1);
 }
 
+// A calculation that stores a product of an open invoice refreshes its window.
+VELARIS_DB_TEST_P(InvoiceFormTest, AStoredCalculationRefreshesTheOpenWindow)
+{
+    prepare();
+    DemoProducts demo(engine());
+    const int inv = newInvoice();
+    QMdiArea area;
+    ui::TInvoiceForm* form = ui::TInvoiceForm::Open(&area, data, inv, 1);
+    ASSERT_NE(form, nullptr);
+    auto* products = child<QTableWidget>(form, "products");
+    auto* amount = child<QLabel>(form, "amount");
+    EXPECT_EQ(products->rowCount(), 0);
+    const QString before = amount->text();
+
+    calc::CalcReporter reporter;
+    calc::ProductKey key{inv, 1, 0};
+    ASSERT_TRUE(calc::CalculateProduct(engine(), *demo.named(QStringLiteral("Глухое окно")), key, {true, false, false},
+                                       reporter)
+                    .ok);
+    EXPECT_EQ(products->rowCount(), 1);
+    EXPECT_NE(amount->text(), before);
+    EXPECT_TRUE(amount->text().startsWith(sales::amountText(storedAmount(inv), 2))) << amount->text().toStdString();
+    messages.script({false});
+}
+
 } // namespace
 
 INSTANTIATE_DB_SUITE(InvoiceFormTest);
