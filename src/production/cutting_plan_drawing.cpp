@@ -21,6 +21,9 @@ QString mm(double v) { return russian.toString(v, 'f', std::abs(v - std::round(v
 
 QString productName(const TProductKey& p) { return QStringLiteral("%1/%2/%3").arg(p.InvNo).arg(p.DepNo).arg(p.OrdNo); }
 
+// Offcuts from stock come first in an article's bars; new bars are numbered after them.
+int fromStock(const ArticlePlan& article) { return int(article.bars.size()) - article.newBars; }
+
 void setFont(QPainter& painter, double unit, double size, bool bold = false)
 {
     QFont font(QStringLiteral("DejaVu Sans"));
@@ -70,7 +73,8 @@ void paintBar(QPainter& painter, const QRectF& rect, const CuttingPlan& plan, co
     setFont(painter, unit, 2.8, true);
     painter.setPen(Qt::black);
     painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter,
-                     bar.offcut >= 0 ? QStringLiteral("ост. %1").arg(row.bar + 1) : QString::number(row.bar + 1));
+                     bar.offcut >= 0 ? QStringLiteral("ост. %1").arg(row.bar + 1)
+                                     : QString::number(row.bar + 1 - fromStock(article)));
     // The longest bar of the article fills the width, so all are to one scale.
     const double full = rect.width() - label.width();
     const double scale = full / std::max(article.barLength, bar.length);
@@ -144,10 +148,10 @@ double wastePercent(const CuttingPlan& plan)
 QString articleSummary(const CuttingPlan& plan, int article)
 {
     const ArticlePlan& a = plan.articles[article];
-    const int fromStock = int(a.bars.size()) - a.newBars;
+    const int stock = fromStock(a);
     QString text = QStringLiteral("%1, хлыст %2 мм: новых хлыстов %3").arg(a.artikl, mm(a.barLength)).arg(a.newBars);
-    if (fromStock > 0)
-        text += QStringLiteral(", обрезков со склада %1").arg(fromStock);
+    if (stock > 0)
+        text += QStringLiteral(", обрезков со склада %1").arg(stock);
     text += QStringLiteral(" (нижняя граница %1, граница ЛП %2)").arg(a.simpleBound).arg(a.lpRounded());
     double length = 0;
     for (const CutBar& b : a.bars)

@@ -73,6 +73,22 @@ VELARIS_DB_TEST_P(CuttingCliTest, PlanAndTaskInPlanOrder)
         pieces += bar.toObject()["pieces"].toArray().size();
     EXPECT_EQ(pieces, 4);
 
+    // An offcut in stock takes the 2900 pieces of one bar's worth first.
+    const QString offcuts = dir.filePath("offcuts.txt");
+    {
+        QFile f(offcuts);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("KV70-R;3000\n");
+    }
+    const Result stock = cli({"cutting", "--db", dbArgument(), "--made", "4", "--offcuts", offcuts, "--json"});
+    ASSERT_EQ(stock.code, 0) << stock.err.toStdString();
+    const QJsonObject withStock =
+        QJsonDocument::fromJson(stock.out.toUtf8()).object()["articles"].toArray()[0].toObject();
+    const QJsonObject first = withStock["bars"].toArray()[0].toObject();
+    EXPECT_TRUE(first["fromStock"].toBool());
+    EXPECT_EQ(first["pieces"].toArray()[0].toObject()["length"].toDouble(), 2900);
+    EXPECT_EQ(withStock["newBars"].toInt(), 2); // 3000 + 2900 + 3000 on two new bars
+
     const QString pdf = dir.filePath("plan.pdf");
     ASSERT_EQ(cli({"cutting", "--db", dbArgument(), "--products", "5/1/1,6/1/1", "--pdf", pdf}).code, 0);
     QFile pdfFile(pdf);

@@ -54,6 +54,14 @@ TEST(CuttingPlan, TheLpBoundIsStrongerThanTheLength)
     EXPECT_TRUE(a.lpSolved);
     EXPECT_EQ(a.lpRounded(), 7);
     EXPECT_EQ(a.newBars, 7);
+
+    // At the time limit the plan so far stands, its bound weaker but still a bound.
+    CuttingSettings hurried = noLoss();
+    hurried.timeLimitMs = 0;
+    const CuttingPlan quick = planCutting({job(std::vector<double>(7, 3100))}, hurried);
+    EXPECT_TRUE(quick.timedOut);
+    EXPECT_EQ(quick.articles[0].newBars, 7);
+    EXPECT_LE(quick.articles[0].lpBound, 7 + 1e-9);
 }
 
 TEST(CuttingPlan, KerfAndTrimTakeTheirShare)
