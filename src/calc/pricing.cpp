@@ -257,12 +257,15 @@ InvoiceTotals invoiceTotals(db::Engine& engine, int invNo, int depNo, int prec)
     auto R = [prec](double x) { return RoundTo(x, prec); };
 
     QSqlQuery items = engine.query(
-        QStringLiteral("SELECT Qty, Price, S FROM InvSpec WHERE (InvNum=:InvNo) AND (Department=:DepNo)"), inv);
+        QStringLiteral("SELECT Qty, Price, S, OrdNo FROM InvSpec WHERE (InvNum=:InvNo) AND (Department=:DepNo)"), inv);
     while (items.next()) {
         const double qty = items.value(0).toDouble();
         t.P += R(qty * items.value(1).toDouble());
-        t.productQty += qty;
-        t.productArea += items.value(2).toDouble() * qty;
+        // The holder row of accessories is no product.
+        if (items.value(3).toInt() != 0) {
+            t.productQty += qty;
+            t.productArea += items.value(2).toDouble() * qty;
+        }
     }
 
     std::vector<PricedGroup> accessories;

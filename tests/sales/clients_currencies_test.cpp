@@ -45,12 +45,7 @@ VELARIS_DB_TEST_P(ClientsTest, NumbersPerDepartmentAndNeverAgainAfterADeletion)
     EXPECT_FALSE(foreign.editable());
     sales::ClientRow changed = *foreign.find(1);
     changed.ClName = QStringLiteral("Чужой");
-    try {
-        foreign.store(changed);
-        ADD_FAILURE() << "stored";
-    } catch (const UserError& e) {
-        EXPECT_EQ(e.text(), QStringLiteral("Нельзя изменить клиента другого отдела"));
-    }
+    expectRefused([&] { foreign.store(changed); }, "Нельзя изменить клиента другого отдела");
     EXPECT_EQ(foreign.find(1)->ClName, QStringLiteral("Окна Юг"));
 }
 

@@ -114,6 +114,7 @@ VELARIS_DB_TEST_P(InvoiceSessionTest, HolderRowAppearsAndMovesToTheFirstProduct)
     EXPECT_TRUE(session->products().empty());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM InvSpec WHERE InvNum=:i AND OrdNo=0"), {{QStringLiteral("i"), inv}}), 1);
     EXPECT_EQ(session->totals().A, 50);
+    EXPECT_EQ(session->totals().productQty, 0); // the holder row is no product
 
     EXPECT_EQ(session->newProduct(), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM InvSpec WHERE InvNum=:i AND OrdNo=0"), {{QStringLiteral("i"), inv}}), 0);
@@ -170,12 +171,7 @@ VELARIS_DB_TEST_P(InvoiceSessionTest, AccessoryUnitRulesAndDuplicates)
         a.Len = c.len;
         a.Width = c.width;
         if (c.refusal) {
-            try {
-                session->storeAccessory(a);
-                ADD_FAILURE() << "stored";
-            } catch (const UserError& e) {
-                EXPECT_EQ(e.text(), QString::fromUtf8(c.refusal));
-            }
+            expectRefused([&] { session->storeAccessory(a); }, c.refusal);
         } else {
             session->storeAccessory(a);
             EXPECT_DOUBLE_EQ(a.Sqr, c.sqr);
@@ -307,12 +303,7 @@ VELARIS_DB_TEST_P(InvoiceSessionTest, PaymentsTakeTheInvoiceRateAndRefuseRateZer
     sales::PaymentRow bad = session->newPayment();
     bad.PDate = bad.PDate.addSecs(1);
     bad.Ratio = 0;
-    try {
-        session->storePayment(bad);
-        ADD_FAILURE() << "stored";
-    } catch (const UserError& e) {
-        EXPECT_EQ(e.text(), QStringLiteral("Курс должен быть больше нуля"));
-    }
+    expectRefused([&] { session->storePayment(bad); }, "Курс должен быть больше нуля");
     sales::PaymentRow dollars = bad;
     dollars.Curency = 2;
     dollars.Ratio = 7; // the base currency is always at rate 1
@@ -333,24 +324,16 @@ VELARIS_DB_TEST_P(InvoiceSessionTest, RefusedInputsLeaveTheInvoiceAsItWas)
     auto session = open(inv);
     session->setCurrency(3);
     session->recomputeAmount();
-    auto refused = [&](const std::function<void()>& change, const char* text) {
-        try {
-            change();
-            ADD_FAILURE() << "accepted: " << text;
-        } catch (const UserError& e) {
-            EXPECT_EQ(e.text(), QString::fromUtf8(text));
-        }
-    };
-    refused([&] { session->setDiscountPcnt(120); }, "Скидка должна быть от 0 до 100 %");
-    refused([&] { session->setItemDiscount(-5); }, "Скидка должна быть от 0 до 100 %");
-    refused([&] { session->setDopDiscount(101); }, "Скидка должна быть от 0 до 100 %");
-    refused([&] { session->setDiscountAbs(100.01); }, "Скидка не может быть больше суммы счета");
-    refused([&] { session->setRatio(0); }, "Курс должен быть больше нуля");
-    refused([&] { session->setRatio(-2); }, "Курс должен быть больше нуля");
-    refused([&] { session->setProductQty(1, 0); }, "Введите количество");
-    refused([&] { session->storeWork({}); }, "Введите название работы");
+    expectRefused([&] { session->setDiscountPcnt(120); }, "Скидка должна быть от 0 до 100 %");
+    expectRefused([&] { session->setItemDiscount(-5); }, "Скидка должна быть от 0 до 100 %");
+    expectRefused([&] { session->setDopDiscount(101); }, "Скидка должна быть от 0 до 100 %");
+    expectRefused([&] { session->setDiscountAbs(100.01); }, "Скидка не может быть больше суммы счета");
+    expectRefused([&] { session->setRatio(0); }, "Курс должен быть больше нуля");
+    expectRefused([&] { session->setRatio(-2); }, "Курс должен быть больше нуля");
+    expectRefused([&] { session->setProductQty(1, 0); }, "Введите количество");
+    expectRefused([&] { session->storeWork({}); }, "Введите название работы");
     session->storeWork({QStringLiteral("Монтаж"), 10, 0, 0});
-    refused([&] { session->storeWork({QStringLiteral("Монтаж"), 0, 5, 0}); }, "Такая работа уже есть в списке");
+    expectRefused([&] { session->storeWork({QStringLiteral("Монтаж"), 0, 5, 0}); }, "Такая работа уже есть в списке");
     EXPECT_EQ(storedAmount(inv), 110);
     EXPECT_EQ(session->row().Ratio, 1);
     session->setDiscountAbs(110);

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QDateTime>
+#include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <set>
 #include <tuple>
@@ -11,10 +13,22 @@
 #include "db/main_data.h"
 #include "db/settings.h"
 #include "platform/messages.h"
+#include "platform/user_error.h"
 #include "sales/invoice_session.h"
 #include "support/db_fixture.h"
 
 namespace velaris::test {
+
+// The change is refused with exactly this text.
+inline void expectRefused(const std::function<void()>& change, const char* text)
+{
+    try {
+        change();
+        ADD_FAILURE() << "accepted, expected: " << text;
+    } catch (const UserError& e) {
+        EXPECT_EQ(e.text(), QString::fromUtf8(text));
+    }
+}
 
 // Editor windows a test opens and closes by hand.
 class FakeWindows : public sales::InvoiceWindows {
