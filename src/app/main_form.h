@@ -2,7 +2,7 @@
 // main and editor toolbars, the rights rules of its commands and the orderly end.
 #pragma once
 
-#include "app/editor_commands.h"
+#include "construction/ui/editor_commands.h"
 #include "app/responsive_wait.h"
 #include "app/start_switches.h"
 

@@ -14,7 +14,7 @@
 namespace velaris {
 
 // Where a walk along an element may stop: a joint point with its joint.
-struct TStop {
+struct WalkStop {
     TRealPoint P;
     double Param = 0; // distance along the element from P1
     TJoint* Joint = nullptr;
@@ -25,17 +25,17 @@ struct TStop {
 
 // A stretch of an element (by distance along it, grown by GeomEps) that a sash lies
 // along on the side walked in one direction: it belongs to the sash's opening.
-struct TSashSpan {
+struct SashSpan {
     double Lo = 0, Hi = 0;
 };
 
 // What a fill generation pass knows of one profile: the points of its confirmed joints
 // with other profiles, in the order of the joints (a point joint's point, an overlap's
 // two ends, a full circle's start and end), and the stretches sashes cover.
-struct TWalkedElement {
+struct WalkedElement {
     double Length = 0;
-    std::vector<TStop> Stops;
-    std::vector<TSashSpan> Spans[2]; // by walking direction
+    std::vector<WalkStop> Stops;
+    std::vector<SashSpan> Spans[2]; // by walking direction
 };
 
 // Distance along e from P1 to p (p on e), and e's whole length.
@@ -44,12 +44,12 @@ double LengthOf(const TElement& e);
 
 // The state of one fill generation pass. The joints between profiles do not move while
 // the fills are traced, so each profile's stops are measured once.
-struct TFillContext {
-    explicit TFillContext(TIzdData& izd);
+struct FillContext {
+    explicit FillContext(TIzdData& izd);
 
     // What the pass knows of e; none for an element without joints or made during the
     // pass (a new fill).
-    const TWalkedElement* walkedOf(const TElement& e) const
+    const WalkedElement* walkedOf(const TElement& e) const
     {
         const auto found = walked.find(&e);
         return found != walked.end() ? &found->second : nullptr;
@@ -59,7 +59,7 @@ struct TFillContext {
     const std::vector<TJoint*>& oldJointsOf(const TElement& fill) const;
 
     TIzdData& izd;
-    std::unordered_map<const TElement*, TWalkedElement> walked;
+    std::unordered_map<const TElement*, WalkedElement> walked;
     std::unordered_map<const TElement*, std::vector<TJoint*>> oldJoints;
     // The first fill that could not be made (no fill article in the profile system).
     std::optional<UserError> failure;
@@ -70,9 +70,9 @@ struct TFillContext {
 // Traces the opening on the right of e from p walking in direction dir into `opening`,
 // as TraceOpening does; false when the walk does not close. With `pending`, made joints
 // stay in the opening until PlaceIn decides on them.
-bool TraceIn(TFillContext& ctx, TOpening& opening, TElement& e, TRealPoint p, int dir, bool makeJoints,
+bool TraceIn(FillContext& ctx, TOpening& opening, TElement& e, TRealPoint p, int dir, bool makeJoints,
              bool pending = false);
-TElement* PlaceIn(TFillContext& ctx, TOpening& opening);
+TElement* PlaceIn(FillContext& ctx, TOpening& opening);
 // Glass corners of the fill from its joints (see GlassCorners).
 bool CornersOf(TIzdData& izd, TElement& fill, const std::vector<TJoint*>& joints);
 

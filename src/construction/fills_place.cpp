@@ -16,9 +16,9 @@ namespace {
 
 constexpr int MaxStretches = 30;
 
-bool covered(const std::vector<TSashSpan>& spans, double u0, double u1)
+bool covered(const std::vector<SashSpan>& spans, double u0, double u1)
 {
-    for (const TSashSpan& s : spans)
+    for (const SashSpan& s : spans)
         if (std::min(u0, u1) >= s.Lo && std::max(u0, u1) <= s.Hi)
             return true;
     return false;
@@ -26,7 +26,7 @@ bool covered(const std::vector<TSashSpan>& spans, double u0, double u1)
 
 // Where the openings traced so far start, by the element and direction of the edge
 // that starts there: an edge's start is where a later walk would trace it again.
-class TTracedStarts {
+class TracedStarts {
 public:
     void add(const TElement& e, int dir, TRealPoint p) { starts_[&e].push_back({dir, p}); }
     bool has(const TElement& e, int dir, TRealPoint p) const
@@ -45,7 +45,7 @@ private:
 };
 
 // Traces the opening from p on e walking in direction dir and places its fill.
-void placeOpening(TFillContext& ctx, TElement& e, TRealPoint p, int dir, TTracedStarts& traced)
+void placeOpening(FillContext& ctx, TElement& e, TRealPoint p, int dir, TracedStarts& traced)
 {
     TOpening opening;
     if (!TraceIn(ctx, opening, e, p, dir, true, true)) {
@@ -66,28 +66,28 @@ void placeOpening(TFillContext& ctx, TElement& e, TRealPoint p, int dir, TTraced
 
 // Walks e in direction dir stretch by stretch, from joint point to joint point, and
 // places the opening of each stretch that no sash covers and no earlier opening took.
-void walkAlong(TFillContext& ctx, TElement& e, int dir, TTracedStarts& traced)
+void walkAlong(FillContext& ctx, TElement& e, int dir, TracedStarts& traced)
 {
-    static const TWalkedElement unjoined; // its one stretch opens nowhere
-    const TWalkedElement* walked = ctx.walkedOf(e);
+    static const WalkedElement unjoined; // its one stretch opens nowhere
+    const WalkedElement* walked = ctx.walkedOf(e);
     if (walked == nullptr)
         walked = &unjoined;
     // The stops inside e that a walk in this direction passes, in walking order; a stop
     // at either end of e starts no stretch.
-    std::vector<const TStop*> inner;
-    for (const TStop& s : walked->Stops)
+    std::vector<const WalkStop*> inner;
+    for (const WalkStop& s : walked->Stops)
         if ((s.Bounds & (1 << dir)) != 0 && !s.AtP1 && !s.AtP2)
             inner.push_back(&s);
-    std::stable_sort(inner.begin(), inner.end(), [dir](const TStop* x, const TStop* y) {
+    std::stable_sort(inner.begin(), inner.end(), [dir](const WalkStop* x, const WalkStop* y) {
         return dir == 0 ? x->Param < y->Param : x->Param > y->Param;
     });
 
-    struct TEnd {
+    struct StretchEnd {
         TRealPoint P;
         double U; // distance along e
     };
-    std::vector<TEnd> ends{{dir == 0 ? e.P1 : e.P2, dir == 0 ? 0 : walked->Length}};
-    for (const TStop* s : inner)
+    std::vector<StretchEnd> ends{{dir == 0 ? e.P1 : e.P2, dir == 0 ? 0 : walked->Length}};
+    for (const WalkStop* s : inner)
         if (!SamePoint(s->P, ends.back().P))
             ends.push_back({s->P, s->Param});
     if (ends.size() > MaxStretches) {
@@ -95,7 +95,7 @@ void walkAlong(TFillContext& ctx, TElement& e, int dir, TTracedStarts& traced)
         return;
     }
     ends.push_back({dir == 0 ? e.P2 : e.P1, dir == 0 ? walked->Length : 0});
-    const std::vector<TSashSpan>& spans = walked->Spans[dir];
+    const std::vector<SashSpan>& spans = walked->Spans[dir];
     for (std::size_t i = 0; i + 1 < ends.size(); ++i)
         if (!covered(spans, ends[i].U, ends[i + 1].U) && !traced.has(e, dir, ends[i].P))
             placeOpening(ctx, e, ends[i].P, dir, traced);
@@ -132,7 +132,7 @@ bool jointsMatch(const std::vector<TJoint*>& old, const std::vector<TJoint*>& fr
 
 // The unmarked fill whose joints bound the same opening: the same edges at the same
 // points (`exact`), else the same edges (a moved divider keeps its two fills).
-TElement* reusableFill(TFillContext& ctx, const std::vector<TJoint*>& fresh, bool& exact,
+TElement* reusableFill(FillContext& ctx, const std::vector<TJoint*>& fresh, bool& exact,
                        std::vector<std::size_t>& partner)
 {
     for (bool withPoints : {true, false})
@@ -305,7 +305,7 @@ bool GlassCorners(TIzdData& izd, TElement& fill)
     return CornersOf(izd, fill, fillJointsOf(izd, fill));
 }
 
-TElement* PlaceIn(TFillContext& ctx, TOpening& opening)
+TElement* PlaceIn(FillContext& ctx, TOpening& opening)
 {
     TIzdData& izd = ctx.izd;
     std::vector<TGlassPoint>& v = opening.Vertices;
@@ -400,7 +400,7 @@ TElement* PlaceIn(TFillContext& ctx, TOpening& opening)
 
 TElement* PlaceFill(TIzdData& izd, TOpening& opening)
 {
-    TFillContext ctx(izd);
+    FillContext ctx(izd);
     TElement* fill = PlaceIn(ctx, opening);
     izd.Joints.removeIf([](const TJoint& j) { return j.ElemA == nullptr; });
     return fill;
@@ -447,13 +447,13 @@ void GenerateFills(TIzdData& izd)
         if (e.ElementType == etFill)
             e.Mark = false;
 
-    TFillContext ctx(izd);
+    FillContext ctx(izd);
     // The profiles as the pass found them: the fills made on the way are not walked.
     std::vector<TElement*> walked;
     for (TElement& e : izd.Elements)
         if (TakesPartInJoints(e.ElementType))
             walked.push_back(&e);
-    TTracedStarts traced;
+    TracedStarts traced;
     for (TElement* e : walked) {
         if (e->ElementType == etImpost || e->ElementType == etMullion)
             walkAlong(ctx, *e, 1, traced);

@@ -37,7 +37,7 @@ double normalised(double a)
     return a;
 }
 
-struct TStep {
+struct TraceStep {
     TElement* Z = nullptr;
     TRealPoint M;
     int Dir = 0;
@@ -50,17 +50,17 @@ TElement* partnerOf(const TJoint& j, const TElement& x)
 
 // The next meeting point from q on x walking in direction d, and the element and
 // direction the walk goes on with, into `best`; false when there is none.
-bool nextMeeting(const TFillContext& ctx, TElement& x, TRealPoint q, int d, TStep& best)
+bool nextMeeting(const FillContext& ctx, TElement& x, TRealPoint q, int d, TraceStep& best)
 {
-    const TWalkedElement* walked = ctx.walkedOf(x);
+    const WalkedElement* walked = ctx.walkedOf(x);
     if (walked == nullptr)
         return false;
-    const std::vector<TStop>& stops = walked->Stops;
+    const std::vector<WalkStop>& stops = walked->Stops;
     const double uq = ParamOn(x, q);
     // The nearest stop past q in walking order; of stops at one distance the first of
     // x's joints.
-    const TStop* stop = nullptr;
-    for (const TStop& s : stops) {
+    const WalkStop* stop = nullptr;
+    for (const WalkStop& s : stops) {
         if ((s.Bounds & (1 << d)) == 0)
             continue;
         const bool ahead = d == 0 ? s.Param > uq + GeomEps : s.Param < uq - GeomEps;
@@ -77,7 +77,7 @@ bool nextMeeting(const TFillContext& ctx, TElement& x, TRealPoint q, int d, TSte
     int bestTurn = 0; // none yet
     auto consider = [&](TElement* z, int dz, int turn) {
         if (turn > 0 && (bestTurn == 0 || turn < bestTurn)) {
-            best = TStep{z, m, dz};
+            best = TraceStep{z, m, dz};
             bestTurn = turn;
         }
     };
@@ -105,7 +105,7 @@ bool nextMeeting(const TFillContext& ctx, TElement& x, TRealPoint q, int d, TSte
         offer(partnerOf(*stop->Joint, x));
     // Every joint of x has a stop at its point (a full circle's two: offering x twice
     // changes nothing).
-    for (const TStop& s : stops) {
+    for (const WalkStop& s : stops) {
         TJoint* j = s.Joint;
         if (j != stop->Joint && !IsOverlapCode(j->Code) && SamePoint(j->Point1, m))
             offer(partnerOf(*j, x));
@@ -138,9 +138,9 @@ bool sameWay(const TElement& a, const TElement& b)
     return (a.P2.X - a.P1.X) * (b.P2.X - b.P1.X) + (a.P2.Y - a.P1.Y) * (b.P2.Y - b.P1.Y) > 0;
 }
 
-TStop stopAt(const TElement& e, double length, TRealPoint p, TJoint& j, int bounds)
+WalkStop stopAt(const TElement& e, double length, TRealPoint p, TJoint& j, int bounds)
 {
-    TStop s{p, 0, &j, SamePoint(p, e.P1), SamePoint(p, e.P2), bounds};
+    WalkStop s{p, 0, &j, SamePoint(p, e.P1), SamePoint(p, e.P2), bounds};
     s.Param = s.AtP1 ? 0 : s.AtP2 ? length : paramInside(e, p);
     return s;
 }
@@ -148,11 +148,11 @@ TStop stopAt(const TElement& e, double length, TRealPoint p, TJoint& j, int boun
 // The stops and the sash span that joint j gives element e (its ElemA, or its ElemB
 // when eIsB) in each direction e is walked: frames and sashes along their direction
 // only, imposts and mullions both ways.
-void addStops(TWalkedElement& w, const TElement& e, TJoint& j, bool eIsB)
+void addStops(WalkedElement& w, const TElement& e, TJoint& j, bool eIsB)
 {
     const int walked = e.ElementType == etImpost || e.ElementType == etMullion ? 3 : 1;
     if (IsOverlapCode(j.Code)) {
-        const TStop a = stopAt(e, w.Length, j.Point1, j, walked), b = stopAt(e, w.Length, j.Point2, j, walked);
+        const WalkStop a = stopAt(e, w.Length, j.Point1, j, walked), b = stopAt(e, w.Length, j.Point2, j, walked);
         w.Stops.push_back(a);
         w.Stops.push_back(b);
         // A sash lying along e belongs to the opening on the side it lies.
@@ -166,7 +166,7 @@ void addStops(TWalkedElement& w, const TElement& e, TJoint& j, bool eIsB)
     }
     // A full circle meets itself where it starts and where it ends.
     if (j.ElemA == j.ElemB) {
-        TStop start = stopAt(e, w.Length, j.Point1, j, walked), end = start;
+        WalkStop start = stopAt(e, w.Length, j.Point1, j, walked), end = start;
         start.Param = 0;
         end.Param = w.Length;
         w.Stops.push_back(start);
@@ -200,7 +200,7 @@ double ParamOn(const TElement& e, TRealPoint p)
     return paramInside(e, p);
 }
 
-TFillContext::TFillContext(TIzdData& model) : izd(model)
+FillContext::FillContext(TIzdData& model) : izd(model)
 {
     for (TJoint& j : izd.Joints) {
         TElement* a = j.ElemA;
@@ -224,14 +224,14 @@ TFillContext::TFillContext(TIzdData& model) : izd(model)
     }
 }
 
-const std::vector<TJoint*>& TFillContext::oldJointsOf(const TElement& fill) const
+const std::vector<TJoint*>& FillContext::oldJointsOf(const TElement& fill) const
 {
     static const std::vector<TJoint*> none;
     const auto found = oldJoints.find(&fill);
     return found != oldJoints.end() ? found->second : none;
 }
 
-bool TraceIn(TFillContext& ctx, TOpening& opening, TElement& e, TRealPoint p, int dir, bool makeJoints, bool pending)
+bool TraceIn(FillContext& ctx, TOpening& opening, TElement& e, TRealPoint p, int dir, bool makeJoints, bool pending)
 {
     opening = {};
     if (pending)
@@ -258,7 +258,7 @@ bool TraceIn(TFillContext& ctx, TOpening& opening, TElement& e, TRealPoint p, in
             joint->Changed = true;
             opening.Joints.push_back(joint);
         }
-        TStep step;
+        TraceStep step;
         if (!nextMeeting(ctx, *cur, at, d, step))
             break;
         if (joint != nullptr)
@@ -279,7 +279,7 @@ bool TraceIn(TFillContext& ctx, TOpening& opening, TElement& e, TRealPoint p, in
 
 std::optional<TOpening> TraceOpening(TIzdData& izd, TElement& e, TRealPoint p, int dir, bool makeJoints)
 {
-    TFillContext ctx(izd);
+    FillContext ctx(izd);
     TOpening opening;
     if (!TraceIn(ctx, opening, e, p, dir, makeJoints))
         return std::nullopt;

@@ -32,22 +32,22 @@ bool sameArticle(const TElement& a, const TElement& b)
 }
 
 // How k can hand its connection on to j: as it is, with j's elements exchanged, or not.
-enum class TTakeOver { No, AsItIs, Exchanged };
+enum class TakeOver { No, AsItIs, Exchanged };
 
-TTakeOver takeOver(const TJoint& j, const TJoint& k)
+TakeOver takeOver(const TJoint& j, const TJoint& k)
 {
     // k has a connection of its own, chosen and unchanged, of j's angle (and of j's
     // connection number when j has one).
     if (&k == &j || k.Changed || k.ConNo == 0 || k.ElemA == nullptr || k.ElemB == nullptr || k.Angle != j.Angle
         || (j.ConNo != 0 && k.ConNo != j.ConNo))
-        return TTakeOver::No;
+        return TakeOver::No;
     if (k.Code == j.Code && sameArticle(*k.ElemA, *j.ElemA) && sameArticle(*k.ElemB, *j.ElemB))
-        return TTakeOver::AsItIs;
+        return TakeOver::AsItIs;
     // Two elements of one kind may carry the articles the other way round.
     if (j.ElemA->ElementType == j.ElemB->ElementType && k.Code == j.Code.swapped()
         && sameArticle(*k.ElemA, *j.ElemB) && sameArticle(*k.ElemB, *j.ElemA))
-        return TTakeOver::Exchanged;
-    return TTakeOver::No;
+        return TakeOver::Exchanged;
+    return TakeOver::No;
 }
 
 // The catalogue's connections of j, with its elements exchanged when only the other
@@ -76,14 +76,14 @@ void ChooseConnection(TIzdData& izd, TJoint& j)
         return;
     // The first joint in the list that can hand its connection on gives it.
     for (const TJoint& k : izd.Joints) {
-        const TTakeOver how = takeOver(j, k);
-        if (how == TTakeOver::No)
+        const TakeOver how = takeOver(j, k);
+        if (how == TakeOver::No)
             continue;
         j.HasConnection = k.HasConnection;
         j.ConNo = k.ConNo;
         j.Size1 = k.Size1;
         j.Biss = k.Biss;
-        if (how == TTakeOver::Exchanged)
+        if (how == TakeOver::Exchanged)
             exchangeElements(j);
         j.Changed = false;
         return;

@@ -30,7 +30,7 @@ bool onlyOverlapsKept(const TElement& a, const TElement& b)
 
 bool someoneTakes(const TElement& a, const TElement& b, JointCode code)
 {
-    return std::any_of(JointPasses.begin(), JointPasses.end(), [&](const TJointPass& pass) {
+    return std::any_of(JointPasses.begin(), JointPasses.end(), [&](const JointPass& pass) {
         return PassTakes(pass, a.ElementType, b.ElementType, code);
     });
 }
@@ -55,7 +55,7 @@ TJoint* pairJoint(TIzdData& izd, const TElement& a, const TElement& b, JointCode
 }
 
 // One crossing in the pass that takes it: the joint it confirms or makes.
-void takeCrossing(TIzdData& izd, TJointCrossing& c, const TJointPass& pass)
+void takeCrossing(TIzdData& izd, JointCrossing& c, const JointPass& pass)
 {
     c.Used = true;
     const bool overlap = IsOverlapCode(c.Code);
@@ -114,7 +114,7 @@ void takeCrossing(TIzdData& izd, TJointCrossing& c, const TJointPass& pass)
 
 } // namespace
 
-const std::array<TJointPass, 9> JointPasses = {{
+const std::array<JointPass, 9> JointPasses = {{
     {kFrame, kNone, false, true, false},
     {kFrame, kFrame, false, true, false},
     {kFrame, kFrame, true, false, false},
@@ -126,16 +126,16 @@ const std::array<TJointPass, 9> JointPasses = {{
     {kMullion, kFrame | kImpost, true, false, true},
 }};
 
-bool PassTakes(const TJointPass& pass, int kindA, int kindB, JointCode code)
+bool PassTakes(const JointPass& pass, int kindA, int kindB, JointCode code)
 {
     const bool kinds = (hasKind(pass.KindsA, kindA) && hasKind(pass.KindsB, kindB))
         || (hasKind(pass.KindsA, kindB) && hasKind(pass.KindsB, kindA));
     return kinds && ((pass.PointJoints && code.anyPosition()) || (pass.Overlaps && code.isOverlap()));
 }
 
-std::vector<TJointCrossing> FindCrossings(const TIzdData& izd)
+std::vector<JointCrossing> FindCrossings(const TIzdData& izd)
 {
-    std::vector<TJointCrossing> out;
+    std::vector<JointCrossing> out;
     for (std::size_t i = 0; i < izd.Elements.size(); ++i) {
         TElement& a = const_cast<TElement&>(izd.Elements[i]);
         for (std::size_t k = i + 1; k < izd.Elements.size(); ++k) {
@@ -155,10 +155,10 @@ std::vector<TJointCrossing> FindCrossings(const TIzdData& izd)
     return out;
 }
 
-void CreateJoints(TIzdData& izd, std::vector<TJointCrossing>& crossings)
+void CreateJoints(TIzdData& izd, std::vector<JointCrossing>& crossings)
 {
-    for (const TJointPass& pass : JointPasses)
-        for (TJointCrossing& c : crossings)
+    for (const JointPass& pass : JointPasses)
+        for (JointCrossing& c : crossings)
             if (!c.Used && PassTakes(pass, c.A->ElementType, c.B->ElementType, c.Code))
                 takeCrossing(izd, c, pass);
 }

@@ -90,7 +90,7 @@ void Rebuild(TIzdData& izd, const TRebuildOptions& options)
     workingLines(izd);
     NormaliseBox(izd, false);
 
-    std::vector<TJointCrossing> crossings = FindCrossings(izd);
+    std::vector<JointCrossing> crossings = FindCrossings(izd);
     CreateJoints(izd, crossings);
 
     // Joints of profiles that no crossing confirmed are gone; fill and net joints stay.

@@ -29,7 +29,7 @@ void Rebuild(TIzdData& izd, const TRebuildOptions& options = {});
 // --- joint passes ------------------------------------------------------------------
 
 // One meeting of two elements found by ElementCrossing, kept during the joint passes.
-struct TJointCrossing {
+struct JointCrossing {
     TElement* A = nullptr;
     TElement* B = nullptr;
     JointCode Code;
@@ -38,27 +38,27 @@ struct TJointCrossing {
 };
 
 // One row of the joint-pass table; kinds as bit masks (1 << kind).
-struct TJointPass {
+struct JointPass {
     unsigned KindsA = 0;
     unsigned KindsB = 0;
     bool PointJoints = false;
     bool Overlaps = false;
     bool TJoints = false;
 };
-extern const std::array<TJointPass, 9> JointPasses;
+extern const std::array<JointPass, 9> JointPasses;
 
 inline unsigned KindBit(int kind) { return kind >= 0 && kind < 32 ? 1u << kind : 0u; }
 
 // Whether the pass takes a meeting of elements of these kinds (either order) with this
 // code: a point meeting when it makes point joints, an overlap when it makes overlaps.
-bool PassTakes(const TJointPass& pass, int kindA, int kindB, JointCode code);
+bool PassTakes(const JointPass& pass, int kindA, int kindB, JointCode code);
 
 // Every meeting of two elements that may become a joint (rebuild step 4): those of two
 // profiles that some joint pass takes, and across constructions only overlaps, unless
 // a mullion meets a frame or an impost.
-std::vector<TJointCrossing> FindCrossings(const TIzdData& izd);
+std::vector<JointCrossing> FindCrossings(const TIzdData& izd);
 // The joint passes over the crossings, in the order of the table.
-void CreateJoints(TIzdData& izd, std::vector<TJointCrossing>& crossings);
+void CreateJoints(TIzdData& izd, std::vector<JointCrossing>& crossings);
 // Chooses the joint's connection: from an unchanged joint of the same articles, angle
 // and code, else from the catalogue; clears Changed.
 void ChooseConnection(TIzdData& izd, TJoint& j);
@@ -66,14 +66,14 @@ void ChooseConnection(TIzdData& izd, TJoint& j);
 void TrimAtJoints(TIzdData& izd);
 // Ends of a joint's two elements that the joint leaves as they are: an end held by a
 // corner with an element of its own kind, met there by an element of another kind.
-struct TEndsKept {
+struct EndsKept {
     bool A = false;
     bool B = false;
 };
 // Outline corners at one joint: the working lines at its ends.
-void TrimJoint(TJoint& j, TEndsKept keep = {});
+void TrimJoint(TJoint& j, EndsKept keep = {});
 // Far-edge corners at one point joint.
-void FarCorners(TJoint& j, TEndsKept keep = {});
+void FarCorners(TJoint& j, EndsKept keep = {});
 // Far-edge corners at every point joint of two profiles, once the trimming is over.
 void FarCornersAtJoints(TIzdData& izd);
 // Far corners of profile ends without a joint; clears the contours-closed flag.

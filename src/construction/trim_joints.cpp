@@ -34,7 +34,7 @@ void setFarEnd(TElement& e, int pos, const std::optional<TRealPoint>& p)
 // The ends of elements at which a confirmed point joint meets an element of the same
 // kind (a frame corner). An end held so and met at another joint by an element of
 // another kind (an impost ending exactly at the corner) keeps the corner's shape.
-class TCornerEnds {
+class CornerEnds {
 public:
     void confirmed(const TJoint& j)
     {
@@ -45,7 +45,7 @@ public:
         held_.insert({j.ElemB, j.Code.posB()});
     }
 
-    TEndsKept keptAt(const TJoint& j) const
+    EndsKept keptAt(const TJoint& j) const
     {
         if (IsOverlapCode(j.Code) || j.ElemA == nullptr || j.ElemB == nullptr
             || j.ElemA->ElementType == j.ElemB->ElementType)
@@ -66,12 +66,12 @@ bool ofProfiles(const TJoint& j)
 
 void TrimAtJoints(TIzdData& izd)
 {
-    TCornerEnds corners;
+    CornerEnds corners;
     for (const TJoint& j : izd.Joints)
         if (j.Seen)
             corners.confirmed(j);
     // Each joint is trimmed in the first pass that takes it.
-    for (const TJointPass& pass : JointPasses)
+    for (const JointPass& pass : JointPasses)
         for (TJoint& j : izd.Joints) {
             if (j.Seen || !ofProfiles(j) || !PassTakes(pass, j.ElemA->ElementType, j.ElemB->ElementType, j.Code))
                 continue;
@@ -85,7 +85,7 @@ void TrimAtJoints(TIzdData& izd)
 
 void FarCornersAtJoints(TIzdData& izd)
 {
-    TCornerEnds corners;
+    CornerEnds corners;
     for (const TJoint& j : izd.Joints)
         if (j.Seen)
             corners.confirmed(j);
@@ -94,7 +94,7 @@ void FarCornersAtJoints(TIzdData& izd)
             FarCorners(j, corners.keptAt(j));
 }
 
-void TrimJoint(TJoint& j, TEndsKept keep)
+void TrimJoint(TJoint& j, EndsKept keep)
 {
     TElement& a = *j.ElemA;
     TElement& b = *j.ElemB;
@@ -128,7 +128,7 @@ void TrimJoint(TJoint& j, TEndsKept keep)
     }
 }
 
-void FarCorners(TJoint& j, TEndsKept keep)
+void FarCorners(TJoint& j, EndsKept keep)
 {
     TElement& a = *j.ElemA;
     TElement& b = *j.ElemB;

@@ -67,7 +67,7 @@ VELARIS_DB_TEST_P(SettingsTest, TextsLongerThanTheColumnAreCut)
 {
     createSchema();
     const QString longKey = QStringLiteral("Конфигурация MsMail12345"); // 24 characters
-    const QString longText(50, QLatin1Char('ж'));
+    const QString longText(50, QChar(u'ж'));
     writeSettingText(engine(), longKey, longText);
     // The key is cut the same way when reading, so the long form still finds it.
     EXPECT_EQ(readSettingText(engine(), longKey), longText.left(40));

@@ -75,7 +75,7 @@ TOrderForm::TOrderForm(db::TMainData& data, bool silent, QWidget* parent)
     canvas_->keyPress = [this](QKeyEvent* e) {
         if (e->key() != Qt::Key_Delete)
             return false;
-        runCommand(app::EditorCommand::DeleteElement);
+        runCommand(EditorCommand::DeleteElement);
         return true;
     };
     timer_.setInterval(MotionIntervalMs);
@@ -437,9 +437,8 @@ void TOrderForm::command(const std::function<void()>& body)
     }
 }
 
-void TOrderForm::runCommand(app::EditorCommand c)
+void TOrderForm::runCommand(EditorCommand c)
 {
-    using app::EditorCommand;
     if (c == EditorCommand::Calculate) {
         if (!calculating_)
             Calculate();
@@ -782,7 +781,7 @@ void TOrderForm::mouseDoubleClick(QMouseEvent*)
 void TOrderForm::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Delete) {
-        runCommand(app::EditorCommand::DeleteElement);
+        runCommand(EditorCommand::DeleteElement);
         return;
     }
     QWidget::keyPressEvent(event);

@@ -11,7 +11,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "app/editor_commands.h"
+#include "construction/ui/editor_commands.h"
 #include "construction/catalogue.h"
 #include "construction/drawing.h"
 #include "construction/editing.h"
@@ -30,7 +30,7 @@ namespace velaris::ui {
 
 class TOrderCanvas;
 
-class TOrderForm : public QWidget, public app::EditorCommands {
+class TOrderForm : public QWidget, public EditorCommands {
     Q_OBJECT
 public:
     using AddChild = std::function<QMdiSubWindow*(QWidget*)>;
@@ -83,7 +83,7 @@ public:
     bool SameProduct(int invNo, int depNo, int ordNo) const;
 
     // --- EditorCommands
-    void runCommand(app::EditorCommand command) override;
+    void runCommand(EditorCommand command) override;
     bool canUndo() const override { return editor_.CanUndo(); }
     bool dimensionLines() const override { return drawing_.View.SizeLines; }
     void setDimensionLines(bool on) override;

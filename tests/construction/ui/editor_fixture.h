@@ -181,7 +181,7 @@ protected:
                     grid->selectRow(r);
             return clickButton(d, "OkButton");
         });
-        f->runCommand(app::EditorCommand::Fittings);
+        f->runCommand(EditorCommand::Fittings);
         paint(f);
     }
 
@@ -190,7 +190,7 @@ protected:
     {
         clickAt(f, x, y);
         script.on(QStringLiteral("Делим контур"), acceptDialog);
-        f->runCommand(vertical ? app::EditorCommand::SplitVertical : app::EditorCommand::SplitHorizontal);
+        f->runCommand(vertical ? EditorCommand::SplitVertical : EditorCommand::SplitHorizontal);
         paint(f);
     }
 

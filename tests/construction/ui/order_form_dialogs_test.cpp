@@ -37,7 +37,7 @@ TEST_P(OrderFormDialogsTest, TheConnectionOfASelectedJointIsChosenFromItsList)
         box->setCurrentIndex(box->findText(QStringLiteral("Угол на уголках")));
         return acceptDialog(d);
     });
-    f->runCommand(app::EditorCommand::JointProperties);
+    f->runCommand(EditorCommand::JointProperties);
     EXPECT_EQ(names, (QStringList{QStringLiteral("Угол рамы"), QStringLiteral("Угол на уголках")}));
     int chosen = 0;
     for (const TJoint& j : f->Model().Joints)
@@ -62,7 +62,7 @@ TEST_P(OrderFormDialogsTest, AnInsertChosenByHandIsFixed)
         grid->selectRow(0);
         return acceptDialog(d);
     });
-    f->runCommand(app::EditorCommand::Reinforcement);
+    f->runCommand(EditorCommand::Reinforcement);
     EXPECT_EQ(rows, QStringList{QStringLiteral("Рама арм.")});
     const TElemInsert* insert = nullptr;
     for (const TElemInsert& i : f->Model().Inserts)
@@ -85,7 +85,7 @@ TEST_P(OrderFormDialogsTest, AProfileIsSplitAtTheTypedPoint)
         typeInto(d, "YEdit", QStringLiteral("1400"));
         return clickButton(d, "SplitButton");
     });
-    f->runCommand(app::EditorCommand::SplitProfile);
+    f->runCommand(EditorCommand::SplitProfile);
     EXPECT_EQ(count(f, etFrame), 5);
     bool endsAt400 = false;
     for (const TElement& e : f->Model().Elements)
@@ -104,7 +104,7 @@ TEST_P(OrderFormDialogsTest, GlazingBarsAreRemovedFromTheSelectedFill)
         typeInto(d, "HQEdit", QStringLiteral("2"));
         return acceptDialog(d);
     });
-    f->runCommand(app::EditorCommand::GlazingBars);
+    f->runCommand(EditorCommand::GlazingBars);
     ASSERT_EQ(f->Model().GlazingBars.size(), 1u);
     EXPECT_EQ(f->Model().GlazingBars.front().Artikl, QStringLiteral("RS-18"));
     EXPECT_EQ(f->Model().GlazingBars.front().X1, 300);
@@ -113,9 +113,9 @@ TEST_P(OrderFormDialogsTest, GlazingBarsAreRemovedFromTheSelectedFill)
     f->Editor().ClearSelection();
     clickAt(f, 650, 700);
     script.on(QStringLiteral("Свойства раскладки"), [](QDialog& d) { return clickButton(d, "RemoveButton"); });
-    f->runCommand(app::EditorCommand::GlazingBars);
+    f->runCommand(EditorCommand::GlazingBars);
     EXPECT_TRUE(f->Model().GlazingBars.empty());
-    f->runCommand(app::EditorCommand::Undo);
+    f->runCommand(EditorCommand::Undo);
     EXPECT_EQ(f->Model().GlazingBars.size(), 1u);
 }
 

@@ -44,7 +44,7 @@ protected:
             d.accept();
             return d.result();
         });
-        f->runCommand(app::EditorCommand::Calculate);
+        f->runCommand(EditorCommand::Calculate);
         return f->OrdNo == 1 && !f->Modified();
     }
 
@@ -149,7 +149,7 @@ TEST_P(OrderFormTest, DraggingAnImpostProposesWholeTensAndMovesItUndoRestores)
     EXPECT_DOUBLE_EQ(impost->P1.X, 690);
     EXPECT_TRUE(f->canUndo());
 
-    f->runCommand(app::EditorCommand::Undo);
+    f->runCommand(EditorCommand::Undo);
     for (TElement& e : f->Model().Elements) {
         if (e.ElementType == etImpost) {
             EXPECT_DOUBLE_EQ(e.P1.X, 650);
@@ -184,7 +184,7 @@ TEST_P(OrderFormTest, ClickSelectsAndDelRemovesTheImpost)
     QTest::keyClick(f->Canvas(), Qt::Key_Delete);
     EXPECT_EQ(count(f, etImpost), 0);
     EXPECT_EQ(count(f, etFill), 1);
-    f->runCommand(app::EditorCommand::Undo);
+    f->runCommand(EditorCommand::Undo);
     EXPECT_EQ(count(f, etImpost), 1);
 }
 
@@ -310,7 +310,7 @@ TEST_P(OrderFormTest, CancelledFittingsLeaveTheFillWithItsArticleAndGlazingBars)
         typeInto(d, "HQEdit", QStringLiteral("3"));
         return acceptDialog(d);
     });
-    f->runCommand(app::EditorCommand::GlazingBars);
+    f->runCommand(EditorCommand::GlazingBars);
     ASSERT_EQ(f->Model().GlazingBars.size(), 1u);
     const TElement* fill = f->Model().GlazingBars.front().Fill;
     ASSERT_NE(fill, nullptr);
@@ -320,7 +320,7 @@ TEST_P(OrderFormTest, CancelledFittingsLeaveTheFillWithItsArticleAndGlazingBars)
     paint(f);
     f->Editor().ClearSelection();
     clickAt(f, 650, 700);
-    f->runCommand(app::EditorCommand::Fittings); // no handler: the dialog is cancelled
+    f->runCommand(EditorCommand::Fittings); // no handler: the dialog is cancelled
     EXPECT_TRUE(script.seen.contains(QStringLiteral("Фурнитура")));
     EXPECT_EQ(count(f, etSash), 0);
     ASSERT_EQ(count(f, etFill), 1);
@@ -344,7 +344,7 @@ TEST_P(OrderFormTest, WhileACalculationRunsTheWindowNeitherClosesNorChanges)
     script.on(QStringLiteral("Сохранение изделия"), acceptDialog);
     script.on(QStringLiteral("Расчет изделий"), [&](QDialog& d) {
         // What the user does while the run lets the window repaint.
-        QMetaObject::invokeMethod(f, [f] { f->runCommand(app::EditorCommand::DeleteElement); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(f, [f] { f->runCommand(EditorCommand::DeleteElement); }, Qt::QueuedConnection);
         QMetaObject::invokeMethod(sub, &QWidget::close, Qt::QueuedConnection);
         f->Model().Elements.front().Selected = true;
         clickButton(d, "RunButton");
@@ -353,7 +353,7 @@ TEST_P(OrderFormTest, WhileACalculationRunsTheWindowNeitherClosesNorChanges)
         return d.result();
     });
     const int elements = int(f->Model().Elements.size());
-    f->runCommand(app::EditorCommand::Calculate);
+    f->runCommand(EditorCommand::Calculate);
     ASSERT_TRUE(alive);
     EXPECT_EQ(int(f->Model().Elements.size()), elements);
     EXPECT_FALSE(f->Modified());
@@ -370,7 +370,7 @@ TEST_P(OrderFormTest, AReadOnlyProductIsNotCalculatedAndClosesWithoutAsking)
     ui::TOrderForm* f = newProduct();
     ASSERT_NE(f, nullptr);
     f->ReadOnly = true;
-    f->runCommand(app::EditorCommand::Calculate);
+    f->runCommand(EditorCommand::Calculate);
     EXPECT_FALSE(script.seen.contains(QStringLiteral("Сохранение изделия")));
     EXPECT_TRUE(area.subWindowList().front()->close());
     EXPECT_FALSE(script.seen.contains(QStringLiteral("Подтверждение")));

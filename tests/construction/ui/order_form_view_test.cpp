@@ -87,7 +87,7 @@ TEST_P(OrderFormViewTest, AnOpenContourIsTheStatusAndBlocksTheCalculation)
     f->Model().ContoursClosed = false;
     f->activated(true);
     EXPECT_EQ(f->StatusText(), QStringLiteral("Есть незамкнутые контуры"));
-    f->runCommand(app::EditorCommand::Calculate);
+    f->runCommand(EditorCommand::Calculate);
     EXPECT_TRUE(f->CalcFailed);
     EXPECT_TRUE(messages.shown.contains(QStringLiteral("Есть незамкнутые контуры")));
     EXPECT_FALSE(script.seen.contains(QStringLiteral("Сохранение изделия")));
@@ -150,7 +150,7 @@ TEST_P(OrderFormViewTest, AStandardSchemeIsWrittenBackUnderItsNumber)
                            .toInt() + 1;
     const auto run = [](QDialog& d) { return clickButton(d, "RunButton"); };
     script.on(QStringLiteral("Расчет изделий"), run);
-    f->runCommand(app::EditorCommand::AddTypicalScheme);
+    f->runCommand(EditorCommand::AddTypicalScheme);
     EXPECT_EQ(schemes(), before + 1);
     EXPECT_EQ(f->OrdNo, 0) << "the editor keeps its own key";
     EXPECT_TRUE(f->Modified()) << "a new product is not stored by saving it as a scheme";
@@ -166,7 +166,7 @@ TEST_P(OrderFormViewTest, AStandardSchemeIsWrittenBackUnderItsNumber)
     divideAt(s, 650, 700);
     ASSERT_TRUE(s->Modified());
     script.on(QStringLiteral("Расчет изделий"), run);
-    s->runCommand(app::EditorCommand::Calculate);
+    s->runCommand(EditorCommand::Calculate);
     EXPECT_FALSE(s->Modified());
     EXPECT_EQ(schemes(), before + 1);
     EXPECT_EQ(engine()
@@ -182,7 +182,7 @@ TEST_P(OrderFormViewTest, ANewProductStartsFromAStandardSchemeAtItsOwnSize)
     ASSERT_NE(f, nullptr);
     divideAt(f, 650, 700);
     script.on(QStringLiteral("Расчет изделий"), [](QDialog& d) { return clickButton(d, "RunButton"); });
-    f->runCommand(app::EditorCommand::AddTypicalScheme);
+    f->runCommand(EditorCommand::AddTypicalScheme);
     f->Editor().Modified = false;
     area.subWindowList().front()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

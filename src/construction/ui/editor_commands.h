@@ -1,14 +1,15 @@
 // What the main window asks of the active construction editor: the commands of the
 // editor toolbar and of the "&Редактор" menu, and the state those controls show.
 // The editor window implements this interface; the main window finds it on the
-// active child window and acts on nothing else.
+// active child window and acts on nothing else. It lives with the editor, so that
+// the editor needs nothing of the application around it.
 #pragma once
 
 #include <functional>
 
 #include <QWidget>
 
-namespace velaris::app {
+namespace velaris {
 
 enum class EditorCommand {
     Calculate,          // "Расчет изделия"
@@ -52,4 +53,4 @@ public:
 // The editor behind a child window's widget, or nullptr when it is none.
 inline EditorCommands* editorCommandsOf(QWidget* widget) { return dynamic_cast<EditorCommands*>(widget); }
 
-} // namespace velaris::app
+} // namespace velaris
