@@ -34,7 +34,8 @@ struct PieceTypes {
 
 constexpr size_t MaxLpTypes = 120;
 
-int units(double mm) { return int(std::ceil(mm - 1e-6)); }
+// Whole millimetres rounded up (at least one, so that no piece is free).
+int units(double mm) { return std::max(1, int(std::ceil(mm - 1e-6))); }
 int capacityUnits(double mm) { return int(std::floor(mm + 1e-6)); }
 
 PieceTypes pieceTypes(const ArticleJob& job, const std::vector<int>& indices, double kerf, int capacity)

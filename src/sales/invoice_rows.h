@@ -97,18 +97,4 @@ struct PaymentRow {
     double baseAmount() const { return Ratio != 0 ? Amnt / Ratio : 0; }
 };
 
-// An attached document (InvDocs of kind 1) and the template it refers to.
-struct AttachmentRow {
-    int DNo = 0;
-    int DocNo = 0;
-    int DocDepNo = 0;
-    QString Name; // the template's
-};
-
-struct TemplateRow {
-    int DocNo = 0;
-    int DepNo = 0;
-    QString Name;
-};
-
 } // namespace velaris::sales

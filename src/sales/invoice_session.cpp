@@ -783,44 +783,25 @@ QString InvoiceSession::paymentsText() const { return sales::paymentsText(paidBa
 
 // --- Attached documents.
 
-std::vector<AttachmentRow> InvoiceSession::attachments() const
+std::vector<documents::InstanceRow> InvoiceSession::attachments() const
 {
-    std::vector<AttachmentRow> rows;
-    QSqlQuery q = engine().query(QStringLiteral("SELECT InvDocs.DNo, InvDocs.DocNo, InvDocs.DocDepNo, Docs.Name "
-                                                "FROM InvDocs LEFT JOIN Docs ON (Docs.DocNo=InvDocs.DocNo AND "
-                                                "Docs.DepNo=InvDocs.DocDepNo) WHERE InvDocs.Typ=1 AND "
-                                                "InvDocs.InvNo=:i AND InvDocs.DepNo=:d ORDER BY InvDocs.DNo"),
-                                 {{QStringLiteral("i"), row_.InvNum}, {QStringLiteral("d"), row_.Department}});
-    while (q.next())
-        rows.push_back({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), text(q.value(3))});
-    return rows;
+    return documents::ownerInstances(engine(), documents::dtInvoice, row_.InvNum, row_.Department);
 }
 
-std::vector<TemplateRow> InvoiceSession::templates() const
+std::vector<documents::TemplateRow> InvoiceSession::templates() const
 {
-    std::vector<TemplateRow> rows;
-    QSqlQuery q = engine().query(QStringLiteral("SELECT DocNo, DepNo, Name FROM Docs WHERE Def>0 AND "
-                                                "(Hiden=0 OR Hiden IS NULL) AND DepNo=:c ORDER BY Name"),
-                                 {{QStringLiteral("c"), data_.centralDepartment}});
-    while (q.next())
-        rows.push_back({q.value(0).toInt(), q.value(1).toInt(), text(q.value(2))});
-    return rows;
+    return documents::offeredTemplates(engine(), documents::dtInvoice, data_.centralDepartment);
 }
 
 int InvoiceSession::attachTemplate(int docNo, int docDepNo)
 {
-    const QVariantMap inv{{QStringLiteral("i"), row_.InvNum}, {QStringLiteral("d"), row_.Department}};
     db::Transaction tx(engine());
-    const int dNo =
-        engine().scalar(QStringLiteral("SELECT MAX(DNo) FROM InvDocs WHERE Typ=1 AND InvNo=:i AND DepNo=:d"), inv).toInt() + 1;
-    QVariantMap p = inv;
-    p.insert(QStringLiteral("n"), dNo);
-    p.insert(QStringLiteral("doc"), docNo);
-    p.insert(QStringLiteral("dep"), docDepNo);
-    p.insert(QStringLiteral("Now"), now());
-    engine().exec(QStringLiteral("INSERT INTO InvDocs (Typ, InvNo, DepNo, DNo, DocNo, DocDepNo, DateUpd) "
-                                 "VALUES (1, :i, :d, :n, :doc, :dep, :Now)"),
-                  p);
+    const int dNo = engine()
+                        .scalar(QStringLiteral("SELECT MAX(DNo) FROM InvDocs WHERE Typ=1 AND InvNo=:i AND DepNo=:d"),
+                                {{QStringLiteral("i"), row_.InvNum}, {QStringLiteral("d"), row_.Department}})
+                        .toInt() +
+                    1;
+    documents::assignTemplate(engine(), {documents::dtInvoice, row_.InvNum, row_.Department, dNo}, docNo, docDepNo);
     tx.commit();
     return dNo;
 }
@@ -830,6 +811,11 @@ void InvoiceSession::deleteAttachment(int dNo)
     const QVariantMap p{{QStringLiteral("i"), row_.InvNum}, {QStringLiteral("d"), row_.Department},
                         {QStringLiteral("n"), dNo}};
     db::Transaction tx(engine());
+    // A private template (Def 0) lives only for its attachment.
+    engine().exec(QStringLiteral("DELETE FROM Docs WHERE (Def=0 OR Def IS NULL) AND EXISTS (SELECT 1 FROM InvDocs WHERE "
+                                 "InvDocs.Typ=1 AND InvDocs.InvNo=:i AND InvDocs.DepNo=:d AND InvDocs.DNo=:n AND "
+                                 "InvDocs.DocNo=Docs.DocNo AND InvDocs.DocDepNo=Docs.DepNo)"),
+                  p);
     engine().exec(QStringLiteral("DELETE FROM InvParam WHERE Typ=1 AND InvNo=:i AND DepNo=:d AND DNo=:n"), p);
     engine().exec(QStringLiteral("DELETE FROM InvDocs WHERE Typ=1 AND InvNo=:i AND DepNo=:d AND DNo=:n"), p);
     QVariantMap stamp = p;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "calc/pricing.h"
+#include "documents/document_instances.h"
 #include "sales/invoice_rows.h"
 #include "sales/invoice_rules.h"
 
@@ -157,13 +158,14 @@ public:
     double paidBase() const; // Σ Amnt / Ratio
     QString paymentsText() const;
 
-    // --- Attached documents.
-    std::vector<AttachmentRow> attachments() const;
+    // --- Attached documents (InvDocs of kind 1).
+    std::vector<documents::InstanceRow> attachments() const;
     // The common templates offered: Def above 0, not hidden, of the central department.
-    std::vector<TemplateRow> templates() const;
-    // Attaches a template as the next document number; returns the number.
+    std::vector<documents::TemplateRow> templates() const;
+    // Attaches a template as the next document number with its parameter rows;
+    // returns the number.
     int attachTemplate(int docNo, int docDepNo);
-    // Deletes an attachment with its parameter rows.
+    // Deletes an attachment with its parameter rows and its private template.
     void deleteAttachment(int dNo);
 
     // --- States.

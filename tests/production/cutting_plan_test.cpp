@@ -106,6 +106,8 @@ TEST(CuttingPlan, APieceLongerThanTheBarIsReportedNotPlanned)
     const ArticlePlan& a = plan.articles[0];
     EXPECT_EQ(a.tooLong, std::vector<int>{0}); // 5977 + 4 > 5980
     EXPECT_EQ(a.newBars, 2);
+    // An article without a bar length has every piece reported.
+    EXPECT_EQ(planCutting({job({800, 900}, 0)}, CuttingSettings{}).articles[0].tooLong.size(), 2u);
 }
 
 TEST(CuttingPlan, EveryPieceOfARandomJobInExactlyOneBar)

@@ -389,6 +389,29 @@ VELARIS_DB_TEST_P(InvoiceSessionTest, ChangesOfTheInvoiceRowNeverWriteBackAnOldA
     EXPECT_EQ(session->caption(), QStringLiteral("Контракт Д-17 Счет №Вр. %1 Отдел №1").arg(inv));
 }
 
+VELARIS_DB_TEST_P(InvoiceSessionTest, AttachedDocumentsAndTheirPrivateTemplates)
+{
+    prepare();
+    engine().exec(QStringLiteral("INSERT INTO Docs (DocNo, DepNo, DocTyp, Name, DocText, Def, Hiden) VALUES "
+                                 "(5, 1, 1, 'Договор', :t, 1, 0), (6, 1, 1, 'Свой договор', :t, 0, 0), "
+                                 "(7, 1, 1, 'Скрытый', :t, 1, 1)"),
+                  {{QStringLiteral("t"), QByteArray("<p>Договор</p>")}});
+    const int inv = newInvoice();
+    auto session = open(inv);
+    ASSERT_EQ(session->templates().size(), 1u); // common and shown only
+    EXPECT_EQ(session->attachTemplate(5, 1), 1);
+    EXPECT_EQ(session->attachTemplate(6, 1), 2);
+    const auto rows = session->attachments();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].name, QStringLiteral("Договор"));
+
+    session->deleteAttachment(2);
+    session->deleteAttachment(1);
+    EXPECT_TRUE(session->attachments().empty());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Docs WHERE DocNo=6")), 0); // private: gone with it
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Docs WHERE DocNo=5")), 1);
+}
+
 } // namespace
 
 INSTANTIATE_DB_SUITE(InvoiceSessionTest);

@@ -822,11 +822,11 @@ void TInvoiceForm::showDocuments()
     const auto rows = session_->attachments();
     documents_->setRowCount(int(rows.size()));
     for (int i = 0; i < int(rows.size()); ++i) {
-        setCell(documents_, i, 0, QString::number(rows[size_t(i)].DNo), true);
-        setCell(documents_, i, 1, rows[size_t(i)].Name);
+        setCell(documents_, i, 0, QString::number(rows[size_t(i)].instance.DNo), true);
+        setCell(documents_, i, 1, rows[size_t(i)].name);
     }
     template_->clear();
-    for (const sales::TemplateRow& t : session_->templates())
+    for (const documents::TemplateRow& t : session_->templates())
         template_->addItem(t.Name, QPoint(t.DocNo, t.DepNo));
     contNo_->setText(session_->row().ContNo);
     finDate_->setDate(session_->row().FinDate.isValid() ? session_->row().FinDate.date() : QDate::currentDate());
