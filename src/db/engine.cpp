@@ -218,6 +218,7 @@ void Engine::open(OpenMode mode)
         QSqlDatabase::removeDatabase(connectionName_);
         throw e;
     }
+    db = QSqlDatabase(); // close() below must find no handle still in use
     try {
         if (mode != OpenMode::Create && target_.driver == Driver::Local && !tableExists(QStringLiteral("SysIni")))
             throw DbError(DbError::Kind::Connection, QStringLiteral("Файл ") + database().databaseName() +

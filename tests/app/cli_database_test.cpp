@@ -132,6 +132,21 @@ TEST(CliDatabase, OnlyInitCreatesADatabase)
     EXPECT_EQ(runCli({"version", "--db", missing}).out.trimmed(), QString::number(db::SchemaVersion));
 }
 
+// A refused file: the Russian reason only, no English text of Qt's on the terminal.
+TEST(CliDatabase, QtWarningsStayOffTheTerminal)
+{
+    QTemporaryDir dir;
+    {
+        db::Engine other(db::ConnectionTarget::parse(dir.path()));
+        other.open(db::OpenMode::Create);
+        other.exec(QStringLiteral("CREATE TABLE Notes (x INTEGER)"));
+    }
+    const test::CliRun r = runCli({"version", "--db", dir.path()});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("не является базой данных Velaris"))) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("QSqlDatabasePrivate"))) << r.err.toStdString();
+}
+
 // A device that takes only the first half kilobyte: the picture fails and no partial file stays.
 VELARIS_DB_TEST_P(CliDatabaseTest, PictureThatCannotBeWrittenWholeFails)
 {
