@@ -212,4 +212,14 @@ bool moveInvoice(db::Engine& working, db::Engine& source, db::Engine& destinatio
     return true;
 }
 
+int moveInvoices(db::Engine& working, db::Engine& source, db::Engine& destination, const std::vector<InvoiceKey>& keys,
+                 std::optional<InvoiceKey> keep, Messages& messages)
+{
+    int moved = 0;
+    for (const InvoiceKey& k : keys)
+        if (k != keep && moveInvoice(working, source, destination, k.first, k.second, messages))
+            ++moved;
+    return moved;
+}
+
 } // namespace velaris::sales

@@ -12,6 +12,8 @@
 #include <QString>
 #include <array>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "sales/invoice_list.h"
@@ -63,5 +65,12 @@ struct ArchiveSelection {
 // DbError with the invoice whole in the source.
 bool moveInvoice(db::Engine& working, db::Engine& source, db::Engine& destination, int invNum, int department,
                  Messages& messages);
+
+using InvoiceKey = std::pair<int, int>; // invoice, department
+
+// Moves each invoice of `keys` but `keep` (the newest invoice of the current
+// department, when archiving). Returns how many moved.
+int moveInvoices(db::Engine& working, db::Engine& source, db::Engine& destination, const std::vector<InvoiceKey>& keys,
+                 std::optional<InvoiceKey> keep, Messages& messages);
 
 } // namespace velaris::sales
