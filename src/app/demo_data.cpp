@@ -2,6 +2,7 @@
 
 #include "calc/demo_catalogue.h"
 #include "construction/demo_products.h"
+#include "documents/demo_documents.h"
 #include "db/engine.h"
 #include "platform/messages.h"
 #include "platform/user_error.h"
@@ -28,6 +29,7 @@ DemoLoad loadDemoData(db::Engine& engine, int department)
     if (!loaded)
         result.catalogueRows = calc::loadDemoCatalogue(engine);
     result.schemes = storeDemoProducts(engine, department);
+    result.templates = documents::loadDemoTemplates(engine, department);
     return result;
 }
 

@@ -15,6 +15,7 @@ namespace velaris::app {
 struct DemoLoad {
     int catalogueRows = 0; // 0 when the catalogue was already there
     int schemes = 0;       // standard schemes stored (0 when the department had some)
+    int templates = 0;     // document templates stored (0 when the department had some)
 };
 
 // True when the database holds no article at all: a brand-new firm.

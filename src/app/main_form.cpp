@@ -209,7 +209,8 @@ QAction* TMainForm::editorCommand(const QString& caption, EditorCommand cmd)
         {EditorCommand::MosquitoNets, "mosquitoNets"},
         {EditorCommand::GlazingBars, "glazingBars"},
     };
-    auto* action = new QAction(commandIcon(QString::fromLatin1(icons.at(cmd))), caption, this);
+    const auto icon = icons.find(cmd); // menu-only commands have none
+    auto* action = new QAction(icon != icons.end() ? commandIcon(QString::fromLatin1(icon->second)) : QIcon(), caption, this);
     action->setStatusTip(caption);
     editorCommands_[action] = cmd;
     connect(action, &QAction::triggered, this, [this, cmd] {
@@ -300,6 +301,8 @@ void TMainForm::buildToolbars()
     menuDelete->setShortcut(QKeySequence(Qt::Key_Delete));
     editorMenu_->addAction(menuUndo);
     editorMenu_->addAction(menuDelete);
+    editorMenu_->addSeparator();
+    editorMenu_->addAction(editorCommand(QStringLiteral("Система профилей..."), EditorCommand::ProfileSystem));
 }
 
 void TMainForm::buildToolbarBand()

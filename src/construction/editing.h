@@ -24,6 +24,12 @@ class Messages;
 constexpr int MaxGlazingBarCells = 50;
 constexpr double MaxGlazingBarStep = 10000;
 
+// Why a glazing-bar entry cannot be applied, empty when it can: a cell count is a whole
+// number of 1…50 cells, a step a positive length, a direction goes by one of them, and
+// fills without a layout yet need the article, both directions and both alignments.
+// The dialog checks it while it is open; the editor again for scripted entries.
+QString GlazingBarEntryError(const TGlazingBarEntry& entry, bool allHaveLayout);
+
 class TOrderEditor {
 public:
     TOrderEditor(Catalogue* catalogue, EditDialogs& dialogs, Messages& messages, bool silent = false);
@@ -75,6 +81,13 @@ public:
     bool ApplyElementProperties();
     bool ApplyElementProperties(const TElementPropertiesEntry& entry);
     bool ScaleToSize(double w, double h);
+    // The editor's system command: asks for another profile system and moves the
+    // product to it (below). False when the choice was cancelled or is the same system.
+    bool ChangeSystem();
+    // Moves the product to system `sysNo`: every element of a kind the system has a
+    // default article for takes that article and its profile data, then the rebuild
+    // runs. One undo step.
+    bool ChangeSystem(int sysNo);
 
     // --- building blocks -----------------------------------------------------------
     // The rebuild of an editing step: the new-frame question is not asked here.

@@ -253,7 +253,7 @@ bool TOrderEditor::EditGlazingBars()
     for (const TElement* f : fills)
         request.AllHaveLayout = request.AllHaveLayout && layoutOf(f) != nullptr;
 
-    bool invalid = false, incomplete = false;
+    QString refusal;
     const bool done = step(QStringLiteral("изм.расладки"), [&] {
         const TGlazingBarEntry entry = Silent ? TGlazingBarEntry{} : Dialogs.glazingBars(request);
         if (entry.action == TGlazingBarEntry::Cancel)
@@ -264,24 +264,13 @@ bool TOrderEditor::EditGlazingBars()
                 Model.GlazingBars.removeIf([f](const TGlazingBar& g) { return g.Fill == f; });
             return Model.GlazingBars.size() != before;
         }
-        // A cell count is a whole number of cells; a step a positive length.
-        auto countOk = [](double n) {
-            return n == -1 || (n >= 1 && n <= MaxGlazingBarCells && n == std::floor(n));
-        };
-        auto stepOk = [](double s) { return s == -1 || (s > 0 && s <= MaxGlazingBarStep); };
-        if (!countOk(entry.CountW) || !countOk(entry.CountH) || !stepOk(entry.StepW) || !stepOk(entry.StepH)
-            || (entry.CountW != -1 && entry.StepW != -1) || (entry.CountH != -1 && entry.StepH != -1)) {
-            invalid = true;
+        refusal = GlazingBarEntryError(entry, request.AllHaveLayout);
+        if (!refusal.isEmpty())
             return false;
-        }
         const bool widthGiven = entry.CountW != -1 || entry.StepW != -1;
         const bool heightGiven = entry.CountH != -1 || entry.StepH != -1;
         const bool alignGiven = (entry.Align & (baLeft | baRight | baHCentre)) != 0
             && (entry.Align & (baTop | baBottom | baVCentre)) != 0;
-        if (!request.AllHaveLayout && (entry.Artikl.isEmpty() || !widthGiven || !heightGiven || !alignGiven)) {
-            incomplete = true;
-            return false;
-        }
         for (TElement* f : fills) {
             TGlazingBar* g = layoutOf(f);
             if (g == nullptr) {
@@ -307,11 +296,25 @@ bool TOrderEditor::EditGlazingBars()
         }
         return true;
     });
-    if (invalid)
-        show(QStringLiteral("Проверьте правильность ввода числовых полей"));
-    if (incomplete)
-        show(QStringLiteral("Вы задали не все необходимые поля"));
+    if (!refusal.isEmpty())
+        show(refusal);
     return done;
+}
+
+QString GlazingBarEntryError(const TGlazingBarEntry& entry, bool allHaveLayout)
+{
+    auto countOk = [](double n) { return n == -1 || (n >= 1 && n <= MaxGlazingBarCells && n == std::floor(n)); };
+    auto stepOk = [](double s) { return s == -1 || (s > 0 && s <= MaxGlazingBarStep); };
+    if (!countOk(entry.CountW) || !countOk(entry.CountH) || !stepOk(entry.StepW) || !stepOk(entry.StepH) ||
+        (entry.CountW != -1 && entry.StepW != -1) || (entry.CountH != -1 && entry.StepH != -1))
+        return QStringLiteral("Проверьте правильность ввода числовых полей");
+    const bool widthGiven = entry.CountW != -1 || entry.StepW != -1;
+    const bool heightGiven = entry.CountH != -1 || entry.StepH != -1;
+    const bool alignGiven = (entry.Align & (baLeft | baRight | baHCentre)) != 0 &&
+                            (entry.Align & (baTop | baBottom | baVCentre)) != 0;
+    if (!allHaveLayout && (entry.Artikl.isEmpty() || !widthGiven || !heightGiven || !alignGiven))
+        return QStringLiteral("Вы задали не все необходимые поля");
+    return {};
 }
 
 } // namespace velaris

@@ -35,6 +35,39 @@ bool someoneTakes(const TElement& a, const TElement& b, JointCode code)
     });
 }
 
+bool isEnd(int pos) { return pos == epP1 || pos == epP2; }
+
+// Whether element e ends at p on some bar that runs on through p: a crossing of e kept
+// for the passes, e at its end and the other inside.
+bool endsOnThroughBar(const std::vector<JointCrossing>& crossings, const TElement& e, TRealPoint p)
+{
+    for (const JointCrossing& c : crossings) {
+        if (c.Code.isOverlap() || !SamePoint(c.Point1, p) || c.A == c.B)
+            continue;
+        if ((c.A == &e && isEnd(c.Code.posA()) && c.Code.posB() == epInside)
+            || (c.B == &e && isEnd(c.Code.posB()) && c.Code.posA() == epInside))
+            return true;
+    }
+    return false;
+}
+
+// Where three or more bars meet, each ending bar is joined to the bar that runs through
+// (its own T-joint there), not to the other bars ending at the same point: two mullions
+// meeting a transom from above and below touch end to end, but must not be joined so.
+void dropEndToEndAtThroughBars(std::vector<JointCrossing>& crossings)
+{
+    std::vector<std::size_t> dropped;
+    for (std::size_t i = 0; i < crossings.size(); ++i) {
+        const JointCrossing& c = crossings[i];
+        if (c.Code.isOverlap() || c.A == c.B || !isEnd(c.Code.posA()) || !isEnd(c.Code.posB()))
+            continue;
+        if (endsOnThroughBar(crossings, *c.A, c.Point1) && endsOnThroughBar(crossings, *c.B, c.Point1))
+            dropped.push_back(i);
+    }
+    for (auto i = dropped.rbegin(); i != dropped.rend(); ++i)
+        crossings.erase(crossings.begin() + static_cast<std::ptrdiff_t>(*i));
+}
+
 // The joint of the pair that this crossing confirms: one not yet confirmed in this
 // rebuild, preferably with the same code (either orientation). A pair that meets twice
 // (an arc and a line) thus keeps one joint per meeting.
@@ -152,6 +185,7 @@ std::vector<JointCrossing> FindCrossings(const TIzdData& izd)
         if (a.R != 0 && a.P1.X == a.P2.X && a.P1.Y == a.P2.Y)
             out.push_back({&a, &a, JointCode::Meeting(epP1, epP2), a.P1, a.P1});
     }
+    dropEndToEndAtThroughBars(out);
     return out;
 }
 

@@ -76,8 +76,9 @@ bool TUniRepForm::prepare(const QString& templateHtml, const Parameters& paramet
         pageNumbers |= entry == mPageNumber || entry == mPageAndInvoice || entry == mPageAndProduct;
         invoiceInFooter |= entry == mPageAndInvoice;
         productInFooter |= entry == mPageAndProduct;
-        const int category = entry >= 0 ? macroEntry(entry).category : table >= 0 ? macroEntry(table).category : -2;
-        statistics |= category == 7;
+        // The statistics entries that depend on the period (the stock ones do not).
+        const int used = entry >= 0 ? entry : table;
+        statistics |= used >= 0 && macroEntry(used).category == 7 && used != mStatStockCost && used != mStock;
         return entry >= 0 || table >= 0;
     });
     if (object.type == dtStatistics && statistics && !(object.periodStart.isValid() && object.periodEnd.isValid())) {

@@ -45,6 +45,7 @@ std::unique_ptr<QTextDocument> BandContent::document() const
     for (const auto& [url, image] : images)
         doc->addResource(QTextDocument::ImageResource, url, image);
     doc->setHtml(html);
+    placeSketches(*doc, sketches);
     return doc;
 }
 
@@ -69,6 +70,13 @@ bool tableBelongsTo(int entry, int type)
 namespace {
 
 const QLocale ru(QLocale::Russian);
+
+BandContent htmlBand(QString html)
+{
+    BandContent band;
+    band.html = std::move(html);
+    return band;
+}
 
 QString qtyText(double v) { return ru.toString(Round4(v), 'g', 10); }
 QString mm(double v) { return formatNumber(v, std::abs(v - std::round(v)) < 0.05 ? 0 : 1); }
@@ -185,17 +193,7 @@ BandContent specificationTable(db::Engine& engine, const DocumentData& d, const 
     }
     if (table.rowCount() == 0)
         return {};
-    return {table.html(), {}};
-}
-
-QImage sketchImage(const QVariantMap& product, QSize size)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    DrawStoredPicture(painter, QRectF(QPointF(0, 0), size), field(product, "Scheme").toByteArray());
-    return image;
+    return htmlBand(table.html());
 }
 
 BandContent sketches(db::Engine& engine, const DocumentData& d, bool large, bool withPrices)
@@ -206,7 +204,7 @@ BandContent sketches(db::Engine& engine, const DocumentData& d, bool large, bool
     band.html = QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"4\">");
     for (const QVariantMap& p : d.products) {
         const QUrl url(QStringLiteral("sketch:%1").arg(++n));
-        band.images.push_back({url, sketchImage(p, shown * 2)});
+        band.sketches.push_back({url, field(p, "Scheme").toByteArray(), QSizeF(shown)});
         QString frame, glass;
         for (const QVariantMap& l : specLines(engine, p)) {
             if (frame.isEmpty() && field(l, "ElType").toInt() == 2)
@@ -274,7 +272,7 @@ BandContent invoiceLines(db::Engine& engine, const DocumentData& d, bool accesso
                       formatMoney(RoundTo(it->amount * it->price, d.precision), d.precision)});
     if (table.rowCount() == 0)
         return {};
-    return {table.html(), {}};
+    return htmlBand(table.html());
 }
 
 BandContent works(db::Engine& engine, const DocumentData& d, bool asProductsTable)
@@ -295,7 +293,7 @@ BandContent works(db::Engine& engine, const DocumentData& d, bool asProductsTabl
     }
     if (table.rowCount() == 0)
         return {};
-    return {table.html(), {}};
+    return htmlBand(table.html());
 }
 
 BandContent productsTable(const DocumentData& d)
@@ -313,7 +311,7 @@ BandContent productsTable(const DocumentData& d)
     if (table.rowCount() == 0)
         return {};
     table.addRow({"Итого:", "", "", formatMoney(total, d.precision)}, true);
-    return {table.html(), {}};
+    return htmlBand(table.html());
 }
 
 BandContent discounts(const DocumentData& d)
@@ -330,7 +328,7 @@ BandContent discounts(const DocumentData& d)
         table.addRow({"Общая скидка", formatMoney(v, d.precision) + u' ' + currencyShort(d)});
     if (table.rowCount() == 0)
         return {};
-    return {table.html(), {}};
+    return htmlBand(table.html());
 }
 
 BandContent invoiceTotal(const DocumentData& d)
@@ -346,7 +344,7 @@ BandContent invoiceTotal(const DocumentData& d)
         html += QStringLiteral("<br>В том числе НДС (%1%): %2 %3").arg(d.vatRate).arg(formatMoney(vat, d.precision), escaped(currencyShort(d)));
     }
     html += QStringLiteral("</p><p>Счет действителен %1 дней</p>").arg(formatNumber(field(d.invoice, "ValidDays").toDouble(), 0));
-    return {html, {}};
+    return htmlBand(html);
 }
 
 BandContent letterhead(db::Engine& engine, const DocumentData& d)
@@ -385,7 +383,7 @@ BandContent invoiceHeader(db::Engine& engine, const DocumentData& d)
                      escaped(fieldText(c, "ClAddress")), escaped(fieldText(c, "ClPhone")), escaped(fieldText(c, "ClFax")),
                      escaped(fieldText(c, "Account")), escaped(fieldText(c, "Bank")), escaped(fieldText(c, "CodeBank")));
     html += QStringLiteral("<tr><td><b>Поставщик:</b></td><td>%1</td></tr></table>").arg(escaped(firmDetails(engine, d)));
-    return {html, {}};
+    return htmlBand(html);
 }
 
 const char* const MonthsGenitive[] = {"января", "февраля", "марта", "апреля", "мая", "июня",
@@ -398,7 +396,7 @@ QString longDate(const QDate& date)
     return QStringLiteral("«%1» %2 %3 г.").arg(date.day(), 2, 10, QChar(u'0')).arg(QString::fromUtf8(MonthsGenitive[date.month() - 1])).arg(date.year());
 }
 
-BandContent cashReceipt(const DocumentData& d)
+BandContent cashReceipt(db::Engine& engine, const DocumentData& d)
 {
     const double amount = field(d.invoice, "Amount").toDouble();
     const long long cents = std::llround(RoundTo(amount, std::min(d.precision, 2)) * 100);
@@ -408,7 +406,11 @@ BandContent cashReceipt(const DocumentData& d)
     if (!date.isValid())
         date = QDate::currentDate();
     const QString number = escaped(d.parameters.value(macroName(mReceiptNo)));
-    const QString organisation = escaped(d.parameters.value(QStringLiteral("Организация")));
+    QString organisation = d.parameters.value(QStringLiteral("Организация"));
+    if (organisation.isEmpty()) // the firm named by the invoice's letterhead
+        for (const QVariantMap& r : allRows(engine, "SELECT BlankName FROM Blankfr WHERE BlankNo=:BlankNo", {{"BlankNo", field(d.invoice, "BlankNo")}}))
+            organisation = fieldText(r, "BlankName");
+    organisation = escaped(organisation);
     QString basis = QStringLiteral("Счет № %1/%2 от %3").arg(field(d.invoice, "InvNum").toInt()).arg(field(d.invoice, "Department").toInt())
                         .arg(formatDate(field(d.invoice, "InvDate")));
     if (!fieldText(d.invoice, "ContNo").isEmpty())
@@ -424,7 +426,7 @@ BandContent cashReceipt(const DocumentData& d)
         "<p>Принято от: <b>%4</b></p><p>Основание: %5</p><p>Сумма: <b>%6</b><br>%7</p>"
         "<p>М. П.</p><p>Главный бухгалтер ____________</p><p>Кассир ____________</p></td></tr></table>")
         .arg(organisation, number, longDate(date), client, escaped(basis), figures, escaped(words));
-    return {html, {}};
+    return htmlBand(html);
 }
 
 BandContent orderLines(db::Engine& engine, const DocumentData& d)
@@ -439,7 +441,7 @@ BandContent orderLines(db::Engine& engine, const DocumentData& d)
         table.addRow({fieldText(l, "Artikl"), fieldText(l, "ArtName"), qtyText(field(l, "Qty").toDouble()), fieldText(l, "UnitName")});
     if (table.rowCount() == 0)
         return {};
-    return {table.html(), {}};
+    return htmlBand(table.html());
 }
 
 QVariantMap period(const DocumentData& d)
@@ -461,7 +463,7 @@ BandContent consumption(db::Engine& engine, const DocumentData& d)
         table.addRow({fieldText(l, "Artikl"), fieldText(l, "ArtName"), fieldText(l, "UnitName"), qtyText(field(l, "Qty").toDouble())});
     if (table.rowCount() == 0)
         return {};
-    return {table.html(), {}};
+    return htmlBand(table.html());
 }
 
 BandContent notesList(db::Engine& engine, const DocumentData& d)
@@ -476,7 +478,7 @@ BandContent notesList(db::Engine& engine, const DocumentData& d)
                       fieldText(n, "Note")});
     if (table.rowCount() == 0)
         return {};
-    return {table.html(), {}};
+    return htmlBand(table.html());
 }
 
 BandContent stock(db::Engine& engine)
@@ -490,7 +492,7 @@ BandContent stock(db::Engine& engine)
                       qtyText(field(l, "TotQty").toDouble())});
     if (table.rowCount() == 0)
         return {};
-    return {table.html(), {}};
+    return htmlBand(table.html());
 }
 
 BandContent noteLines(db::Engine& engine, const DocumentData& d)
@@ -505,7 +507,7 @@ BandContent noteLines(db::Engine& engine, const DocumentData& d)
                       qtyText(field(l, "QtyIn").toDouble()), qtyText(field(l, "QtyOut").toDouble())});
     if (table.rowCount() == 0)
         return {};
-    return {table.html(), {}};
+    return htmlBand(table.html());
 }
 
 // The scheme's prices by height (rows) and width (columns).
@@ -534,7 +536,7 @@ BandContent schemeTable(db::Engine& engine, const DocumentData& d)
 {
     const PriceGrid g = priceGrid(engine, d);
     if (g.price.isEmpty())
-        return {QStringLiteral("<p>Данные для графика не рассчитывались!</p>"), {}};
+        return htmlBand(QStringLiteral("<p>Данные для графика не рассчитывались!</p>"));
     QStringList headers{"Выс. \\ Шир."};
     QList<int> right;
     for (int w : g.widths) {
@@ -548,7 +550,7 @@ BandContent schemeTable(db::Engine& engine, const DocumentData& d)
             cells << (g.price.contains({h, w}) ? formatMoney(g.price[{h, w}], 2) : QString());
         table.addRow(cells);
     }
-    return {table.html(), {}};
+    return htmlBand(table.html());
 }
 
 // The price as a function of the width, one line per height.
@@ -556,7 +558,7 @@ BandContent schemeGraph(db::Engine& engine, const DocumentData& d)
 {
     const PriceGrid g = priceGrid(engine, d);
     if (g.price.isEmpty())
-        return {QStringLiteral("<p>Данные для графика не рассчитывались!</p>"), {}};
+        return htmlBand(QStringLiteral("<p>Данные для графика не рассчитывались!</p>"));
     const QSize size(1400, 800);
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -596,7 +598,9 @@ BandContent schemeGraph(db::Engine& engine, const DocumentData& d)
     }
     p.end();
     const QUrl url(QStringLiteral("graph:1"));
-    return {QStringLiteral("<p><img src=\"%1\" width=\"700\" height=\"400\"></p>").arg(url.toString()), {{url, image}}};
+    BandContent band = htmlBand(QStringLiteral("<p><img src=\"%1\" width=\"700\" height=\"400\"></p>").arg(url.toString()));
+    band.images.push_back({url, image});
+    return band;
 }
 
 // The production sheet: per product and construction number, the profile pieces
@@ -639,7 +643,8 @@ BandContent productionSheet(db::Engine& engine, const DocumentData& d, int entry
                     const double dx = std::abs(field(e, "X2").toDouble() - field(e, "X1").toDouble());
                     const double dy = std::abs(field(e, "Y2").toDouble() - field(e, "Y1").toDouble());
                     QString role = roles.value(field(l, "ElType").toInt());
-                    role += field(e, "R").toDouble() > 0 ? QStringLiteral(" R=") + mm(field(e, "R").toDouble())
+                    if (!e.isEmpty())
+                        role += field(e, "R").toDouble() > 0 ? QStringLiteral(" R=") + mm(field(e, "R").toDouble())
                             : dx < 0.05 ? QStringLiteral(" верт.") : dy < 0.05 ? QStringLiteral(" гориз.") : QStringLiteral(" накл.");
                     QString armSize, armArticle;
                     for (const QVariantMap& a : it.value())
@@ -662,7 +667,7 @@ BandContent productionSheet(db::Engine& engine, const DocumentData& d, int entry
             html += table.html();
         }
     }
-    return {html, {}};
+    return htmlBand(html);
 }
 
 } // namespace
@@ -686,7 +691,7 @@ BandContent tableBand(db::Engine& engine, const TableMacro& m, const DocumentDat
     case mInvoiceDiscounts: return invoice ? discounts(d) : BandContent{};
     case mInvoiceTotal: return invoice ? invoiceTotal(d) : BandContent{};
     case mProductsTable: return invoice ? productsTable(d) : BandContent{};
-    case mCashReceipt: return invoice ? cashReceipt(d) : BandContent{};
+    case mCashReceipt: return invoice ? cashReceipt(engine, d) : BandContent{};
     case mOrderLines: return orderLines(engine, d);
     case mConsumption: return consumption(engine, d);
     case mNotesList: return notesList(engine, d);

@@ -10,6 +10,7 @@
 
 #include "documents/document_data.h"
 #include "documents/macros.h"
+#include "documents/sketch_object.h"
 
 class QTextDocument;
 
@@ -25,6 +26,7 @@ bool tableBelongsTo(int entry, int type);
 struct BandContent {
     QString html;
     std::vector<std::pair<QUrl, QImage>> images;
+    std::vector<Sketch> sketches; // drawn as vectors where their images stand
     bool empty() const { return html.isEmpty(); }
     // The content as a document ready for the rich-text band.
     std::unique_ptr<QTextDocument> document() const;

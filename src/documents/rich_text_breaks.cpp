@@ -37,7 +37,8 @@ RichTextBreaks::RichTextBreaks(QTextDocument& document, double width)
         const QTextLayout* layout = block.layout();
         for (int i = 0; layout && i < layout->lineCount(); ++i) {
             const QTextLine line = layout->lineAt(i);
-            const double top = layout->position().y() + line.y();
+            // Lines are placed relative to their block's cell; the box is in the document.
+            const double top = box.top() - layout->boundingRect().top() + line.y();
             lines.push_back({top, top + line.height()});
         }
         if (!layout || layout->lineCount() == 0)

@@ -2,6 +2,7 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 
+#include "documents/demo_documents.h"
 #include "documents/document_generator.h"
 #include "documents/document_instances.h"
 #include "documents/document_rows.h"
@@ -188,6 +189,38 @@ VELARIS_DB_TEST_P(DocumentGeneratorTest, ParameterRowsFollowTheTemplate)
     EXPECT_EQ(second.DNo, 2);
     EXPECT_EQ(departmentInstances(engine(), dtProducts, 1).size(), 2u);
     EXPECT_EQ(parameterListText("Строка\tс\nуправляющими знаками"), "Строка с управляющим");
+}
+
+VELARIS_DB_TEST_P(DocumentGeneratorTest, EveryDemoTemplatePrintsWithoutLeftoverMacros)
+{
+    ASSERT_EQ(loadDemoTemplates(engine(), 1), int(demoTemplates().size()));
+    EXPECT_EQ(loadDemoTemplates(engine(), 1), 0); // once
+    DocumentObject forType[7];
+    forType[dtInvoice] = invoiceObject();
+    forType[dtProducts] = productsObject({{5, 1, 1}, {5, 1, 2}});
+    forType[dtWarehouseOrder] = object(dtWarehouseOrder);
+    forType[dtWarehouseOrder].WhOrdNo = 3;
+    forType[dtStatistics] = object(dtStatistics);
+    forType[dtWarehouseNote] = object(dtWarehouseNote);
+    forType[dtWarehouseNote].MoveNo = 9;
+    const QRegularExpression leftover("%[^\\s%]+%");
+    for (const DemoTemplate& t : demoTemplates()) {
+        const QString html = QString::fromUtf8(
+            engine().scalar("SELECT DocText FROM Docs WHERE Name=:Name", {{"Name", QString::fromUtf8(t.name)}}).toByteArray());
+        QTextDocument plain;
+        plain.setHtml(html);
+        Parameters params;
+        for (const QString& name : templateParameterNames(plain.toPlainText()))
+            params.append({name, name.startsWith("Статистика") ? "01.12.2026" : "Значение"});
+        TUniRepForm form(engine());
+        ASSERT_TRUE(form.prepare(html, params, forType[t.type], messages)) << t.name;
+        ASSERT_TRUE(form.report().run());
+        const QString pdf = dir.filePath("demo.pdf");
+        writePdf(form.report().pages(), pdf);
+        const QString text = velaris::test::pdfText(pdf);
+        EXPECT_FALSE(text.contains(leftover)) << t.name << "\n" << text.toStdString();
+        EXPECT_GT(text.simplified().size(), 100) << t.name;
+    }
 }
 
 INSTANTIATE_DB_SUITE(DocumentGeneratorTest);

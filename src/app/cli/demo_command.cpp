@@ -6,6 +6,7 @@
 #include "app/cli/demo_output.h"
 #include "app/demo_data.h"
 #include "db/bootstrap.h"
+#include "documents/demo_documents.h"
 #include "db/engine.h"
 #include "db/schema.h"
 #include "platform/user_error.h"
@@ -24,13 +25,20 @@ int runDemo(const CliArgs& args)
 
     const app::DemoLoad load = app::loadDemoData(*engine, department);
     printDemoLoad(load);
+    if (args.has(QStringLiteral("invoice"))) {
+        const int invoice = documents::storeDemoInvoice(*engine, department);
+        if (invoice == 0)
+            throw UserError(QStringLiteral("В отделе нет типовых схем для демонстрационного счета"));
+        out(QStringLiteral("Демонстрационный счет: %1").arg(invoice));
+    }
     return 0;
 }
 
-const CliRegistrar demo({QStringLiteral("demo"), QStringLiteral("demo --db DIR|URL [--department N]"),
-                         QStringLiteral("загружает демонстрационный каталог (если его нет) и записывает "
-                                        "демонстрационные типовые схемы отдела"),
-                         {dbOption(), number(QStringLiteral("department"), db::DepartmentRange)},
+const CliRegistrar demo({QStringLiteral("demo"), QStringLiteral("demo --db DIR|URL [--department N] [--invoice]"),
+                         QStringLiteral("загружает демонстрационный каталог (если его нет), записывает "
+                                        "демонстрационные типовые схемы и шаблоны документов отдела; --invoice "
+                                        "добавляет демонстрационный счет из типовых схем"),
+                         {dbOption(), number(QStringLiteral("department"), db::DepartmentRange), flag(QStringLiteral("invoice"))},
                          runDemo});
 
 } // namespace

@@ -11,6 +11,8 @@ inline void printDemoLoad(const app::DemoLoad& load)
     if (load.catalogueRows > 0)
         out(QStringLiteral("Строк демонстрационного каталога: %1").arg(load.catalogueRows));
     out(QStringLiteral("Типовых схем записано: %1").arg(load.schemes));
+    if (load.templates > 0)
+        out(QStringLiteral("Шаблонов документов записано: %1").arg(load.templates));
 }
 
 } // namespace velaris::cli

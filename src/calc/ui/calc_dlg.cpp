@@ -57,6 +57,10 @@ TCalcDlg::TCalcDlg(db::Engine& engine, TIzdData& izd, const TCalcInput& input, M
     CancelButton = new QPushButton;
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
     HelpButton = new QPushButton(QStringLiteral("&Справка"));
+    // Enter runs the calculation, whichever button has the focus.
+    RunButton->setDefault(true);
+    CancelButton->setAutoDefault(false);
+    HelpButton->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(RunButton);

@@ -29,6 +29,7 @@ enum class EditorCommand {
     MosquitoNets,       // "Москитные сетки"
     GlazingBars,        // "Раскладка в стеклопакет"
     AddTypicalScheme,   // "&Добавить типовую схему"
+    ProfileSystem,      // "Система профилей"
 };
 
 class EditorCommands {

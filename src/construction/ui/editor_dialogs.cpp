@@ -149,6 +149,7 @@ TGlazingBarEntry TEditorDialogs::glazingBars(const TGlazingBarRequest& request)
     while (q.next())
         articles.push_back({db::Engine::readString(q.value(0)), q.value(1).toInt(), q.value(2).toDouble()});
     TShprusForm dlg(std::move(articles), messages_, parent);
+    dlg.AllHaveLayout = request.AllHaveLayout;
     if (ExecDialog(dlg) != QDialog::Accepted)
         return {};
     return dlg.Entry;

@@ -23,16 +23,19 @@ namespace velaris::ui {
 
 namespace {
 
+// Each item shows its code and name; the code is the item's data.
 void fillItems(QComboBox* box, const std::vector<TFurnItem>& items, const QString& shown)
 {
     box->clear();
     for (const TFurnItem& i : items)
-        if (box->findText(i.Artikl) < 0)
-            box->addItem(i.Artikl);
-    if (!shown.isEmpty() && box->findText(shown) < 0)
-        box->addItem(shown);
-    box->setCurrentIndex(shown.isEmpty() ? -1 : box->findText(shown));
+        if (box->findData(i.Artikl) < 0)
+            box->addItem(i.Name.isEmpty() ? i.Artikl : i.Artikl + QStringLiteral(" — ") + i.Name, i.Artikl);
+    if (!shown.isEmpty() && box->findData(shown) < 0)
+        box->addItem(shown, shown);
+    box->setCurrentIndex(shown.isEmpty() ? -1 : box->findData(shown));
 }
+
+QString articleOf(const QComboBox* box) { return box->currentData().toString(); }
 
 } // namespace
 
@@ -156,21 +159,21 @@ void TFurnPropForm::rowChanged()
     const TFurnRow* r = current();
     handles_ = r ? source_.items(r->FurnNo, r->Color, etHandle) : std::vector<TFurnItem>{};
     hinges_ = r ? source_.items(r->FurnNo, r->Color, etHinge) : std::vector<TFurnItem>{};
-    fillItems(RuchCombo, handles_, RuchCombo->currentText());
-    fillItems(PetlCombo, hinges_, PetlCombo->currentText());
+    fillItems(RuchCombo, handles_, articleOf(RuchCombo));
+    fillItems(PetlCombo, hinges_, articleOf(PetlCombo));
 }
 
 std::optional<TFurnItem> TFurnPropForm::item(QComboBox* box, const QString& rowArticle, int kind) const
 {
     const std::vector<TFurnItem>& items = kind == etHandle ? handles_ : hinges_;
-    const QString wanted = !box->currentText().isEmpty() ? box->currentText() : rowArticle;
+    const QString wanted = !articleOf(box).isEmpty() ? articleOf(box) : rowArticle;
     if (wanted.isEmpty())
         return items.empty() ? std::nullopt : std::optional<TFurnItem>(items.front());
     for (const TFurnItem& i : items)
         if (i.Artikl == wanted)
             return i;
     // An article the fitting type does not list: kept, without side rules to check.
-    return TFurnItem{0, wanted};
+    return TFurnItem{0, wanted, {}};
 }
 
 void TFurnPropForm::accept()

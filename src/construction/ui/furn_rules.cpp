@@ -69,13 +69,13 @@ std::vector<TFurnItem> DbFurnSource::items(int furnNo, int color, int kind)
 {
     std::vector<TFurnItem> out;
     QSqlQuery q = engine_.query(
-        QStringLiteral("SELECT FurnSpc.SpecNo,FurnSpc.Artikl FROM FurnSpc, TypeProf"
+        QStringLiteral("SELECT FurnSpc.SpecNo,FurnSpc.Artikl,TypeProf.Name FROM FurnSpc, TypeProf"
                        " WHERE (FurnSpc.FurnNo=:FurnNo) AND (FurnSpc.ChldNo=0) AND"
                        "((FurnSpc.Color=-1)OR(FurnSpc.Color=:Color))AND"
                        " (TypeProf.Artikl=FurnSpc.Artikl)AND(TypeProf.ElementType=:Kind)"),
         {{QStringLiteral("FurnNo"), furnNo}, {QStringLiteral("Color"), color}, {QStringLiteral("Kind"), kind}});
     while (q.next())
-        out.push_back({q.value(0).toInt(), db::Engine::readString(q.value(1))});
+        out.push_back({q.value(0).toInt(), db::Engine::readString(q.value(1)), db::Engine::readString(q.value(2))});
     return out;
 }
 

@@ -29,6 +29,7 @@ struct TFurnRow {
 struct TFurnItem {
     int SpecNo = 0;
     QString Artikl;
+    QString Name; // TypeProf.Name, shown beside the code
 };
 
 // A side rule of an item (FurnStmt).

@@ -24,6 +24,7 @@
 #include "construction/ui/inv_dep_dlg.h"
 #include "construction/ui/order_canvas.h"
 #include "construction/ui/prof_sys_dlg.h"
+#include "construction/ui/ru_number.h"
 #include "db/engine.h"
 #include "db/locks.h"
 #include "db/main_data.h"
@@ -359,6 +360,12 @@ bool TOrderForm::SaveAsStandardScheme()
         calc::TCalcDlg dlg(data_.engine(), editor_.Model, input, data_.messages(), this);
         ExecDialog(dlg);
         ok = dlg.hasRun() && !dlg.session().CalcFailed;
+        // The user is told where the scheme went: it is found later by this number.
+        if (ok && !Silent)
+            data_.messages().inform(QStringLiteral("Типовая схема №%1 отдел №%2 сохранена")
+                                        .arg(dlg.session().key().OrdNo)
+                                        .arg(dlg.session().key().DepNo),
+                                    QStringLiteral("Добавить типовую схему"));
     }
     calculating_ = false;
     afterChange();
@@ -475,6 +482,10 @@ void TOrderForm::runCommand(EditorCommand c)
         case EditorCommand::EqualizeLight: ed.Equalise(true); break;
         case EditorCommand::MosquitoNets: ed.AddMosquitoNet(); break;
         case EditorCommand::GlazingBars: ed.EditGlazingBars(); break;
+        case EditorCommand::ProfileSystem:
+            if (ed.ChangeSystem())
+                SetCaption();
+            break;
         default: break;
         }
     });
@@ -687,7 +698,7 @@ void TOrderForm::mouseMove(QMouseEvent* e)
     } else {
         DragRect.translate(p - LastPoint);
         const auto [dx, dy] = editor_.ProposedShift(DragStart.x(), DragStart.y(), p.x(), p.y());
-        showStatus(QStringLiteral("dx=") + QString::number(dx) + QStringLiteral(" dy=") + QString::number(dy));
+        showStatus(QStringLiteral("dx=") + ShortNumber(dx) + QStringLiteral(" dy=") + ShortNumber(dy));
     }
     LastPoint = p;
     drawing_.DragRect = DragRect.normalized();

@@ -15,6 +15,9 @@
 #include <QVBoxLayout>
 #include <map>
 
+#include "construction/catalogue.h"
+#include "construction/model.h"
+#include "construction/persistence.h"
 #include "construction/product_pictures.h"
 #include "construction/ui/ru_number.h"
 #include "db/engine.h"
@@ -45,6 +48,9 @@ TProfSysDlg::TProfSysDlg(db::Engine& engine, Registry& registry, Messages& messa
     Schemes = new QListWidget;
     Schemes->setObjectName(QStringLiteral("Schemes"));
     Schemes->setIconSize(QSize(176, 122));
+    // Long scheme names wrap instead of being cut off; the tooltip holds them too.
+    Schemes->setWordWrap(true);
+    Schemes->setTextElideMode(Qt::ElideNone);
     schemesLayout->addWidget(Schemes);
     auto* size = new QHBoxLayout;
     WEdit = new QLineEdit(QStringLiteral("1000"));
@@ -75,7 +81,10 @@ TProfSysDlg::TProfSysDlg(db::Engine& engine, Registry& registry, Messages& messa
     buildSchemes();
     connect(Tree, &QTreeWidget::currentItemChanged, this, [this] { updateOk(); });
     connect(Pages, &QTabWidget::currentChanged, this, [this] { updateOk(); });
-    connect(Schemes, &QListWidget::currentRowChanged, this, [this] { updateOk(); });
+    connect(Schemes, &QListWidget::currentRowChanged, this, [this] {
+        proposeSchemeSize();
+        updateOk();
+    });
     connect(Tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
         if (item->childCount() == 0)
             accept();
@@ -130,11 +139,33 @@ void TProfSysDlg::buildSchemes()
                                              QStringLiteral("№ ") + QString::number(ordNo) + QStringLiteral("  ") +
                                                  db::Engine::readString(q.value(2)),
                                              Schemes);
+            item->setToolTip(item->text());
             item->setData(KeyRole, ordNo);
             item->setData(DepRole, q.value(0).toInt());
         }
     } catch (const db::DbError& e) {
         qWarning("standard schemes: %s", qUtf8Printable(e.text()));
+    }
+}
+
+void TProfSysDlg::proposeSchemeSize()
+{
+    QListWidgetItem* item = Schemes->currentItem();
+    if (item == nullptr)
+        return;
+    DbCatalogue catalogue(engine_);
+    TIzdData scheme(&catalogue, nullptr);
+    RecordingMessages quiet;
+    try {
+        LoadProduct(engine_, TProductKey{0, item->data(DepRole).toInt(), item->data(KeyRole).toInt()}, scheme, &quiet,
+                    true);
+    } catch (const std::exception& e) {
+        qWarning("standard scheme size: %s", e.what());
+        return;
+    }
+    if (scheme.ProductWidth > 0 && scheme.ProductHeight > 0) {
+        WEdit->setText(ShortNumber(RoundTo(scheme.ProductWidth, 1)));
+        HEdit->setText(ShortNumber(RoundTo(scheme.ProductHeight, 1)));
     }
 }
 

@@ -45,6 +45,8 @@ private:
     void buildTree();
     void buildSchemes();
     void updateOk();
+    // The chosen scheme's own width and height, proposed in the size fields.
+    void proposeSchemeSize();
 
     db::Engine& engine_;
     Registry& registry_;

@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "construction/editing.h"
 #include "construction/ui/buttons.h"
 #include "construction/model.h"
 #include "construction/ui/ru_number.h"
@@ -137,6 +138,11 @@ void TShprusForm::accept()
         e.Color = articles_[std::size_t(index)].Color;
     }
     e.Align = HAlign->checkedId() + VAlign->checkedId();
+    // Refused here, the dialog stays open with what was typed.
+    if (const QString refusal = GlazingBarEntryError(e, AllHaveLayout); !refusal.isEmpty()) {
+        messages_.error(refusal);
+        return;
+    }
     Entry = e;
     QDialog::accept();
 }

@@ -31,6 +31,8 @@ public:
     TShprusForm(std::vector<TBarArticle> articles, Messages& messages, QWidget* parent = nullptr);
 
     TGlazingBarEntry Entry; // Cancel unless "Да" or "Удалить"
+    // Every selected fill has a layout already: empty fields keep its values.
+    bool AllHaveLayout = true;
 
     QComboBox* ArtCombo;
     QLineEdit *WQEdit, *WstEdit, *HQEdit, *HStEdit;

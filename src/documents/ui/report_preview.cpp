@@ -47,13 +47,23 @@ void PageView::paintEvent(QPaintEvent*)
     const PageMetrics& m = pages_->metrics;
     const QRectF sheet(QPointF(8, 8), pageSize(m) * zoom_);
     p.fillRect(sheet.translated(3, 3), Qt::gray);
-    p.fillRect(sheet, Qt::white);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    p.translate(sheet.topLeft() + QPointF(mmToUnits(m.LeftMargin), mmToUnits(m.TopMargin)) * zoom_);
-    // Pages play back for the widget's resolution; the zoom is relative to report units.
-    p.scale(zoom_ * ReportDpi / logicalDpiX(), zoom_ * ReportDpi / logicalDpiY());
-    drawPage(p, pages_->pages[index_]);
+    // The page is drawn into an image of the widget's pixels first: a picture played
+    // straight onto a widget loses its clipped parts on some platforms.
+    const qreal ratio = devicePixelRatioF();
+    QImage image((sheet.size() * ratio).toSize(), QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::white);
+    {
+        QPainter page(&image);
+        page.setRenderHint(QPainter::Antialiasing);
+        page.setRenderHint(QPainter::TextAntialiasing);
+        page.setRenderHint(QPainter::SmoothPixmapTransform);
+        page.translate(QPointF(mmToUnits(m.LeftMargin), mmToUnits(m.TopMargin)) * zoom_);
+        // Pages play back for the image's resolution; the zoom is relative to report units.
+        page.scale(zoom_ * ReportDpi / image.logicalDpiX(), zoom_ * ReportDpi / image.logicalDpiY());
+        drawPage(page, pages_->pages[index_]);
+    }
+    p.drawImage(sheet.topLeft(), image);
 }
 
 TXPreview::TXPreview(TXReport& report, Messages& messages, QWidget* parent)

@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QProgressBar>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -75,6 +76,19 @@ VELARIS_DB_TEST_P(CalcDlgTest, RunStoresTheProductAndShowsItsPrice)
     dlg.PriceGroup->button(1)->click();
     EXPECT_EQ(dlg.PriceBox->text(), QLocale(QLocale::Russian).toString(dlg.session().DealTotal, 'f', 2) + QStringLiteral(" $"));
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join(QLatin1Char('|')).toStdString();
+}
+
+VELARIS_DB_TEST_P(CalcDlgTest, EnterRunsTheCalculationEvenFromTheHelpButton)
+{
+    TCalcInput input;
+    input.Key = {1, 1, 0};
+    TCalcDlg dlg(engine(), editor->Model, input, messages);
+    dlg.show();
+    EXPECT_TRUE(dlg.RunButton->isDefault());
+    dlg.HelpButton->setFocus();
+    QTest::keyClick(dlg.HelpButton, Qt::Key_Return);
+    EXPECT_EQ(dlg.session().key().OrdNo, 1) << "Enter did not run the calculation";
+    EXPECT_TRUE(dlg.isVisible());
 }
 
 VELARIS_DB_TEST_P(CalcDlgTest, TheWindowRepaintsWhileTheRunGoesOn)

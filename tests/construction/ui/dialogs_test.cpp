@@ -319,6 +319,40 @@ TEST(ShprusForm, CountAndStepOfOneDirectionExcludeEachOther)
     EXPECT_EQ(messages.shown.back(), QStringLiteral("Проверьте правильность ввода числовых полей"));
 }
 
+TEST(ShprusForm, CountsAndStepsAreCheckedWhileTheDialogIsOpen)
+{
+    struct Case {
+        const char* count;
+        const char* step;
+        bool allHaveLayout;
+        const char* refusal; // empty: accepted
+    } cases[] = {
+        {"0", "", true, "Проверьте правильность ввода числовых полей"},
+        {"2,5", "", true, "Проверьте правильность ввода числовых полей"},
+        {"51", "", true, "Проверьте правильность ввода числовых полей"},
+        {"", "-10", true, "Проверьте правильность ввода числовых полей"},
+        {"", "20000", true, "Проверьте правильность ввода числовых полей"},
+        {"3", "", false, "Вы задали не все необходимые поля"}, // a new layout needs the height too
+        {"50", "", true, ""},
+    };
+    for (const Case& c : cases) {
+        RecordingMessages messages;
+        TShprusForm dlg({{QStringLiteral("RS-18"), 16777215, 18}}, messages);
+        dlg.AllHaveLayout = c.allHaveLayout;
+        dlg.show();
+        type(dlg.WQEdit, QString::fromUtf8(c.count));
+        if (*c.step)
+            type(dlg.WstEdit, QString::fromUtf8(c.step));
+        dlg.accept();
+        const QString refusal = QString::fromUtf8(c.refusal);
+        EXPECT_EQ(dlg.isVisible(), !refusal.isEmpty()) << c.count << " / " << c.step;
+        EXPECT_EQ(messages.shown.value(0), refusal) << c.count << " / " << c.step;
+        if (!refusal.isEmpty()) {
+            EXPECT_EQ(dlg.WQEdit->text(), QString::fromUtf8(c.count)) << "the typed value stays";
+        }
+    }
+}
+
 // --- dialogs over the demo catalogue -----------------------------------------------
 
 class CatalogueDialogsTest : public test::DbTest {
@@ -381,6 +415,16 @@ VELARIS_DB_TEST_P(CatalogueDialogsTest, FittingChoiceChecksHandleSidesAndHeight)
     r.Values.Color = 16777215;
     TFurnPropForm f(r, 10, 1, source, messages);
     EXPECT_EQ(f.Grid->currentRow(), 1);
+    // The handle and the hinges are shown by code and name; the code is what is stored.
+    const QString handleName =
+        engine().scalar(QStringLiteral("SELECT Name FROM TypeProf WHERE Artikl='H-01'")).toString();
+    ASSERT_FALSE(handleName.isEmpty());
+    const int handleRow = f.RuchCombo->findData(QStringLiteral("H-01"));
+    ASSERT_GE(handleRow, 0);
+    EXPECT_EQ(f.RuchCombo->itemText(handleRow), QStringLiteral("H-01 — ") + handleName);
+    const int hingeRow = f.PetlCombo->findData(QStringLiteral("HG-TT"));
+    ASSERT_GE(hingeRow, 0);
+    EXPECT_TRUE(f.PetlCombo->itemText(hingeRow).startsWith(QStringLiteral("HG-TT — ")));
     f.accept();
     EXPECT_EQ(f.result(), QDialog::Accepted);
     EXPECT_EQ(f.Result.FurnNo, 2);

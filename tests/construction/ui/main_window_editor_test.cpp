@@ -27,19 +27,32 @@ using namespace velaris::test;
 
 namespace {
 
-using MainWindowEditorTest = EditorTest;
+class MainWindowEditorTest : public EditorTest {
+protected:
+    // The main window of an employee with every right, shown at a size of its own.
+    void showMainWindow(app::TMainForm& form)
+    {
+        ASSERT_TRUE(data.loadRights());
+        form.updateCommands();
+        form.resize(1100, 850);
+        form.show();
+        QCoreApplication::processEvents(); // the layout settles first, as on a desktop
+    }
+    // "Нов.изделие" with the usual answers: the editor of the one child window.
+    ui::TOrderForm* newProductIn(app::TMainForm& form)
+    {
+        answerNewProduct();
+        form.findAction(QStringLiteral("Нов.изделие"))->trigger();
+        const QList<QMdiSubWindow*> subs = form.mdiArea()->subWindowList();
+        return subs.size() == 1 ? qobject_cast<ui::TOrderForm*>(subs.front()->widget()) : nullptr;
+    }
+};
 
 TEST_P(MainWindowEditorTest, ToolbarAndMenuActOnTheActiveEditor)
 {
-    ASSERT_TRUE(data.loadRights());
     app::TMainForm form(data);
-    form.updateCommands();
-    form.resize(1100, 850);
-    form.show();
-    answerNewProduct();
-    form.findAction(QStringLiteral("Нов.изделие"))->trigger();
-    ASSERT_EQ(form.mdiArea()->subWindowList().size(), 1);
-    auto* f = qobject_cast<ui::TOrderForm*>(form.mdiArea()->subWindowList().front()->widget());
+    showMainWindow(form);
+    ui::TOrderForm* f = newProductIn(form);
     ASSERT_NE(f, nullptr);
     form.mdiArea()->setActiveSubWindow(form.mdiArea()->subWindowList().front());
     form.updateWindowCommands();
@@ -73,14 +86,9 @@ TEST_P(MainWindowEditorTest, ToolbarAndMenuActOnTheActiveEditor)
 
 TEST_P(MainWindowEditorTest, TheDatabaseCheckWaitsForClosedDocumentsAndTheEditorKeepsWorking)
 {
-    ASSERT_TRUE(data.loadRights());
     app::TMainForm form(data);
-    form.updateCommands();
-    form.show();
-    answerNewProduct();
-    form.findAction(QStringLiteral("Нов.изделие"))->trigger();
-    ASSERT_EQ(form.mdiArea()->subWindowList().size(), 1);
-    auto* f = qobject_cast<ui::TOrderForm*>(form.mdiArea()->subWindowList().front()->widget());
+    showMainWindow(form);
+    ui::TOrderForm* f = newProductIn(form);
     ASSERT_NE(f, nullptr);
     const db::Engine* before = &data.engine();
     // The check connects anew from the settings: they name this test's database.
@@ -116,23 +124,16 @@ TEST_P(MainWindowEditorTest, TheDatabaseCheckWaitsForClosedDocumentsAndTheEditor
 
 TEST_P(MainWindowEditorTest, ANewEditorFillsTheWorkAreaAndTheWindowMenuRestoresIt)
 {
-    ASSERT_TRUE(data.loadRights());
     app::TMainForm form(data);
-    form.updateCommands();
-    form.resize(1100, 850);
-    form.show();
-    QCoreApplication::processEvents(); // the main window's layout settles first, as on a desktop
+    showMainWindow(form);
     // The place an earlier editor was closed at, as small as the old child windows.
     db::WindowLayout tiny;
     tiny.width = 120;
     tiny.height = 95;
     data.saveLayout(QStringLiteral("OrderForm"), tiny);
-    answerNewProduct();
-    form.findAction(QStringLiteral("Нов.изделие"))->trigger();
-    ASSERT_EQ(form.mdiArea()->subWindowList().size(), 1);
-    QMdiSubWindow* sub = form.mdiArea()->subWindowList().front();
-    auto* f = qobject_cast<ui::TOrderForm*>(sub->widget());
+    ui::TOrderForm* f = newProductIn(form);
     ASSERT_NE(f, nullptr);
+    QMdiSubWindow* sub = form.mdiArea()->subWindowList().front();
     QCoreApplication::processEvents();
     const QSize area = form.mdiArea()->viewport()->size();
     EXPECT_GE(sub->width(), area.width() - 2) << sub->width() << " of " << area.width();

@@ -1,10 +1,13 @@
 // The editor window's commands that ask in a dialog: the connection of a joint, the
 // insert of a profile, the split of a profile and the removal of glazing bars.
 #include <QComboBox>
+#include <QSet>
+#include <QTreeWidget>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
 #include "construction/ui/editor_fixture.h"
+#include "construction/ui/prof_sys_dlg.h"
 #include "db/engine.h"
 
 using namespace velaris;
@@ -117,6 +120,50 @@ TEST_P(OrderFormDialogsTest, GlazingBarsAreRemovedFromTheSelectedFill)
     EXPECT_TRUE(f->Model().GlazingBars.empty());
     f->runCommand(EditorCommand::Undo);
     EXPECT_EQ(f->Model().GlazingBars.size(), 1u);
+}
+
+TEST_P(OrderFormDialogsTest, AnotherProfileSystemBringsItsDefaultArticles)
+{
+    // A second system whose frame is the laminated one; its mullion and sash as before.
+    engine().exec(QStringLiteral("INSERT INTO SysProf (No1, SysNo, Artikl, Prof, Dflt, FurnNo, Color, ArtRuch, ArtPetl) "
+                                 "VALUES (50, 0, 'Кварта 70 Дуб', 0, 0, 0, 16777215, '', '')"));
+    int no1 = 51;
+    for (const char* article : {"KV70-R-OAK", "KV70-I", "KV70-S"})
+        engine().exec(QStringLiteral("INSERT INTO SysProf (No1, SysNo, Artikl, Prof, Dflt, FurnNo, Color, ArtRuch, "
+                                     "ArtPetl) VALUES (:No1, 50, :Artikl, 1, 1, 0, 16777215, '', '')"),
+                      {{QStringLiteral("No1"), no1++}, {QStringLiteral("Artikl"), QString::fromLatin1(article)}});
+    ui::TOrderForm* f = newProduct();
+    ASSERT_NE(f, nullptr);
+    divideAt(f, 650, 700);
+    ASSERT_EQ(f->Model().SysNo, 1);
+    auto articles = [f](int kind) {
+        QSet<QString> out;
+        for (const TElement& e : f->Model().Elements)
+            if (e.ElementType == kind)
+                out << e.Artikl;
+        return out;
+    };
+
+    script.on(QStringLiteral("Выбор"), [](QDialog& d) {
+        auto& dlg = static_cast<ui::TProfSysDlg&>(d);
+        const QList<QTreeWidgetItem*> oak = dlg.Tree->findItems(QStringLiteral("Кварта 70 Дуб"), Qt::MatchRecursive);
+        EXPECT_EQ(oak.size(), 1);
+        if (!oak.isEmpty())
+            dlg.Tree->setCurrentItem(oak.front());
+        return clickButton(d, "OkButton");
+    });
+    f->runCommand(EditorCommand::ProfileSystem);
+    EXPECT_EQ(f->Model().SysNo, 50);
+    EXPECT_EQ(articles(etFrame), QSet<QString>{QStringLiteral("KV70-R-OAK")});
+    EXPECT_EQ(articles(etImpost), QSet<QString>{QStringLiteral("KV70-I")});
+    EXPECT_TRUE(f->Modified());
+
+    // Cancelled, nothing changes; undo brings the first system back.
+    f->runCommand(EditorCommand::ProfileSystem);
+    EXPECT_EQ(f->Model().SysNo, 50);
+    f->runCommand(EditorCommand::Undo);
+    EXPECT_EQ(f->Model().SysNo, 1);
+    EXPECT_EQ(articles(etFrame), QSet<QString>{QStringLiteral("KV70-R")});
 }
 
 INSTANTIATE_DB_SUITE(OrderFormDialogsTest);

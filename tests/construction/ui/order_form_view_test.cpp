@@ -152,6 +152,8 @@ TEST_P(OrderFormViewTest, AStandardSchemeIsWrittenBackUnderItsNumber)
     script.on(QStringLiteral("Расчет изделий"), run);
     f->runCommand(EditorCommand::AddTypicalScheme);
     EXPECT_EQ(schemes(), before + 1);
+    EXPECT_EQ(messages.shown.filter(QStringLiteral("Типовая схема №%1 отдел №1 сохранена").arg(number)).size(), 1)
+        << messages.shown.join('\n').toStdString();
     EXPECT_EQ(f->OrdNo, 0) << "the editor keeps its own key";
     EXPECT_TRUE(f->Modified()) << "a new product is not stored by saving it as a scheme";
     f->Editor().Modified = false;
@@ -191,6 +193,10 @@ TEST_P(OrderFormViewTest, ANewProductStartsFromAStandardSchemeAtItsOwnSize)
         auto& dlg = static_cast<ui::TProfSysDlg&>(d);
         dlg.Pages->setCurrentIndex(1);
         dlg.Schemes->setCurrentRow(dlg.Schemes->count() - 1);
+        // The scheme's own size is proposed.
+        EXPECT_EQ(dlg.WEdit->text(), QStringLiteral("1300"));
+        EXPECT_EQ(dlg.HEdit->text(), QStringLiteral("1400"));
+        EXPECT_FALSE(dlg.Schemes->currentItem()->toolTip().isEmpty());
         typeInto(d, "WEdit", QStringLiteral("1000"));
         typeInto(d, "HEdit", QStringLiteral("1200"));
         return acceptDialog(d);

@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <QAction>
 
+#include "app/demo_data.h"
+#include "documents/demo_documents.h"
+#include "documents/document_generator.h"
 #include "documents/document_rows.h"
 #include "documents/report_file.h"
 #include "documents/ui/doc_izd_form.h"
@@ -175,4 +178,44 @@ VELARIS_DB_TEST_P(DocumentWindowsTest, DepartmentDocumentsAddAnInstanceAndEditIt
     EXPECT_EQ(instanceParameters(engine(), {dtStatistics, 0, 1, 1}).value(0).second, "31.12.2026");
 }
 
+// The preview of the demo offer on the demo invoice; with VELARIS_SCREENSHOT_DIR set
+// its picture is written there (docs/screenshots of the README).
+using DemoPreviewTest = velaris::test::DbTest;
+
+VELARIS_DB_TEST_P(DemoPreviewTest, DemoOfferOfTheDemoInvoice)
+{
+    if (!isLocal()) {
+        GTEST_SKIP() << "the picture does not depend on the driver";
+    }
+    createSchema();
+    velaris::app::loadDemoData(engine(), 1);
+    const int invoice = storeDemoInvoice(engine(), 1);
+    ASSERT_GT(invoice, 0);
+    RecordingMessages messages;
+    TUniRepForm form(engine());
+    const auto docs = ownerInstances(engine(), dtInvoice, invoice, 1);
+    ASSERT_FALSE(docs.empty());
+    DocumentObject object;
+    object.InvNum = invoice;
+    object.Department = 1;
+    ASSERT_TRUE(form.prepare(docs.front().instance, object, messages));
+    TXPreview preview(form.report(), messages);
+    preview.resize(820, 1000);
+    preview.show();
+    ASSERT_TRUE(preview.prepare());
+    EXPECT_GE(preview.pageCount(), 2);
+    preview.setZoomMode(TXPreview::ZoomMode::PageWidth);
+    const QImage image = preview.grab().toImage();
+    int dark = 0;
+    for (int y = 0; y < image.height(); y += 5)
+        for (int x = 0; x < image.width(); x += 5)
+            dark += qGray(image.pixel(x, y)) < 100;
+    EXPECT_GT(dark, 200); // the page's text and sketches are drawn
+    const QString dir = qEnvironmentVariable("VELARIS_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        EXPECT_TRUE(image.save(dir + "/preview.png"));
+    }
+}
+
+INSTANTIATE_DB_SUITE(DemoPreviewTest);
 INSTANTIATE_DB_SUITE(DocumentWindowsTest);
