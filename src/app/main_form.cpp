@@ -14,6 +14,7 @@
 #include "app/zoom_rule.h"
 #include "construction/ui/order_form.h"
 #include "sales/ui/clients_form.h"
+#include "sales/ui/inv_srch_form.h"
 #include "sales/ui/invoice_form.h"
 #include "db/main_data.h"
 #include "documents/ui/doc_izd_form.h"
@@ -483,7 +484,8 @@ void TMainForm::saveLayout() { data_.saveLayout(LayoutName, captureLayout(this))
 void TMainForm::onInvoices()
 {
     if (mayUseInvoices())
-        notYet();
+        ui::TInvSrchForm::ShowList(mdi_, data_, [this](QWidget* w) { return addChildWindow(w); });
+    updateWindowCommands();
 }
 
 void TMainForm::onNewInvoice()
