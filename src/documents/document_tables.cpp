@@ -18,10 +18,10 @@ QString escaped(const QString& text) { return text.toHtmlEscaped().replace(u'\n'
 HtmlTable::HtmlTable(const QStringList& headers, const QList<int>& rightAligned) : right_(rightAligned)
 {
     html_ = QStringLiteral("<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"3\" "
-                           "style=\"border-collapse:collapse; border-color:#555;\"><tr style=\"background:#e8e8e8;\">");
+                           "style=\"border-collapse:collapse; border-color:#555;\"><thead><tr style=\"background:#e8e8e8;\">");
     for (const QString& h : headers)
         html_ += QStringLiteral("<th>%1</th>").arg(escaped(h));
-    html_ += QStringLiteral("</tr>");
+    html_ += QStringLiteral("</tr></thead>");
 }
 
 void HtmlTable::addRow(const QStringList& cells, bool bold)

@@ -207,30 +207,48 @@ void TXReport::printRichText(QTextDocument& document)
 {
     const double width = metrics.contentWidth();
     RichTextBreaks breaks(document, width);
-    double from = 0;
-    while (from < breaks.height() - 0.5) {
-        const double room = remainingHeight();
-        const double limit = from + room;
-        if (!breaks.fits(from, limit) && position_ > 0) {
-            newPage();
-            continue;
-        }
-        const double cut = std::min(breaks.nextCut(from, limit), breaks.height());
+    // Draws the stretch [from, to) of the text at the print position.
+    auto draw = [&](double from, double to) {
         QPainter& p = *painter_;
         p.save();
         p.translate(0, position_ - from);
         QAbstractTextDocumentLayout::PaintContext context;
         // The layout draws every line touching its clip: keep the neighbours' lines,
         // which touch the cut, out of this page (and out of the PDF's text).
-        p.setClipRect(QRectF(0, from, width, cut - from));
-        context.clip = QRectF(0, from + 0.5, width, std::max(cut - from - 1.0, 0.5));
+        p.setClipRect(QRectF(0, from, width, to - from));
+        context.clip = QRectF(0, from + 0.5, width, std::max(to - from - 1.0, 0.5));
         document.documentLayout()->draw(&p, context);
         p.restore();
-        position_ += cut - from + Spacing;
+        position_ += to - from;
+    };
+    double from = 0;
+    bool continued = false;
+    while (from < breaks.height() - 0.5) {
+        // A table running on from the page before shows its header rows again; what
+        // follows them counts as the top of the page.
+        double pageTop = 0;
+        if (continued && position_ == 0) {
+            const auto header = breaks.repeatedHeader(from);
+            if (header.bottom - header.top > 0 && header.bottom - header.top < remainingHeight() / 2)
+                draw(header.top, header.bottom);
+            pageTop = position_;
+        }
+        const double room = remainingHeight();
+        const double limit = from + room;
+        if (!breaks.fits(from, limit) && position_ > pageTop) {
+            newPage();
+            continued = true;
+            continue;
+        }
+        const double cut = std::min(breaks.nextCut(from, limit), breaks.height());
+        draw(from, cut);
+        position_ += Spacing;
         lastDrewBottom_ = false;
         from = cut;
-        if (from < breaks.height() - 0.5)
+        if (from < breaks.height() - 0.5) {
             newPage();
+            continued = true;
+        }
     }
 }
 

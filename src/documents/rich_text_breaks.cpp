@@ -5,6 +5,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTextTable>
 #include <algorithm>
 
 #include "documents/report.h"
@@ -63,6 +64,20 @@ RichTextBreaks::RichTextBreaks(QTextDocument& document, double width)
         if (s.bottom >= stretch.bottom - 0.01)
             cuts_.push_back(s.bottom);
     }
+    // Tables of the top level whose header rows repeat on every page they run over.
+    for (QTextFrame* frame : document.rootFrame()->childFrames()) {
+        auto* table = qobject_cast<QTextTable*>(frame);
+        if (!table)
+            continue;
+        const int headerRows = table->format().headerRowCount();
+        if (headerRows <= 0 || headerRows >= table->rows())
+            continue;
+        const QRectF box = document.documentLayout()->frameBoundingRect(table);
+        const QTextBlock firstBody = table->cellAt(headerRows, 0).firstCursorPosition().block();
+        const double bodyTop = document.documentLayout()->blockBoundingRect(firstBody).top() - table->format().cellPadding();
+        if (bodyTop > box.top() && bodyTop < box.bottom())
+            headers_.push_back({box.top(), bodyTop, box.bottom()});
+    }
     cuts_.push_back(height_);
     std::sort(cuts_.begin(), cuts_.end());
     cuts_.erase(std::unique(cuts_.begin(), cuts_.end()), cuts_.end());
@@ -72,6 +87,14 @@ bool RichTextBreaks::fits(double from, double limit) const
 {
     auto it = std::upper_bound(cuts_.begin(), cuts_.end(), limit + 0.01);
     return it != cuts_.begin() && *std::prev(it) > from + 0.01;
+}
+
+RichTextBreaks::Stretch RichTextBreaks::repeatedHeader(double at) const
+{
+    for (const TableHeader& h : headers_)
+        if (at >= h.headerBottom - 0.5 && at < h.bottom - 0.5)
+            return {h.top, h.headerBottom};
+    return {};
 }
 
 double RichTextBreaks::nextCut(double from, double limit) const

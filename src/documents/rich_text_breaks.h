@@ -21,8 +21,19 @@ public:
     // True when some cut lies in (from, limit].
     bool fits(double from, double limit) const;
 
+    // The header rows of a table that a page starting at `at` continues: their top
+    // and bottom, to be printed again above the rows that follow. None: top == bottom.
+    struct Stretch {
+        double top = 0, bottom = 0;
+    };
+    Stretch repeatedHeader(double at) const;
+
 private:
+    struct TableHeader {
+        double top, headerBottom, bottom;
+    };
     std::vector<double> cuts_; // ascending
+    std::vector<TableHeader> headers_;
     double height_ = 0;
 };
 

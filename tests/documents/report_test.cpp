@@ -137,6 +137,30 @@ TEST(ReportEngine, RichTextContinuesOverPagesWithoutLosingOrRepeatingALine)
         EXPECT_EQ(all.count(QRegularExpression(QStringLiteral("номер %1\\b").arg(i))), 1) << i;
 }
 
+TEST(ReportEngine, ATableOverPagesRepeatsItsHeaderRows)
+{
+    TXReport report;
+    QTextDocument text;
+    QString html = "<p>Перед таблицей</p><table border=\"1\"><thead><tr><th>Заголовок столбца</th><th>Второй</th></tr></thead>";
+    for (int i = 1; i <= 120; ++i)
+        html += QStringLiteral("<tr><td>Строка %1</td><td>%1</td></tr>").arg(i);
+    text.setHtml(html + "</table>");
+    report.MainPrint = [&](TXReport& r) { r.printRichText(text); };
+    ASSERT_TRUE(report.run());
+    ASSERT_GE(report.pages().count(), 3);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("table.pdf");
+    writePdf(report.pages(), pdf);
+    QString all;
+    for (int page = 1; page <= report.pages().count(); ++page) {
+        const QString t = pdfText(pdf, page);
+        EXPECT_EQ(t.count("Заголовок столбца"), 1) << page;
+        all += t;
+    }
+    for (int i = 1; i <= 120; ++i)
+        EXPECT_EQ(all.count(QRegularExpression(QStringLiteral("Строка %1\\b").arg(i))), 1) << i;
+}
+
 TEST(ReportEngine, APageRangeGivesThosePagesOnly)
 {
     TXReport report;
