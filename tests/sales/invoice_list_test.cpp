@@ -1,7 +1,12 @@
 // The invoice list on both drivers: the temporary and permanent tabs over a seeded
 // set of invoices, the search (also with hostile client templates), the typed-text
 // rules of the editable columns, and the changes made from the list under the lock.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <gtest/gtest.h>
+
+#include "support/cli_run.h"
 
 #include "db/deletes.h"
 #include "sales/invoice_list.h"
@@ -135,6 +140,24 @@ VELARIS_DB_TEST_P(InvoiceListTest, SearchBindsEveryValueAndMatchesClientTemplate
     for (const Case& c : cases)
         EXPECT_EQ(keysOf(searchInvoices(engine(), c.search)), c.expected) << c.name;
     expectRefused([&] { searchInvoices(engine(), s("x1", "", "")); }, "'x1' не является целым числом");
+}
+
+VELARIS_DB_TEST_P(InvoiceListTest, CliPrintsTabsAndSearch)
+{
+    seed();
+    const auto numbers = [&](QStringList args) {
+        const CliRun run = runCli(QStringList{QStringLiteral("invoices"), QStringLiteral("--db"), databaseArgument()} + args);
+        EXPECT_EQ(run.code, 0) << run.err.toStdString();
+        QStringList shown;
+        for (const QJsonValue& v : QJsonDocument::fromJson(run.out.toUtf8()).array())
+            shown << v.toObject().value(QStringLiteral("number")).toString() + QLatin1Char('/') +
+                         QString::number(v.toObject().value(QStringLiteral("department")).toInt());
+        return shown;
+    };
+    EXPECT_EQ(numbers({}), (QStringList{QStringLiteral("Вр. 1/1"), QStringLiteral("Вр. 4/1")}));
+    EXPECT_EQ(numbers({QStringLiteral("--permanent")}), (QStringList{QStringLiteral("5/2"), QStringLiteral("10/1"), QStringLiteral("11/1")}));
+    EXPECT_EQ(numbers({QStringLiteral("--find-client"), QStringLiteral("Бет")}), QStringList{QStringLiteral("5/2")});
+    EXPECT_EQ(numbers({QStringLiteral("--find-client"), QStringLiteral("' OR 1=1 --")}), QStringList{});
 }
 
 TEST(InvoiceListTexts, EditableColumnsAcceptOnlyTheirTexts)
