@@ -14,6 +14,7 @@
 #include "app/zoom_rule.h"
 #include "construction/ui/order_form.h"
 #include "sales/ui/clients_form.h"
+#include "sales/ui/inv_arc_form.h"
 #include "sales/ui/inv_srch_form.h"
 #include "sales/ui/invoice_form.h"
 #include "db/main_data.h"
@@ -124,7 +125,10 @@ void TMainForm::buildMenus()
     command(documents, QStringLiteral("&Заказ комплектующих"), [this] { onComponentOrders(); });
     command(documents, QStringLiteral("Общие &документы"), [this] { onDepartmentDocuments(); });
     command(documents, QStringLiteral("З&адание для станков"), [this] { onMachineTask(); });
-    command(documents, QStringLiteral("А&рхив"), notYet);
+    command(documents, QStringLiteral("А&рхив"), [this] {
+        if (mayUseInvoices())
+            ui::TInvArcForm::Run(this, data_);
+    });
     documents->addSeparator();
     command(documents, QStringLiteral("Войти под другим &именем"), [this] { onLogOnAsOther(); });
     command(documents, QStringLiteral("&Выключить программу"), [this] { close(); });
