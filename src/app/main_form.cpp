@@ -18,6 +18,8 @@
 #include "sales/ui/inv_srch_form.h"
 #include "sales/ui/invoice_form.h"
 #include "db/main_data.h"
+#include "documents/ui/bl_man_form.h"
+#include "documents/ui/doc_form.h"
 #include "documents/ui/doc_izd_form.h"
 #include "documents/ui/print_choice_dialog.h"
 #include "platform/help.h"
@@ -548,6 +550,14 @@ void TMainForm::onReference(const QString& caption)
     }
     if (caption == QStringLiteral("К&лиенты")) {
         guarded(data_.messages(), [&] { ui::TClientsForm(data_, data_.department, -1, false, this).exec(); });
+        return;
+    }
+    if (caption == QStringLiteral("Типовые д&окументы")) {
+        addChildWindow(new documents::TDocForm(data_.engine(), data_.messages(), data_.department));
+        return;
+    }
+    if (caption == QStringLiteral("&Бланки")) {
+        addChildWindow(new documents::TBlManForm(data_.engine(), data_.messages(), data_.department));
         return;
     }
     if (caption == QStringLiteral("Вал&юта")) {
