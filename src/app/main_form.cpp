@@ -16,6 +16,7 @@
 #include "sales/ui/clients_form.h"
 #include "sales/ui/inv_arc_form.h"
 #include "sales/ui/inv_srch_form.h"
+#include "sales/ui/statist_form.h"
 #include "sales/ui/invoice_form.h"
 #include "db/main_data.h"
 #include "documents/ui/bl_man_form.h"
@@ -123,7 +124,16 @@ void TMainForm::buildMenus()
     invoiceCommands_ << command(documents, QStringLiteral("&Счета"), [this] { onInvoices(); });
     // Until the invoice list comes, a new invoice is started here.
     invoiceCommands_ << command(documents, QStringLiteral("&Новый счет"), [this] { onNewInvoice(); });
-    command(documents, QStringLiteral("С&татистика"), notYet);
+    command(documents, QStringLiteral("С&татистика"), [this] {
+        if (!mayUseInvoices())
+            return;
+        for (QMdiSubWindow* sub : mdi_->subWindowList())
+            if (qobject_cast<ui::TStatistForm*>(sub->widget())) {
+                mdi_->setActiveSubWindow(sub);
+                return;
+            }
+        addChildWindow(new ui::TStatistForm(data_))->resize(900, 650);
+    });
     command(documents, QStringLiteral("&Заказ комплектующих"), [this] { onComponentOrders(); });
     command(documents, QStringLiteral("Общие &документы"), [this] { onDepartmentDocuments(); });
     command(documents, QStringLiteral("З&адание для станков"), [this] { onMachineTask(); });

@@ -8,7 +8,10 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <array>
+#include <functional>
+#include <vector>
 
 namespace velaris::db {
 class Engine;
@@ -48,5 +51,44 @@ std::array<double, 6> documentSummary(db::Engine& engine, const QDateTime& from,
 // The "from" picker's first day: the day after today's day number in the previous
 // month, kept within that month.
 QDate initialFromDay(const QDate& today);
+
+// The period choices of the statistics window.
+enum class PeriodChoice { Today, LastDays, LastMonth, Range };
+struct Period {
+    QDateTime from, to; // to rounded up to a whole day
+};
+// From the choice at `now`: today at 0:00; today minus the typed days (an edit that
+// is not a whole number throws UserError); today minus 30 days; or the pickers' days.
+Period statisticsPeriod(PeriodChoice choice, const QString& days, const QDate& fromDay, const QDate& toDay,
+                        const QDateTime& now);
+
+// The lines of "Счета и изделия", each figure computed after `step` was called for
+// the previous one.
+QStringList statisticsLines(db::Engine& engine, const Period& period, const std::function<void(int done)>& step = {});
+
+// Invoiced sum and area of each calendar month touching the period (the month cut
+// to the period), for the chart.
+struct MonthFigure {
+    QDate month; // its first day
+    double invoiced = 0;
+    double area = 0;
+};
+std::vector<MonthFigure> monthlyFigures(db::Engine& engine, const Period& period);
+
+// "Расход комплектующих": the posted issue of each article in the period.
+struct ConsumptionRow {
+    QString artikl, name, unit;
+    double qty = 0;
+};
+std::vector<ConsumptionRow> componentConsumption(db::Engine& engine, const Period& period);
+
+// "Оплата": each invoice of the period with a payment (temporary ones too).
+struct PaidInvoiceRow {
+    QString number; // shown number
+    int department = 0;
+    QString client;
+    double qty = 0, area = 0, productsSum = 0, accessoriesSum = 0, discountPercent = 0, paidPercent = 0;
+};
+std::vector<PaidInvoiceRow> paidInvoiceRows(db::Engine& engine, const Period& period);
 
 } // namespace velaris::sales

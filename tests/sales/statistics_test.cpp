@@ -124,8 +124,9 @@ VELARIS_DB_TEST_P(StatisticsTest, AnEmptyPeriodGivesZeroAndNoPayments)
 {
     seed();
     for (int kind = 0; kind < stat_kind::Count; ++kind) {
-        if (kind != stat_kind::Stock)
+        if (kind != stat_kind::Stock) {
             EXPECT_EQ(statisticsValue(engine(), kind, at(2020, 1, 1), at(2020, 1, 31)), 0) << "kind " << kind;
+        }
     }
     EXPECT_EQ(paymentsReceived(engine(), at(2020, 1, 1), at(2020, 1, 31)), QString());
 }
