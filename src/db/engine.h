@@ -72,6 +72,13 @@ struct IndexInfo {
     bool primary = false;
 };
 
+// How a connection may touch the database.
+enum class OpenMode {
+    Create,   // the local file is made when missing (init, "Создать", tests)
+    Existing, // the database must be there already; it is written
+    ReadOnly, // the database must be there; nothing is written, the journal mode kept
+};
+
 class Engine {
 public:
     explicit Engine(const ConnectionTarget& target);
@@ -80,7 +87,11 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     // Opens the connection; throws DbError (Kind::Connection) with the engine's text.
-    void open();
+    // A local file that is not an SQLite database is refused unchanged in every mode;
+    // Existing and ReadOnly also refuse a missing or empty file and one without the
+    // settings table "SysIni" (not a Velaris database).
+    void open(OpenMode mode = OpenMode::Create);
+    OpenMode openMode() const { return mode_; }
     void close();
     bool isOpen() const;
 
@@ -148,8 +159,11 @@ private:
     void raw(const QString& sql);
     DbError errorOf(const QSqlError& error) const;
 
+    void checkLocalFile(OpenMode mode) const;
+
     ConnectionTarget target_;
     QString connectionName_;
+    OpenMode mode_ = OpenMode::Create;
     int depth_ = 0;
 };
 
