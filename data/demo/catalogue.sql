@@ -167,22 +167,22 @@ INSERT INTO VklSpec (VklNo, Artikl, MinLen, MaxLen, Size1, Ratio, Stp, Alp, Side
 INSERT INTO VklSpec (VklNo, Artikl, MinLen, MaxLen, Size1, Ratio, Stp, Alp, SideStp, WidStp, Stp1, Alp1, SideStp1, WidStp1, ClrDpn, MinAlp, MaxAlp, Qty, Cntr, Cntr1, Off1, OnlyEnd, MinStp, RatA, RatB) VALUES (13, 'MN-FR', 0, 30000, 0, 0.001, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 360, 1, 0, 0, 0, 0, 0, 0, 0);
 INSERT INTO VklSpec (VklNo, Artikl, MinLen, MaxLen, Size1, Ratio, Stp, Alp, SideStp, WidStp, Stp1, Alp1, SideStp1, WidStp1, ClrDpn, MinAlp, MaxAlp, Qty, Cntr, Cntr1, Off1, OnlyEnd, MinStp, RatA, RatB) VALUES (14, 'RS-18', 0, 30000, 0, 0.001, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 360, 1, 0, 0, 0, 0, 0, 0, 0);
 
-INSERT INTO FurnType (FurnNo, Name, SideNum, MaxP, Ruchka, Hiden, RatA, RatB) VALUES (1, 'Поворотная', 4, 80, 3, 0, 0, 0);
-INSERT INTO FurnType (FurnNo, Name, SideNum, MaxP, Ruchka, Hiden, RatA, RatB) VALUES (2, 'Поворотно-откидная', 4, 100, 3, 0, 0, 0);
-INSERT INTO FurnType (FurnNo, Name, SideNum, MaxP, Ruchka, Hiden, RatA, RatB) VALUES (3, 'Откидная', 4, 60, 2, 0, 0, 0);
+INSERT INTO FurnType (FurnNo, Name, SideNum, MaxP, Ruchka, Hiden, RatA, RatB) VALUES (1, 'Поворотная', 4, 80, 4, 0, 0, 0);
+INSERT INTO FurnType (FurnNo, Name, SideNum, MaxP, Ruchka, Hiden, RatA, RatB) VALUES (2, 'Поворотно-откидная', 4, 100, 4, 0, 0, 0);
+INSERT INTO FurnType (FurnNo, Name, SideNum, MaxP, Ruchka, Hiden, RatA, RatB) VALUES (3, 'Откидная', 4, 60, 3, 0, 0, 0);
 
-INSERT INTO Furndet (FurnNo, SideNo, MinLength, MaxLength, MinAlp, MaxAlp, MinRadius, MaxRadius, Clockw, Stoyka, Stoykrep, Os, MinAl, MaxAl) VALUES (1, 1, 250, 2400, 90, 90, 0, 0, 0, 0, 0, 1, 0, 90);
-INSERT INTO Furndet (FurnNo, SideNo, MinLength, MaxLength, MinAlp, MaxAlp, MinRadius, MaxRadius, Clockw, Stoyka, Stoykrep, Os, MinAl, MaxAl) VALUES (1, 2, 250, 2400, 90, 90, 0, 0, 0, 0, 0, 0, 0, 0);
+INSERT INTO Furndet (FurnNo, SideNo, MinLength, MaxLength, MinAlp, MaxAlp, MinRadius, MaxRadius, Clockw, Stoyka, Stoykrep, Os, MinAl, MaxAl) VALUES (1, 1, 250, 2400, 90, 90, 0, 0, 0, 0, 0, 0, 0, 0);
+INSERT INTO Furndet (FurnNo, SideNo, MinLength, MaxLength, MinAlp, MaxAlp, MinRadius, MaxRadius, Clockw, Stoyka, Stoykrep, Os, MinAl, MaxAl) VALUES (1, 2, 250, 2400, 90, 90, 0, 0, 0, 0, 0, 1, 0, 90);
 INSERT INTO Furndet (FurnNo, SideNo, MinLength, MaxLength, MinAlp, MaxAlp, MinRadius, MaxRadius, Clockw, Stoyka, Stoykrep, Os, MinAl, MaxAl) VALUES (1, 3, 250, 2400, 90, 90, 0, 0, 0, 0, 0, 0, 0, 0);
 INSERT INTO Furndet (FurnNo, SideNo, MinLength, MaxLength, MinAlp, MaxAlp, MinRadius, MaxRadius, Clockw, Stoyka, Stoykrep, Os, MinAl, MaxAl) VALUES (1, 4, 250, 2400, 90, 90, 0, 0, 0, 0, 0, 0, 0, 0);
-INSERT INTO Furndet (FurnNo, SideNo, MinLength, MaxLength, MinAlp, MaxAlp, MinRadius, MaxRadius, Clockw, Stoyka, Stoykrep, Os, MinAl, MaxAl) VALUES (2, 1, 250, 2400, 90, 90, 0, 0, 0, 0, 0, 1, 0, 90);
-INSERT INTO Furndet (FurnNo, SideNo, MinLength, MaxLength, MinAlp, MaxAlp, MinRadius, MaxRadius, Clockw, Stoyka, Stoykrep, Os, MinAl, MaxAl) VALUES (2, 2, 250, 2400, 90, 90, 0, 0, 0, 0, 0, 0, 0, 0);
+INSERT INTO Furndet (FurnNo, SideNo, MinLength, MaxLength, MinAlp, MaxAlp, MinRadius, MaxRadius, Clockw, Stoyka, Stoykrep, Os, MinAl, MaxAl) VALUES (2, 1, 250, 2400, 90, 90, 0, 0, 0, 0, 0, 1, 0, 10);
+INSERT INTO Furndet (FurnNo, SideNo, MinLength, MaxLength, MinAlp, MaxAlp, MinRadius, MaxRadius, Clockw, Stoyka, Stoykrep, Os, MinAl, MaxAl) VALUES (2, 2, 250, 2400, 90, 90, 0, 0, 0, 0, 0, 1, 0, 90);
 INSERT INTO Furndet (FurnNo, SideNo, MinLength, MaxLength, MinAlp, MaxAlp, MinRadius, MaxRadius, Clockw, Stoyka, Stoykrep, Os, MinAl, MaxAl) VALUES (2, 3, 250, 2400, 90, 90, 0, 0, 0, 0, 0, 0, 0, 0);
-INSERT INTO Furndet (FurnNo, SideNo, MinLength, MaxLength, MinAlp, MaxAlp, MinRadius, MaxRadius, Clockw, Stoyka, Stoykrep, Os, MinAl, MaxAl) VALUES (2, 4, 250, 2400, 90, 90, 0, 0, 0, 0, 0, 1, 0, 10);
-INSERT INTO Furndet (FurnNo, SideNo, MinLength, MaxLength, MinAlp, MaxAlp, MinRadius, MaxRadius, Clockw, Stoyka, Stoykrep, Os, MinAl, MaxAl) VALUES (3, 1, 250, 1600, 90, 90, 0, 0, 0, 0, 0, 0, 0, 0);
+INSERT INTO Furndet (FurnNo, SideNo, MinLength, MaxLength, MinAlp, MaxAlp, MinRadius, MaxRadius, Clockw, Stoyka, Stoykrep, Os, MinAl, MaxAl) VALUES (2, 4, 250, 2400, 90, 90, 0, 0, 0, 0, 0, 0, 0, 0);
+INSERT INTO Furndet (FurnNo, SideNo, MinLength, MaxLength, MinAlp, MaxAlp, MinRadius, MaxRadius, Clockw, Stoyka, Stoykrep, Os, MinAl, MaxAl) VALUES (3, 1, 250, 1600, 90, 90, 0, 0, 0, 0, 0, 1, 0, 10);
 INSERT INTO Furndet (FurnNo, SideNo, MinLength, MaxLength, MinAlp, MaxAlp, MinRadius, MaxRadius, Clockw, Stoyka, Stoykrep, Os, MinAl, MaxAl) VALUES (3, 2, 250, 1600, 90, 90, 0, 0, 0, 0, 0, 0, 0, 0);
 INSERT INTO Furndet (FurnNo, SideNo, MinLength, MaxLength, MinAlp, MaxAlp, MinRadius, MaxRadius, Clockw, Stoyka, Stoykrep, Os, MinAl, MaxAl) VALUES (3, 3, 250, 1600, 90, 90, 0, 0, 0, 0, 0, 0, 0, 0);
-INSERT INTO Furndet (FurnNo, SideNo, MinLength, MaxLength, MinAlp, MaxAlp, MinRadius, MaxRadius, Clockw, Stoyka, Stoykrep, Os, MinAl, MaxAl) VALUES (3, 4, 250, 1600, 90, 90, 0, 0, 0, 0, 0, 1, 0, 10);
+INSERT INTO Furndet (FurnNo, SideNo, MinLength, MaxLength, MinAlp, MaxAlp, MinRadius, MaxRadius, Clockw, Stoyka, Stoykrep, Os, MinAl, MaxAl) VALUES (3, 4, 250, 1600, 90, 90, 0, 0, 0, 0, 0, 0, 0, 0);
 
 INSERT INTO FurnSpc (SpecNo, ChldNo, FurnNo, Artikl, Qty, RatA, RatB, FixRuch, MinRuch, MaxRuch, Color) VALUES (101, 0, 1, 'H-01', 1, 0, 0, 1, 0, 2400, -1);
 INSERT INTO FurnSpc (SpecNo, ChldNo, FurnNo, Artikl, Qty, RatA, RatB, FixRuch, MinRuch, MaxRuch, Color) VALUES (102, 0, 1, 'H-02', 1, 0, 0, 1, 0, 2400, -1);

@@ -16,9 +16,16 @@
 #include "sales/ui/clients_form.h"
 #include "sales/ui/invoice_form.h"
 #include "db/main_data.h"
+#include "documents/ui/bl_man_form.h"
+#include "documents/ui/doc_form.h"
 #include "documents/ui/doc_izd_form.h"
 #include "documents/ui/print_choice_dialog.h"
 #include "platform/help.h"
+#include "warehouse/ui/min_stock_form.h"
+#include "warehouse/ui/order_form.h"
+#include "warehouse/ui/order_list_form.h"
+#include "warehouse/ui/simple_stock_form.h"
+#include "warehouse/ui/warehouse_form.h"
 #include "production/ui/zadat_form.h"
 
 #include <QApplication>
@@ -115,7 +122,7 @@ void TMainForm::buildMenus()
     // Until the invoice list comes, a new invoice is started here.
     invoiceCommands_ << command(documents, QStringLiteral("&Новый счет"), [this] { onNewInvoice(); });
     command(documents, QStringLiteral("С&татистика"), notYet);
-    command(documents, QStringLiteral("&Заказ комплектующих"), notYet);
+    command(documents, QStringLiteral("&Заказ комплектующих"), [this] { onComponentOrders(); });
     command(documents, QStringLiteral("Общие &документы"), [this] { onDepartmentDocuments(); });
     command(documents, QStringLiteral("З&адание для станков"), [this] { onMachineTask(); });
     command(documents, QStringLiteral("А&рхив"), notYet);
@@ -125,10 +132,8 @@ void TMainForm::buildMenus()
 
     warehouseMenu_ = menuBar()->addAction(QStringLiteral("&Склад"));
     warehouseMenu_->setStatusTip(QStringLiteral("Склад"));
-    connect(warehouseMenu_, &QAction::triggered, this, [this] {
-        if (data_.rights.warehouse)
-            this->notYet();
-    });
+    connect(warehouseMenu_, &QAction::triggered, this, [this] { onWarehouse(); });
+    noteWindows_ = new warehouse::NoteWindows(data_, [this](QWidget* w) { return addChildWindow(w); }, this);
 
     referenceMenu_ = menuBar()->addMenu(QStringLiteral("С&правочники"));
     for (const char* caption :
@@ -522,10 +527,31 @@ void TMainForm::onReference(const QString& caption)
 {
     if (!mayUseReferences())
         return;
-    if (caption == QStringLiteral("Скл&ад") && data_.rights.warehouse)
+    if (caption == QStringLiteral("Скл&ад")) {
+        if (!data_.rights.warehouse)
+            guarded(data_.messages(), [&] {
+                warehouse::TSimpleWhsForm form(data_, this);
+                form.exec();
+            });
         return;
+    }
+    if (caption == QStringLiteral("&Минимальное кол-во на складе")) {
+        guarded(data_.messages(), [&] {
+            warehouse::TMinWhsForm form(data_, this);
+            form.exec();
+        });
+        return;
+    }
     if (caption == QStringLiteral("К&лиенты")) {
         guarded(data_.messages(), [&] { ui::TClientsForm(data_, data_.department, -1, false, this).exec(); });
+        return;
+    }
+    if (caption == QStringLiteral("Типовые д&окументы")) {
+        addChildWindow(new documents::TDocForm(data_.engine(), data_.messages(), data_.department));
+        return;
+    }
+    if (caption == QStringLiteral("&Бланки")) {
+        addChildWindow(new documents::TBlManForm(data_.engine(), data_.messages(), data_.department));
         return;
     }
     if (caption == QStringLiteral("Вал&юта")) {
@@ -533,6 +559,39 @@ void TMainForm::onReference(const QString& caption)
         return;
     }
     notYet();
+}
+
+void TMainForm::onWarehouse()
+{
+    if (!data_.rights.warehouse)
+        return;
+    if (warehouseForm_) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(warehouseForm_->parentWidget())) {
+            sub->showNormal();
+            mdi_->setActiveSubWindow(sub);
+        }
+        return;
+    }
+    guarded(data_.messages(), [&] {
+        warehouseForm_ = new warehouse::TWhsForm(data_, *noteWindows_);
+        addChildWindow(warehouseForm_);
+    });
+}
+
+void TMainForm::onComponentOrders()
+{
+    guarded(data_.messages(), [&] {
+        warehouse::TZakMForm list(data_, this);
+        list.exec();
+        if (const auto choice = list.choice()) {
+            auto* form = new warehouse::TZakForm(data_, choice->department, choice->number);
+            if (!form->found()) {
+                delete form;
+                return;
+            }
+            addChildWindow(form);
+        }
+    });
 }
 
 void TMainForm::onAccounting1C()

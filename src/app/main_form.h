@@ -7,6 +7,7 @@
 #include "app/start_switches.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 #include <map>
 
@@ -19,6 +20,11 @@ class QToolBar;
 
 namespace velaris::db {
 class TMainData;
+}
+
+namespace velaris::warehouse {
+class NoteWindows;
+class TWhsForm;
 }
 
 namespace velaris::app {
@@ -93,6 +99,8 @@ private:
     void onNewInvoice();
     void onNewProduct();
     void onReference(const QString& caption);
+    void onWarehouse();
+    void onComponentOrders();
     void onAccounting1C();
     void onExchangeFloppy();
     void onEmployees();
@@ -134,6 +142,8 @@ private:
     QList<QAction*> undoCommands_;    // "Отмена действия", "Отмена"
     std::map<QAction*, EditorCommand> editorCommands_;
     QWidget* listenedEditor_ = nullptr;
+    warehouse::NoteWindows* noteWindows_ = nullptr;
+    QPointer<warehouse::TWhsForm> warehouseForm_;
 };
 
 } // namespace velaris::app

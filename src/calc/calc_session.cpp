@@ -54,6 +54,7 @@ bool CalcSession::run()
         DealTotal = r.DealTotal;
         currency_ = r.CurShortName;
     }
+    stockShortages = r.stockShortages;
     refreshPrice();
     view_.areaLabel = areaLabelText(ProductArea(izd_));
     view_.status.clear();
@@ -66,6 +67,8 @@ bool CalcSession::run()
     } else if (!modes_.SchemeMode) {
         modified_ = false;
     }
+    if (!stockShortages.empty() && !modes_.SilentMode && onStockShortage)
+        onStockShortage(stockShortages);
     view_.progress = view_.progressMaximum;
     // After undefined inserts a new run could change nothing: the button stays off.
     view_.runEnabled = FailText != QStringLiteral("Есть неопределенные вставки/арматура");

@@ -52,6 +52,8 @@ public:
     // Called after every step of a run has updated the view, so that a window can show
     // it and repaint while the run holds the UI thread.
     std::function<void(const CalcDialogView&)> onStep;
+    // Shows "Нехватает на складе" after a run that found the stock short (not in silent runs).
+    std::function<void(const std::vector<warehouse::Shortage>&)> onStockShortage;
 
     const CalcDialogView& view() const { return view_; }
     State state() const { return state_; }
@@ -60,6 +62,7 @@ public:
     double DealTotal = 0;
     bool CalcFailed = false;
     QString FailText;
+    std::vector<warehouse::Shortage> stockShortages; // of the last run
     bool modified() const { return modified_; }
 
 private:

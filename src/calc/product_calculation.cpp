@@ -42,6 +42,9 @@ ProductCalcResult CalculateProduct(db::Engine& engine, TIzdData& izd, ProductKey
     r.CurShortName = calc.CurShortName;
     r.lines = mergeOnKey(calc.SpecLines);
     r.roundTrips = catalogue.roundTrips();
+    // A stored calculation ends with the stock check when "Пров.склад" asks for it.
+    if (r.ok && !modes.SchemeMode && !modes.NoSaveMode && warehouse::stockCheckEnabled(engine))
+        r.stockShortages = warehouse::productShortages(engine, {key.InvNo, key.DepNo, key.OrdNo});
     return r;
 }
 

@@ -8,6 +8,7 @@
 
 #include "calc/calculation.h"
 #include "construction/model.h"
+#include "warehouse/stock.h"
 
 namespace velaris::calc {
 
@@ -20,6 +21,8 @@ struct ProductCalcResult {
     QString CurShortName;
     std::vector<TSpecLine> lines; // as stored: merged on the OrdSpec key
     int roundTrips = 0;
+    // With "Пров.склад" on, what a stored product needs beyond the free stock.
+    std::vector<warehouse::Shortage> stockShortages;
 };
 
 // The first reason the product cannot be calculated, or an empty text.

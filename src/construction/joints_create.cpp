@@ -3,8 +3,10 @@
 #include "construction/rebuild.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "construction/geometry.h"
+#include "platform/user_error.h"
 
 namespace velaris {
 
@@ -12,6 +14,10 @@ namespace {
 
 constexpr unsigned kFrame = 1u << etFrame, kImpost = 1u << etImpost, kSash = 1u << etSash,
                    kMullion = 1u << etMullion, kNone = 1u << etNone;
+
+// A frame bar carries a few sashes and the frames coupled to it; far more overlaps on one
+// bar only come from bars drawn on one another.
+constexpr int MaxOverlapsPerElement = 64;
 
 bool isFrame(const TElement& e) { return e.ElementType == etFrame; }
 
@@ -168,6 +174,15 @@ bool PassTakes(const JointPass& pass, int kindA, int kindB, JointCode code)
 
 std::vector<JointCrossing> FindCrossings(const TIzdData& izd)
 {
+    // Every bar lying on every other would make a joint of each pair: a forged product
+    // of many coincident bars must stop here, not after minutes of joints.
+    std::unordered_map<const TElement*, int> overlaps;
+    auto countOverlap = [&overlaps](const TElement& e) {
+        if (++overlaps[&e] > MaxOverlapsPerElement)
+            throw UserError(QStringLiteral("Слишком много профилей лежат друг на друге (элемент %1): изделие не может "
+                                           "быть построено")
+                                .arg(e.ElNo));
+    };
     std::vector<JointCrossing> out;
     for (std::size_t i = 0; i < izd.Elements.size(); ++i) {
         TElement& a = const_cast<TElement&>(izd.Elements[i]);
@@ -178,6 +193,10 @@ std::vector<JointCrossing> FindCrossings(const TIzdData& izd)
                 const TMeeting& mt = c.Meetings[static_cast<std::size_t>(m)];
                 if ((onlyOverlapsKept(a, b) && !IsOverlapCode(mt.Code)) || !someoneTakes(a, b, mt.Code))
                     continue;
+                if (IsOverlapCode(mt.Code)) {
+                    countOverlap(a);
+                    countOverlap(b);
+                }
                 out.push_back({&a, &b, mt.Code, mt.Point1, mt.Point2});
             }
         }

@@ -72,6 +72,16 @@ struct OrdsRow {
 
 void readElements(db::Engine& engine, const TProductKey& key, TIzdData& izd, int& dropped)
 {
+    const int count = engine
+                          .scalar(QStringLiteral("SELECT COUNT(*) FROM Ords") + KeyCondition, keyParams(key))
+                          .toInt();
+    if (count > MaxProductElements)
+        throw UserError(QStringLiteral("Изделие %1/%2/%3 не открыто: число его элементов (%4) больше допустимого (%5)")
+                            .arg(key.InvNo)
+                            .arg(key.DepNo)
+                            .arg(key.OrdNo)
+                            .arg(count)
+                            .arg(MaxProductElements));
     // The rows are taken first: the profile look-ups below are queries of their own, and
     // the server driver drops a pending result when another statement runs.
     std::vector<OrdsRow> rows;

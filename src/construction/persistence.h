@@ -35,6 +35,10 @@ struct TLoadResult {
     int DroppedRows = 0; // rows naming elements the product does not have
 };
 
+// No window or door has more elements than this; a stored product with more is damaged
+// or forged, and is refused on loading.
+constexpr int MaxProductElements = 2000;
+
 // Reads the product's rows into izd, replacing its content: elements with their
 // profile data and arc centres, glazing-bar layouts, joints, insert choices (products
 // of an invoice only), glass points and constructions; izd.SysNo from InvSpec. Rows

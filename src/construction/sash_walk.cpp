@@ -82,10 +82,11 @@ bool lowerThan(const TElement& e, const TElement& best)
     if (!SameValue(le.Y, lb.Y))
         return false;
     // Two bars meeting at the lowest corner (the bottom and the left of a rectangle) tie:
-    // the one leaving the corner starts, so side numbers never depend on the order the
-    // bars were made in.
+    // the one arriving there starts, which for a sash drawn clockwise is the bottom bar,
+    // so side 1 is the bottom and side numbers never depend on the order the bars were
+    // made in.
     if (SamePoint(le, lb))
-        return SamePoint(e.P1, le) && !SamePoint(best.P1, lb);
+        return SamePoint(e.P2, le) && !SamePoint(best.P2, lb);
     return le.X < lb.X;
 }
 

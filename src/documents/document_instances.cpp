@@ -6,6 +6,7 @@
 #include "db/engine.h"
 #include "db/settings.h"
 #include "documents/macro_scan.h"
+#include "documents/template_catalogue.h"
 
 namespace velaris::documents {
 
@@ -40,8 +41,7 @@ void assignTemplate(db::Engine& engine, const DocumentInstance& instance, int do
                              key);
     if (!old.empty() && field(old.front(), "Def").toInt() == 0
         && (field(old.front(), "DocNo").toInt() != docNo || field(old.front(), "DepNo").toInt() != docDepNo))
-        engine.exec("DELETE FROM Docs WHERE (DocNo=:DocNo) AND (DepNo=:DepNo)",
-                    {{"DocNo", field(old.front(), "DocNo")}, {"DepNo", field(old.front(), "DepNo")}});
+        deleteOwnTemplateIfUnused(engine, field(old.front(), "DocNo").toInt(), field(old.front(), "DepNo").toInt(), instance);
 
     QVariantMap values = key;
     values.insert("DocNo", docNo);

@@ -15,7 +15,7 @@ class Engine;
 namespace velaris::documents {
 
 // Attaches the template to the instance: a private template (`Def` = 0) it had
-// before is deleted, the new template's free names become parameter rows (values
+// before is deleted when no other entry refers to it, the new template's free names become parameter rows (values
 // of names both templates share are kept), in one transaction.
 void assignTemplate(db::Engine& engine, const DocumentInstance& instance, int docNo, int docDepNo);
 

@@ -42,15 +42,6 @@ Order orderOf(const QSqlQuery& q)
     return o;
 }
 
-QHash<QString, double> sums(Engine& engine, const QString& sql, const QVariantMap& params = {})
-{
-    QSqlQuery q = engine.query(sql, params);
-    QHash<QString, double> map;
-    while (q.next())
-        map.insert(Engine::readString(q.value(0)), q.value(1).toDouble());
-    return map;
-}
-
 // Replaces all lines of the order by `lines`, a few hundred rows per statement.
 void writeLines(Engine& engine, const Order& order, const std::vector<WorkLine>& lines)
 {
@@ -76,12 +67,12 @@ void computeWorkValues(Engine& engine, const Order& order, const OrderInputs& in
 {
     const QHash<QString, double> stock = balanceByArticle(engine);
     const QHash<QString, double> reserve = reserveByArticle(engine);
-    const QHash<QString, double> ordered = sums(engine,
+    const QHash<QString, double> ordered = articleSums(engine,
         QStringLiteral("SELECT s.Artikl, SUM(s.Qty) FROM OrdWhsSp s JOIN OrdWhs o ON o.WhOrdNo=s.WhOrdNo AND "
                        "o.DepNo=s.DepNo WHERE COALESCE(o.Mad,0)=0 AND NOT (s.WhOrdNo=:No AND s.DepNo=:Dep) "
                        "GROUP BY s.Artikl"),
         orderKey(order));
-    const QHash<QString, double> demand = sums(engine,
+    const QHash<QString, double> demand = articleSums(engine,
         QStringLiteral("SELECT s.Artikl, SUM(s.TotQty * CASE WHEN s.Dop>0 THEN 1 ELSE p.Qty END) FROM OrdSpec s "
                        "JOIN InvSpec p ON p.InvNum=s.InvNo AND p.Department=s.DepNo AND p.OrdNo=s.OrdNo "
                        "JOIN Invoices i ON i.InvNum=p.InvNum AND i.Department=p.Department "

@@ -6,19 +6,13 @@
 #include <QString>
 #include <vector>
 
+#include "warehouse/stock.h"
+
 namespace velaris::db {
 class Engine;
 }
 
 namespace velaris::warehouse {
-
-// An article the note issues more of than the note's stock holds.
-struct Shortage {
-    QString Artikl;
-    QString Name;
-    double missing = 0; // need − balance ("Недостает")
-    QString Unit;
-};
 
 // The shortage check of an issue note: per article actually moved (Artikl1), the
 // summed QtyOut against the balance of that article in the note's stock. Empty for

@@ -169,8 +169,9 @@ std::vector<NoteLine> noteLines(Engine& engine, int moveNo)
 {
     QSqlQuery q = engine.query(
         QStringLiteral("SELECT l.InvNo, l.DepNo, l.OrdNo, l.Artikl, l.Artikl1, l.QtyIn, l.QtyOut, l.Proved, "
-                       "a.Name, u.NameUnit FROM SpcMvWh l LEFT JOIN TypeProf a ON a.Artikl=l.Artikl "
-                       "LEFT JOIN Unit u ON u.Unit=a.Unit WHERE l.MoveNo=:MoveNo "
+                       "a.Name, u.NameUnit, i.InvN FROM SpcMvWh l LEFT JOIN TypeProf a ON a.Artikl=l.Artikl "
+                       "LEFT JOIN Unit u ON u.Unit=a.Unit LEFT JOIN Invoices i ON i.InvNum=l.InvNo AND "
+                       "i.Department=l.DepNo WHERE l.MoveNo=:MoveNo "
                        "ORDER BY l.InvNo, l.DepNo, l.OrdNo, l.Artikl"),
         {{QStringLiteral("MoveNo"), moveNo}});
     std::vector<NoteLine> lines;
@@ -184,6 +185,7 @@ std::vector<NoteLine> noteLines(Engine& engine, int moveNo)
         l.posted = q.value(7).toInt() > 0;
         l.Name = Engine::readString(q.value(8));
         l.Unit = Engine::readString(q.value(9));
+        l.shownInvoice = q.value(10).toInt() != 0 ? q.value(10).toInt() : l.product.InvNo;
         lines.push_back(l);
     }
     return lines;
@@ -281,14 +283,25 @@ std::vector<AvailableProduct> availableProducts(Engine& engine)
     return list;
 }
 
-std::vector<NoteProduct> noteProducts(Engine& engine, int moveNo)
+QString productText(int shownInvoice, const NoteProduct& product)
 {
-    QSqlQuery q = engine.query(QStringLiteral("SELECT DISTINCT InvNo, DepNo, OrdNo FROM SpcMvWh "
-                                              "WHERE MoveNo=:MoveNo AND InvNo<>0 ORDER BY InvNo, DepNo, OrdNo"),
+    return QStringLiteral("%1/%2/%3").arg(shownInvoice).arg(product.DepNo).arg(product.OrdNo);
+}
+
+std::vector<AvailableProduct> noteProducts(Engine& engine, int moveNo)
+{
+    QSqlQuery q = engine.query(
+        QStringLiteral("SELECT p.InvNum, p.Department, p.OrdNo, i.InvN, p.Qty FROM InvSpec p "
+                       "LEFT JOIN Invoices i ON i.InvNum=p.InvNum AND i.Department=p.Department WHERE EXISTS "
+                       "(SELECT 1 FROM SpcMvWh l WHERE l.MoveNo=:MoveNo AND l.InvNo=p.InvNum AND "
+                       "l.DepNo=p.Department AND l.OrdNo=p.OrdNo) ORDER BY p.InvNum, p.Department, p.OrdNo"),
         {{QStringLiteral("MoveNo"), moveNo}});
-    std::vector<NoteProduct> list;
-    while (q.next())
-        list.push_back({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt()});
+    std::vector<AvailableProduct> list;
+    while (q.next()) {
+        const int shown = q.value(3).toInt();
+        list.push_back({{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt()}, shown != 0 ? shown : q.value(0).toInt(),
+            q.value(4).toDouble()});
+    }
     return list;
 }
 
@@ -359,8 +372,8 @@ void deleteNote(Engine& engine, int moveNo, int department)
     db::Transaction transaction(engine);
     if (readNote(engine, moveNo).posted)
         throw UserError(QStringLiteral("Нельзя удалить проведенную накладную"));
-    for (const NoteProduct& p : noteProducts(engine, moveNo))
-        setMade(engine, p, 1, QStringLiteral("Made>=2"));
+    for (const AvailableProduct& p : noteProducts(engine, moveNo))
+        setMade(engine, p.key, 1, QStringLiteral("Made>=2"));
     engine.exec(QStringLiteral("DELETE FROM SpcMvWh WHERE MoveNo=:MoveNo"), {{QStringLiteral("MoveNo"), moveNo}});
     engine.exec(QStringLiteral("DELETE FROM MoveWhs WHERE MoveNo=:MoveNo"), {{QStringLiteral("MoveNo"), moveNo}});
     db::logDeletion(engine, db::deleted_kind::StockNote, moveNo, 0, department);

@@ -46,6 +46,7 @@ struct NoteProduct {
 
 struct NoteLine {
     NoteProduct product;
+    int shownInvoice = 0; // the invoice's number as shown (InvN, else InvNo)
     QString Artikl;
     QString Artikl1; // the article actually moved
     double QtyIn = 0;
@@ -98,10 +99,12 @@ struct AvailableProduct {
     int shownNumber = 0; // Invoices.InvN
     double Qty = 0;
 };
+// "shown invoice/department/product", as the note's grids name a product.
+QString productText(int shownInvoice, const NoteProduct& product);
 // Products not yet in a note (Made at most 1) of permanent invoices in production.
 std::vector<AvailableProduct> availableProducts(db::Engine& engine);
-// The distinct products with lines in the note.
-std::vector<NoteProduct> noteProducts(db::Engine& engine, int moveNo);
+// The distinct products with lines in the note (shownNumber and Qty as above).
+std::vector<AvailableProduct> noteProducts(db::Engine& engine, int moveNo);
 
 // Takes the product into the unposted issue note: one line per article of its
 // specification with the waste norm of the article's element type, Made 2, the

@@ -278,7 +278,8 @@ TEST(SashWalk, TiltAndTurnFittingGivesTwoConstructionRecords)
         EXPECT_FALSE(s.OnMullion);
     }
     EXPECT_TRUE((*sides)[0].Start);
-    EXPECT_EQ((*sides)[0].StartX, 50);
+    // Side 1 is the bottom bar, from the lower right corner of its fittings line.
+    EXPECT_EQ((*sides)[0].StartX, 950);
     EXPECT_EQ((*sides)[0].StartY, 50);
 
     AssignAxes(w.izd, w.construction(2), &*sides);
@@ -294,13 +295,14 @@ TEST(SashWalk, TiltAndTurnFittingGivesTwoConstructionRecords)
     EXPECT_EQ(records[0]->OpenKind & 0xF0, 0x30);
     for (TConstruction* c : records) {
         EXPECT_EQ(c->FurnNo, 7);
-        EXPECT_EQ(c->HandleElem, (*sides)[1].Elem);
+        EXPECT_EQ(c->HandleElem, (*sides)[2].Elem); // the top
         EXPECT_NE(c->AxisElem, nullptr);
         EXPECT_LE(c->MaxAl, M_PI / 2 + 1e-12);
     }
-    EXPECT_TRUE((*sides)[0].Axis);
-    EXPECT_TRUE((*sides)[3].Axis);
-    EXPECT_FALSE((*sides)[1].Axis);
+    EXPECT_TRUE((*sides)[0].Axis); // tilting about the bottom
+    EXPECT_TRUE((*sides)[1].Axis); // turning about the left
+    EXPECT_FALSE((*sides)[2].Axis);
+    EXPECT_FALSE((*sides)[3].Axis);
 
     // Assigning again does not pile up records; the marks land on the sash.
     AssignAxes(w.izd, w.construction(2), &*sides);
@@ -313,7 +315,7 @@ TEST(SashWalk, TiltAndTurnFittingGivesTwoConstructionRecords)
         return (c->OpenKind & 0x0F) == 2;
     })[0];
     // The turn axis is the left side; across the sash lies the right side's outer edge.
-    EXPECT_EQ(turn.AxisElem, (*sides)[0].Elem);
+    EXPECT_EQ(turn.AxisElem, (*sides)[1].Elem);
     expectPoint(turn.AxisOpposite, 960, 500, "axis opposite");
 }
 

@@ -17,8 +17,8 @@ constexpr int GlassBlue = 0xF5E1C3;  // RGB 195, 225, 245
 constexpr int NetGrey = 0x606060;
 constexpr int Oak = 0x2A5A8C;        // RGB 140, 90, 42: a wood-coloured door profile
 
-// Sides in the order of the sash walk (left, top, right, bottom): tilt-and-turn fitting
-// 7 turns on the left side and tilts on the bottom one, turn fitting 8 turns on the
+// Sides in the order of the sash walk (bottom, left, top, right): tilt-and-turn fitting
+// 7 tilts on the bottom side and turns on the left one, turn fitting 8 turns on the
 // left; both carry the handle on the right side.
 inline void addFittings(MemoryCatalogue& cat)
 {
@@ -38,12 +38,12 @@ inline void addFittings(MemoryCatalogue& cat)
         r.MaxAl = maxAl;
         cat.furnDets.push_back(r);
     };
-    type(7, 3);
+    type(7, 4);
     for (int s = 1; s <= 4; ++s)
-        side(7, s, s == 1 || s == 4 ? 1 : 0, s == 1 ? 90 : 12);
-    type(8, 3);
+        side(7, s, s == 1 || s == 2 ? 1 : 0, s == 2 ? 90 : 12);
+    type(8, 4);
     for (int s = 1; s <= 4; ++s)
-        side(8, s, s == 1 ? 1 : 0, 90);
+        side(8, s, s == 2 ? 1 : 0, 90);
 }
 
 struct DrawingWindow : Window {

@@ -512,7 +512,7 @@ TEST(Picture, OpeningSymbolJoinsTheHingeSideToTheOppositeSide)
     // near the handle side.
     const TConstruction* turn = nullptr;
     for (const TConstruction& c : w.izd.Constructions)
-        if (c.ConsNo == 3)
+        if (c.ConsNo == 3 && (c.OpenKind & 0x0F) == (OpenKindTurn & 0x0F))
             turn = &c;
     ASSERT_NE(turn, nullptr);
     ASSERT_NE(turn->AxisElem, nullptr);

@@ -186,17 +186,18 @@ inline void addTiltAndTurn(MemoryCatalogue& cat)
     type.FurnNo = 7;
     type.Name = "ПО";
     type.SideNum = 4;
-    type.Ruchka = 2;
+    type.Ruchka = 3;
     cat.furnTypes.push_back(type);
+    // Sides from the bottom bar: tilting about the bottom (1), turning about the left (2).
     for (int side = 1; side <= 4; ++side) {
         TFurndetRow row;
         row.FurnNo = 7;
         row.SideNo = side;
-        row.Os = side == 1 || side == 4 ? 1 : 0;
+        row.Os = side == 1 || side == 2 ? 1 : 0;
         row.MaxLength = 5000;
         row.MaxAlp = 360;
         row.MaxRadius = 100000;
-        row.MaxAl = side == 1 ? 180 : 15;
+        row.MaxAl = side == 2 ? 180 : 15;
         cat.furnDets.push_back(row);
     }
 }

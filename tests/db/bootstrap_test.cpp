@@ -479,6 +479,11 @@ VELARIS_DB_TEST_P(BootstrapTest, CommandLineInitCheckAndVersion)
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out.trimmed(), QString::number(SchemaVersion));
 
+    CliRun check = runCli({QStringLiteral("check"), QStringLiteral("--db"), db});
+    EXPECT_EQ(check.exitCode, 0) << check.err.toStdString();
+    EXPECT_TRUE(check.out.contains(QStringLiteral("Все таблицы в порядке."))) << check.out.toStdString();
+    EXPECT_FALSE(check.err.contains(QStringLiteral("Statement failed"))) << check.err.toStdString();
+
     engine().open();
     EXPECT_EQ(storedInt(engine(), key::Department), 5);
     setStoredVersion(engine(), 2046);

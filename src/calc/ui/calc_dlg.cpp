@@ -18,6 +18,7 @@
 #include "db/engine.h"
 #include "platform/help.h"
 #include "platform/messages.h"
+#include "warehouse/ui/shortage_dialog.h"
 
 namespace velaris::calc {
 
@@ -27,6 +28,10 @@ TCalcDlg::TCalcDlg(db::Engine& engine, TIzdData& izd, const TCalcInput& input, M
                                              input.Modified, messages))
 {
     session_->setOwner(CalcOwner{input.Department, input.Employee});
+    session_->onStockShortage = [this](const std::vector<warehouse::Shortage>& list) {
+        warehouse::TShortageDlg dialog(list, this);
+        dialog.exec();
+    };
     // The run holds the UI thread: each step shows itself and lets the window repaint.
     session_->onStep = [this](const CalcDialogView& v) {
         Progress->setMaximum(std::max(1, v.progressMaximum));

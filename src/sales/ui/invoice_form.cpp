@@ -27,6 +27,7 @@
 #include "calc/product_events.h"
 #include "construction/ui/order_form.h"
 #include "db/engine.h"
+#include "documents/ui/edt_form.h"
 #include "documents/ui/print_choice_dialog.h"
 #include "db/main_data.h"
 #include "platform/messages.h"
@@ -653,9 +654,7 @@ QWidget* TInvoiceForm::buildDocuments()
         if (row >= 0 && data_.messages().askYesNo(QStringLiteral("Удалить запись?")))
             act([&] { session_->deleteAttachment(documents_->item(row, 0)->text().toInt()); });
     }));
-    // Editing an attachment's text comes with the document editor.
-    buttons->addWidget(button(QStringLiteral("Редактировать документ"), this,
-                              [this] { data_.messages().inform(QStringLiteral("Функция пока недоступна")); }));
+    buttons->addWidget(button(QStringLiteral("Редактировать документ"), this, [this] { editDocument(); }));
     buttons->addWidget(button(QStringLiteral("Печать"), this, [this] {
         documents::PrintContext context;
         context.department = session_->department();
@@ -673,6 +672,30 @@ QWidget* TInvoiceForm::buildDocuments()
     layout->addLayout(form);
     layout->addLayout(buttons);
     return page;
+}
+
+// Opens the template editor on the current attachment; a standard template becomes
+// the department's own copy when saved, and the attachment then points to it.
+void TInvoiceForm::editDocument()
+{
+    const int row = documents_->currentRow();
+    if (row < 0)
+        return;
+    const int dNo = documents_->item(row, 0)->text().toInt();
+    for (const documents::InstanceRow& a : session_->attachments()) {
+        if (a.instance.DNo != dNo)
+            continue;
+        const documents::TemplateTarget target{documents::EditorOwner::Invoice, documents::dtInvoice,
+                                               session_->department(), a.DocNo, a.DocDepNo, a.instance};
+        app::guarded(data_.messages(), [&] {
+            auto* editor = new documents::TEdtForm(data_.engine(), data_.messages(), target, this);
+            editor->setWindowFlag(Qt::Window);
+            editor->setAttribute(Qt::WA_DeleteOnClose);
+            connect(editor, &documents::TEdtForm::saved, this, [this] { Refresh(); });
+            editor->show();
+        });
+        return;
+    }
 }
 
 // --- Showing the state.

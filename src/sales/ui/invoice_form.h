@@ -66,6 +66,8 @@ public:
     void OpenProduct(int ordNo);
     // Reads everything again and shows it.
     void Refresh();
+    // Opens the template editor on the current document of "Документы".
+    void editDocument();
 
     QTabWidget* Tabs() const { return tabs_; }
 
