@@ -1,4 +1,5 @@
 // velaris: the desktop program.
+#include "platform/qt_diagnostics.h"
 #include "app/startup.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 
 int main(int argc, char** argv)
 {
+    velaris::filterQtDiagnostics();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Tervol"));
     QApplication::setApplicationName(QStringLiteral("Velaris2.0"));

@@ -67,9 +67,46 @@ QVariant portable(const QVariant& value, ColumnKind kind)
     return value;
 }
 
+// An archive is a plain SQLite file that keeps whatever was written into it: a value
+// that does not fit its column's kind and size is refused, not stored. Throws DbError.
+void checkArchiveValue(const ColumnDef& column, const QVariant& value)
+{
+    const QString where = QStringLiteral("поле ") + QString::fromLatin1(column.name) + QStringLiteral(": ");
+    if (value.isNull()) {
+        if (column.key)
+            throw DbError(DbError::Kind::Other, where + QStringLiteral("пустое значение в ключе"));
+        return;
+    }
+    bool ok = true;
+    switch (column.kind) {
+    case ColumnKind::Integer:
+    case ColumnKind::SmallInt: {
+        const QMetaType::Type type = QMetaType::Type(value.typeId());
+        ok = type == QMetaType::LongLong || type == QMetaType::Int || type == QMetaType::ULongLong ||
+             type == QMetaType::UInt;
+        ok = ok && integerRange(column.kind).contains(value.toLongLong());
+        break;
+    }
+    case ColumnKind::Number:
+        value.toDouble(&ok);
+        ok = ok && value.typeId() != QMetaType::QString;
+        break;
+    case ColumnKind::Char:
+        ok = value.toString().size() <= column.size;
+        break;
+    case ColumnKind::DateTime:
+    case ColumnKind::Blob:
+        break;
+    }
+    if (!ok)
+        throw DbError(DbError::Kind::Other, where + QStringLiteral("значение не подходит полю: ") +
+                                                value.toString().left(40));
+}
+
 // Copies every row of `table` from one connection into the same (empty) table of the
-// other, by the schema's columns. Throws DbError.
-qint64 copyRows(Engine& from, Engine& to, const TableDef& table, const BackupObserver& observer)
+// other, by the schema's columns, checking each value when `checkValues`. Throws DbError.
+qint64 copyRows(Engine& from, Engine& to, const TableDef& table, const BackupObserver& observer,
+                bool checkValues = false)
 {
     const auto cols = columnsOf(table.no);
     const QStringList names = columnNames(table);
@@ -87,8 +124,11 @@ qint64 copyRows(Engine& from, Engine& to, const TableDef& table, const BackupObs
         throw DbError(DbError::Kind::Other, insert.lastError().text());
     qint64 rows = 0;
     while (source.next()) {
-        for (int i = 0; i < names.size(); ++i)
+        for (int i = 0; i < names.size(); ++i) {
+            if (checkValues)
+                checkArchiveValue(cols[i], source.value(i));
             insert.bindValue(i, portable(source.value(i), cols[i].kind));
+        }
         if (!insert.exec())
             throw DbError(DbError::Kind::Other, insert.lastError().text());
         ++rows;
@@ -176,14 +216,14 @@ private:
     bool active_ = false;
 };
 
-std::unique_ptr<Engine> openArchive(const QString& dir)
+std::unique_ptr<Engine> openArchive(const QString& dir, OpenMode mode)
 {
     ConnectionTarget target;
     target.driver = Driver::Local;
     target.path = dir;
     auto engine = std::make_unique<Engine>(target);
     try {
-        engine->open();
+        engine->open(mode);
     } catch (const DbError& e) {
         qWarning("archive database %s: %s", qPrintable(dir), qPrintable(e.text()));
         throw UserError(QStringLiteral("Не могу подключиться к архивной базе данных"));
@@ -280,7 +320,7 @@ BackupResult backupDatabase(Engine& working, const QString& archiveDir, const Ba
 
     BackupResult result;
     {
-        auto archive = openArchive(staging);
+        auto archive = openArchive(staging, OpenMode::Create);
         // One self-contained file: no journal beside it to lose when it is moved.
         archive->exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
         ReadSnapshot snapshot(working);
@@ -348,7 +388,8 @@ std::unique_ptr<Engine> openCheckedArchive(const Engine& working, const QString&
     // Opening a missing file would create an empty database in the wrong place.
     if (!QFileInfo(localDatabaseFile(dir)).isFile())
         throw UserError(QStringLiteral("В директории ") + dir + QStringLiteral(" нет резервной копии базы данных"));
-    auto archive = openArchive(dir);
+    // Read only: the restore must not change the archive it reads, nor need to.
+    auto archive = openArchive(dir, OpenMode::ReadOnly);
     try {
         checkOpenArchive(*archive, dir);
     } catch (const DbError& e) {
@@ -375,7 +416,7 @@ RestoreResult restoreDatabase(Engine& working, const QString& archiveDir, const 
         try {
             ensureWorkingTable(working, table);
             working.exec(QStringLiteral("DELETE FROM ") + name);
-            result.rows += copyRows(*archive, working, table, observer);
+            result.rows += copyRows(*archive, working, table, observer, true);
         } catch (const DbError& e) {
             qWarning("restore of %s failed: %s", table.name, qPrintable(e.text()));
             throw UserError(QStringLiteral("Не могу восстановить таблицу ") + name + QStringLiteral(": ") + e.text() +

@@ -5,6 +5,7 @@
 #include <QAtomicInt>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlRecord>
@@ -179,16 +180,45 @@ bool Engine::isOpen() const
     return QSqlDatabase::contains(connectionName_) && database().isOpen();
 }
 
-void Engine::open()
+// Looks at the file before SQLite does: SQLite would turn an empty or foreign file
+// into a database of its own on the first write, and create a missing one.
+void Engine::checkLocalFile(OpenMode mode) const
+{
+    if (target_.path.isEmpty() || !QDir(target_.path).exists())
+        throw DbError(DbError::Kind::Connection, QStringLiteral("Не найден директорий ") + target_.path);
+    const QString path = QDir(target_.path).filePath(QStringLiteral("WinData.db"));
+    QFile file(path);
+    if (!file.exists()) {
+        if (mode == OpenMode::Create) {
+            // Made here so that it is the owner's alone; SQLite gives its journals the same mode.
+            if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
+                !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+                throw DbError(DbError::Kind::Connection, QStringLiteral("Не могу создать файл ") + path);
+            return;
+        }
+        throw DbError(DbError::Kind::Connection, QStringLiteral("Не найдена база данных ") + path);
+    }
+    if (!file.open(QIODevice::ReadOnly))
+        throw DbError(DbError::Kind::Connection, QStringLiteral("Не могу прочитать файл ") + path);
+    const QByteArray head = file.read(16);
+    if (head.isEmpty() && mode == OpenMode::Create)
+        return; // made by a run that stopped before its first write
+    if (head != QByteArray("SQLite format 3\0", 16))
+        throw DbError(DbError::Kind::Connection, QStringLiteral("Файл ") + path +
+                                                     QStringLiteral(" не является базой данных Velaris"));
+}
+
+void Engine::open(OpenMode mode)
 {
     close();
+    mode_ = mode;
     QSqlDatabase db;
     if (target_.driver == Driver::Local) {
-        if (target_.path.isEmpty() || !QDir(target_.path).exists())
-            throw DbError(DbError::Kind::Connection, QStringLiteral("Не найден директорий ") + target_.path);
+        checkLocalFile(mode);
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
         db.setDatabaseName(QDir(target_.path).filePath(QStringLiteral("WinData.db")));
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        db.setConnectOptions(mode == OpenMode::ReadOnly ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000;QSQLITE_OPEN_READONLY")
+                                                        : QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
     } else {
         db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName_);
         db.setHostName(target_.host());
@@ -205,14 +235,21 @@ void Engine::open()
         QSqlDatabase::removeDatabase(connectionName_);
         throw e;
     }
+    db = QSqlDatabase(); // close() below must find no handle still in use
     try {
+        if (mode != OpenMode::Create && target_.driver == Driver::Local && !tableExists(QStringLiteral("SysIni")))
+            throw DbError(DbError::Kind::Connection, QStringLiteral("Файл ") + database().databaseName() +
+                                                         QStringLiteral(" не является базой данных Velaris"));
         if (target_.driver == Driver::Local) {
             // WAL lets readers of other processes work during a write; NORMAL sync is
             // safe with WAL (a power cut may lose only the last commits, never corrupt).
-            raw(QStringLiteral("PRAGMA journal_mode=WAL"));
+            if (mode != OpenMode::ReadOnly)
+                raw(QStringLiteral("PRAGMA journal_mode=WAL"));
             raw(QStringLiteral("PRAGMA synchronous=NORMAL"));
         } else {
             raw(QStringLiteral("SET client_min_messages TO warning"));
+            if (mode == OpenMode::ReadOnly)
+                raw(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
         }
     } catch (const DbError&) {
         close();

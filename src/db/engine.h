@@ -73,6 +73,13 @@ struct IndexInfo {
     bool primary = false;
 };
 
+// How a connection may touch the database.
+enum class OpenMode {
+    Create,   // the local file is made when missing (init, "Создать", tests)
+    Existing, // the database must be there already; it is written
+    ReadOnly, // the database must be there; nothing is written, the journal mode kept
+};
+
 class Engine {
 public:
     explicit Engine(const ConnectionTarget& target);
@@ -81,7 +88,11 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     // Opens the connection; throws DbError (Kind::Connection) with the engine's text.
-    void open();
+    // A local file that is not an SQLite database is refused unchanged in every mode;
+    // Existing and ReadOnly also refuse a missing or empty file and one without the
+    // settings table "SysIni" (not a Velaris database).
+    void open(OpenMode mode = OpenMode::Create);
+    OpenMode openMode() const { return mode_; }
     void close();
     bool isOpen() const;
 
@@ -166,6 +177,8 @@ private:
     void clearCache();
     DbError errorOf(const QSqlError& error) const;
 
+    void checkLocalFile(OpenMode mode) const;
+
     struct CachedStatement {
         QSqlQuery query;
         QStringList names; // the parameters it was prepared for
@@ -173,6 +186,7 @@ private:
 
     ConnectionTarget target_;
     QString connectionName_;
+    OpenMode mode_ = OpenMode::Create;
     int depth_ = 0;
     qint64 roundTrips_ = 0;
     // Prepared statements of exec and scalar, by text; query() prepares its own,

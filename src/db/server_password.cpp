@@ -4,14 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStringList>
 #include <QtGlobal>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
 
 namespace velaris::db {
 
@@ -65,25 +61,20 @@ QStringList readLines(const QString& path)
 }
 
 // Writes the whole file readable by its owner only, replacing the old one at once.
+// QSaveFile writes a fresh temporary file of an unguessable name, so no link planted
+// beside the file can redirect the password.
 bool writePrivateFile(const QString& path, const QByteArray& content)
 {
-    const QByteArray target = QFile::encodeName(path);
-    const QByteArray temp = target + ".velaris-tmp";
-    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC, S_IRUSR | S_IWUSR);
-    if (fd < 0)
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
-    bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
-    for (qsizetype done = 0; ok && done < content.size();) {
-        const ssize_t n = ::write(fd, content.constData() + done, size_t(content.size() - done));
-        ok = n > 0;
-        done += n > 0 ? n : 0;
+    // Before the content: the password is never in a file others can read.
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        file.write(content) != content.size()) {
+        file.cancelWriting();
+        return false;
     }
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    if (ok && std::rename(temp.constData(), target.constData()) == 0)
-        return true;
-    ::unlink(temp.constData());
-    return false;
+    return file.commit();
 }
 
 } // namespace

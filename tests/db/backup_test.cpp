@@ -265,6 +265,39 @@ TEST(BackupArchiveDir, MissingOrUncreatableDirectoryIsRefused)
     }
 }
 
+// A damaged archive keeps whatever was written into it; the restore refuses a value
+// that does not fit its column and leaves the working database as it was.
+VELARIS_DB_TEST_P(BackupTest, ArchiveValuesThatDoNotFitTheirColumnsChangeNothing)
+{
+    const QStringList before = snapshot(engine());
+    const struct {
+        const char* damage;
+        const char* message;
+    } cases[] = {
+        {"INSERT INTO Invoices (InvNum, Department) VALUES ('сорок', 1)", "поле InvNum"},
+        {"INSERT INTO Invoices (InvNum, Department) VALUES (1, 40000)", "поле Department"},
+        {"INSERT INTO Invoices (InvNum, Department, Amount) VALUES (2, 1, 'много')", "поле Amount"},
+        {"INSERT INTO TypeProf (Artikl) VALUES (printf('%.5000c', 'A'))", "поле Artikl"},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir archive;
+        ASSERT_TRUE(backupDatabase(engine(), archive.path()).complete());
+        {
+            Engine damaged(ConnectionTarget::parse(archive.path()));
+            damaged.open();
+            damaged.exec(QString::fromUtf8(c.damage));
+        }
+        try {
+            restoreDatabase(engine(), archive.path());
+            ADD_FAILURE() << c.damage;
+        } catch (const UserError& e) {
+            EXPECT_TRUE(e.text().contains(QString::fromUtf8(c.message))) << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains(QStringLiteral("Данные рабочей базы данных не изменены")));
+        }
+        EXPECT_EQ(snapshot(engine()), before) << c.damage;
+    }
+}
+
 // A copy written over the live file would lose the other programs' commits, the
 // indexes and the journal: the database directory itself, however it is named, is
 // refused before anything is touched.
@@ -336,6 +369,9 @@ VELARIS_DB_TEST_P(BackupTest, SecondBackupIntoOneArchiveIsRefusedWhileTheFirstRu
     ASSERT_TRUE(backupDatabase(engine(), archive_.path()).complete());
     EXPECT_EQ(QDir(archive_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               QStringList{QStringLiteral("WinData.db")});
+    // It holds the password hashes: the owner's alone.
+    EXPECT_FALSE(QFile::permissions(localDatabaseFile(archive_.path())) &
+                 (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther));
 }
 
 // Three programs backing up into one archive at once: each either finishes or is

@@ -80,4 +80,25 @@ TEST_F(ServerPasswordTest, RefusesALineBreakInThePassword)
     EXPECT_TRUE(content().isEmpty());
 }
 
+// A link planted where a predictable temporary file would go must not carry the
+// password elsewhere, nor truncate what it points to.
+TEST_F(ServerPasswordTest, PlantedLinkBesideTheFileIsNotFollowed)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QString victim = dir.filePath(QStringLiteral("victim"));
+    QFile v(victim);
+    ASSERT_TRUE(v.open(QIODevice::WriteOnly));
+    v.write("keep me\n");
+    v.close();
+    for (const char* suffix : {".velaris-tmp", ".tmp"})
+        ASSERT_TRUE(QFile::link(victim, path + QLatin1String(suffix)));
+    ASSERT_TRUE(storeServerPassword(Office, QStringLiteral("секрет")));
+    ASSERT_TRUE(v.open(QIODevice::ReadOnly));
+    EXPECT_EQ(v.readAll(), QByteArray("keep me\n"));
+    EXPECT_FALSE(QFileInfo(path).isSymLink());
+    EXPECT_EQ(QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(readServerPassword(Office), QStringLiteral("секрет"));
+}
+
 } // namespace

@@ -14,7 +14,7 @@ namespace {
 
 int backup(const CliArgs& args)
 {
-    auto engine = openDatabase(args);
+    auto engine = openDatabase(args, db::OpenMode::ReadOnly);
     const db::BackupResult result = db::backupDatabase(*engine, args.required(QStringLiteral("to")));
     if (!result.complete()) {
         std::fprintf(stderr, "%s\n", db::backupReport(result).toUtf8().constData());

@@ -32,7 +32,8 @@ public:
 
 int calc(const CliArgs& args)
 {
-    auto engine = openDatabase(args);
+    const bool noSave = args.has(QStringLiteral("no-save"));
+    auto engine = openDatabase(args, noSave ? db::OpenMode::ReadOnly : db::OpenMode::Existing);
     const TProductKey key = productKey(args);
     RecordingMessages quiet;
     const auto product = loadProduct(*engine, key, quiet, true);
@@ -40,7 +41,7 @@ int calc(const CliArgs& args)
 
     StderrReporter reporter;
     calc::ProductKey calcKey{key.InvNo, key.DepNo, key.OrdNo};
-    const calc::CalcModes modes{true, false, args.has(QStringLiteral("no-save"))};
+    const calc::CalcModes modes{true, false, noSave};
     const calc::ProductCalcResult r = calc::CalculateProduct(*engine, izd, calcKey, modes, reporter);
     if (!r.ok) {
         reporter.texts.removeAll(r.failText);

@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include "platform/messages.h"
+#include "db/bootstrap.h"
 #include "db/schema.h"
 #include "platform/user_error.h"
 
@@ -19,17 +20,20 @@ std::vector<CliOption> productOptions(std::vector<CliOption> more)
     return options;
 }
 
-std::unique_ptr<db::Engine> openDatabase(const CliArgs& args, bool createDirectory)
+std::unique_ptr<db::Engine> openDatabase(const CliArgs& args, db::OpenMode mode)
 {
     const db::ConnectionTarget target = db::ConnectionTarget::parse(args.required(QStringLiteral("db")));
-    if (createDirectory && target.driver == db::Driver::Local && !QDir().mkpath(target.path))
+    if (mode == db::OpenMode::Create && target.driver == db::Driver::Local && !QDir().mkpath(target.path))
         throw UserError(QStringLiteral("Не могу открыть директорий ") + target.path);
     auto engine = std::make_unique<db::Engine>(target);
     try {
-        engine->open();
+        engine->open(mode);
     } catch (const db::DbError& e) {
         throw UserError(QStringLiteral("Не могу подключиться к базе данных!\n\nСообщение BDE ") + e.text());
     }
+    // Writing into a newer program's database would spoil what this one does not know.
+    if (mode == db::OpenMode::Existing && db::readStoredState(*engine).version > db::SchemaVersion)
+        throw UserError(QStringLiteral("У вас старая версия программы!"));
     return engine;
 }
 

@@ -22,9 +22,11 @@ CliOption dbOption();
 // --db, --invoice, --department and --product within their columns' ranges, then `more`.
 std::vector<CliOption> productOptions(std::vector<CliOption> more = {});
 
-// Opens --db; a local directory is created when missing only with `createDirectory`.
-// Throws UserError "Не могу подключиться к базе данных!" with the engine's text.
-std::unique_ptr<db::Engine> openDatabase(const CliArgs& args, bool createDirectory = false);
+// Opens --db. Only OpenMode::Create (init) makes a missing directory and database;
+// a command that writes (Existing) refuses a database of a newer version; ReadOnly
+// changes nothing, not even the journal mode. Throws UserError
+// "Не могу подключиться к базе данных!" with the engine's text.
+std::unique_ptr<db::Engine> openDatabase(const CliArgs& args, db::OpenMode mode = db::OpenMode::Existing);
 
 // --invoice (0 for standard schemes), --department and --product of productOptions().
 TProductKey productKey(const CliArgs& args);

@@ -1,6 +1,7 @@
 // velaris-cli: the headless tool over the Velaris core for administrators and scripts.
 #include "app/cli/cli.h"
 #include "db/engine.h"
+#include "platform/qt_diagnostics.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -31,6 +32,7 @@ int main(int argc, char** argv)
     // Drawing commands need fonts and paint devices, but never a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    filterQtDiagnostics();
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.size() == 2 && args[0] == QLatin1String("help"))

@@ -50,7 +50,7 @@ int runInit(const CliArgs& args)
         throw UserError(QStringLiteral("Вы забыли ввести имя сотрудника!"));
     if (o.department == 1 && !central)
         throw UserError(QStringLiteral("Центральный отдел имеет номер 1, а удаленный должен иметь другой номер!"));
-    auto engine = openDatabase(args, true);
+    auto engine = openDatabase(args, db::OpenMode::Create);
     StderrMessages messages(true, args.has(QStringLiteral("accept-loss")));
     const int code = finish(db::Bootstrap(*engine, messages).run(o));
     if (code == 0 && args.has(QStringLiteral("demo")))
@@ -62,7 +62,7 @@ int runCheck(const CliArgs& args)
 {
     db::BootstrapOptions o = optionsFrom(args);
     o.checkMode = true;
-    auto engine = openDatabase(args, true);
+    auto engine = openDatabase(args);
     const db::StoredState stored = db::readStoredState(*engine);
     o.department = stored.department > 0 ? stored.department : 1;
     StderrMessages messages(true, args.has(QStringLiteral("accept-loss")));
@@ -75,7 +75,7 @@ int runCheck(const CliArgs& args)
 
 int runVersion(const CliArgs& args)
 {
-    auto engine = openDatabase(args, true);
+    auto engine = openDatabase(args, db::OpenMode::ReadOnly);
     out(QString::number(db::readStoredState(*engine).version));
     return 0;
 }

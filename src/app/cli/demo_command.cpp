@@ -15,6 +15,16 @@ namespace velaris::cli {
 
 namespace {
 
+// A department is the database's own, the central one, or one with employees or invoices.
+bool departmentKnown(db::Engine& engine, const db::StoredState& stored, int department)
+{
+    if (department == stored.department || department == 1)
+        return true;
+    const QVariantMap dep{{QStringLiteral("Dep"), department}};
+    return engine.scalar(QStringLiteral("SELECT COUNT(*) FROM Employer WHERE Department=:Dep"), dep).toInt() > 0 ||
+           engine.scalar(QStringLiteral("SELECT COUNT(*) FROM Invoices WHERE Department=:Dep"), dep).toInt() > 0;
+}
+
 int runDemo(const CliArgs& args)
 {
     auto engine = openDatabase(args);
@@ -22,6 +32,8 @@ int runDemo(const CliArgs& args)
     if (!stored.current())
         throw UserError(QStringLiteral("База данных не создана: сначала выполните velaris-cli init"));
     const int department = args.intValue(QStringLiteral("department"), stored.department > 0 ? stored.department : 1);
+    if (!departmentKnown(*engine, stored, department))
+        throw UserError(QStringLiteral("Отдела %1 нет в базе данных").arg(department));
 
     const app::DemoLoad load = app::loadDemoData(*engine, department);
     printDemoLoad(load);

@@ -5,7 +5,9 @@
 
 #include <QFileInfo>
 #include <QImage>
+#include <QBuffer>
 #include <QPainter>
+#include <QSaveFile>
 #include <QSvgGenerator>
 
 #include "construction/catalogue.h"
@@ -32,7 +34,7 @@ int picture(const CliArgs& args)
     const int width = args.intValue(QStringLiteral("width"), 353);
     const int height = args.intValue(QStringLiteral("height"), 245);
 
-    auto engine = openDatabase(args);
+    auto engine = openDatabase(args, db::OpenMode::ReadOnly);
     StderrMessages messages;
     const auto product = loadProduct(*engine, productKey(args), messages, true);
     TIzdData& izd = product->izd;
@@ -40,10 +42,12 @@ int picture(const CliArgs& args)
     TProductDrawing drawing(izd);
     drawing.View.SizeLines = !args.has(QStringLiteral("no-size-lines"));
     drawing.View.OpeningSymbols = true;
+    QBuffer picture;
+    picture.open(QIODevice::WriteOnly);
     bool written = false;
     if (format == QStringLiteral("svg")) {
         QSvgGenerator generator;
-        generator.setFileName(out);
+        generator.setOutputDevice(&picture);
         generator.setSize({width, height});
         generator.setViewBox(QRect(0, 0, width, height));
         generator.setResolution(96);
@@ -58,9 +62,15 @@ int picture(const CliArgs& args)
         QPainter canvas(&image);
         drawing.DrawProduct(canvas, width, height);
         canvas.end();
-        written = image.save(out, "PNG");
+        written = image.save(&picture, "PNG");
     }
-    if (!written || !QFileInfo::exists(out))
+    // Written beside the file and moved over it at the end: a full device leaves the
+    // old file and fails the command. Unbuffered, so that a short write is seen here
+    // and not lost in a final flush.
+    QSaveFile file(out);
+    written = written && file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
+              file.write(picture.data()) == picture.size() && file.commit();
+    if (!written)
         throw UserError(QStringLiteral("Не могу записать файл ") + out);
     return 0;
 }

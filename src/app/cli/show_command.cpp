@@ -20,7 +20,7 @@ namespace {
 
 int show(const CliArgs& args)
 {
-    auto engine = openDatabase(args);
+    auto engine = openDatabase(args, db::OpenMode::ReadOnly);
     StderrMessages messages;
     const auto product = loadProduct(*engine, productKey(args), messages, false);
     out(QString::fromUtf8(QJsonDocument(ProductJson(product->izd)).toJson(QJsonDocument::Compact)));

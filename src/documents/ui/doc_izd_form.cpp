@@ -9,6 +9,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "documents/ui/edt_form.h"
 #include "platform/messages.h"
 #include "platform/user_error.h"
 
@@ -51,7 +52,7 @@ TDocIzdForm::TDocIzdForm(db::Engine& engine, Messages& messages, int department,
     connect(type_, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
     connect(documents_, &QTableWidget::currentCellChanged, this, [this] { showParameters(); });
     connect(add, &QPushButton::clicked, this, [this] { addDocument(); });
-    connect(edit, &QPushButton::clicked, this, [this] { messages_.inform(QStringLiteral("Функция пока недоступна")); });
+    connect(edit, &QPushButton::clicked, this, [this] { editDocument(); });
     connect(parameters_, &QTableWidget::cellChanged, this, [this](int row, int column) {
         const int doc = documents_->currentRow();
         if (filling_ || column != 1 || doc < 0 || doc >= int(rows_.size()))
@@ -70,6 +71,26 @@ TDocIzdForm::TDocIzdForm(db::Engine& engine, Messages& messages, int department,
     };
     refresh();
     resize(760, 420);
+}
+
+TEdtForm* TDocIzdForm::editDocument()
+{
+    const int row = documents_->currentRow();
+    if (row < 0 || row >= int(rows_.size()))
+        return nullptr;
+    const InstanceRow& r = rows_[row];
+    const TemplateTarget target{EditorOwner::DepartmentDocuments, currentType(), department_, r.DocNo, r.DocDepNo, r.instance};
+    try {
+        auto* editor = new TEdtForm(engine_, messages_, target, this);
+        editor->setWindowFlag(Qt::Window);
+        editor->setAttribute(Qt::WA_DeleteOnClose);
+        connect(editor, &TEdtForm::saved, this, [this] { refresh(); });
+        editor->show();
+        return editor;
+    } catch (const UserError& e) {
+        messages_.error(e.text());
+        return nullptr;
+    }
 }
 
 int TDocIzdForm::currentType() const { return type_->currentData().toInt(); }

@@ -20,6 +20,8 @@ class Engine;
 
 namespace velaris::documents {
 
+class TEdtForm;
+
 class TDocIzdForm : public QWidget {
     Q_OBJECT
 public:
@@ -34,6 +36,8 @@ public:
     QTableWidget* parametersGrid() const { return parameters_; }
     int currentType() const;
     void addDocument();
+    // Opens the template editor on the current document (a window of its own).
+    TEdtForm* editDocument();
     void refresh();
 
 private:

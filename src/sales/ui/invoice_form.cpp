@@ -691,6 +691,7 @@ void TInvoiceForm::editDocument()
             auto* editor = new documents::TEdtForm(data_.engine(), data_.messages(), target, this);
             editor->setWindowFlag(Qt::Window);
             editor->setAttribute(Qt::WA_DeleteOnClose);
+            editor->setReadOnly(session_->readOnly()); // a closed invoice's documents are only looked at
             connect(editor, &documents::TEdtForm::saved, this, [this] { Refresh(); });
             editor->show();
         });

@@ -17,6 +17,7 @@
 #include "documents/document_rows.h"
 #include "documents/ui/bl_man_form.h"
 #include "documents/ui/doc_form.h"
+#include "documents/ui/doc_izd_form.h"
 #include "documents/ui/edt_form.h"
 #include "platform/messages.h"
 #include "support/db_fixture.h"
@@ -190,6 +191,24 @@ VELARIS_DB_TEST_P(TemplateWindowsTest, ClosingTheEditorOfAnInvoiceDocumentStores
     EXPECT_EQ(messages.asked.size(), 2);
     saved.setHtml(templateText(engine(), 2, 1));
     EXPECT_EQ(saved.toPlainText(), "Стандарт и своё");
+}
+
+VELARIS_DB_TEST_P(TemplateWindowsTest, DepartmentDocumentsEditTheirOwnCopy)
+{
+    attach(engine(), 1, dtProducts, "<p>Цех</p>");
+    TDocIzdForm form(engine(), messages, 1, 1);
+    ASSERT_EQ(form.documentsGrid()->rowCount(), 1);
+    form.documentsGrid()->setCurrentCell(0, 0);
+    TEdtForm* editor = form.editDocument();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->target().docNo, 0);
+    editor->askName = [] { return std::optional<QString>("Цех отдела"); };
+    editor->editor()->setPlainText("Цех, своя");
+    ASSERT_TRUE(editor->save());
+    EXPECT_EQ(form.documentsGrid()->item(0, 0)->text(), "Цех отдела");
+    EXPECT_EQ(templateText(engine(), 1, 1), "<p>Цех</p>");
+    EXPECT_EQ(engine().scalar("SELECT DocNo FROM InvDocs WHERE InvNo=0 AND Typ=2 AND DNo=1").toInt(), 2);
+    editor->close();
 }
 
 VELARIS_DB_TEST_P(TemplateWindowsTest, SaveAsWritesHtmlAndOpenDocumentAndAsksBeforeOverwriting)
