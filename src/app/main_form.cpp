@@ -14,6 +14,9 @@
 #include "app/zoom_rule.h"
 #include "construction/ui/order_form.h"
 #include "sales/ui/clients_form.h"
+#include "sales/ui/inv_arc_form.h"
+#include "sales/ui/inv_srch_form.h"
+#include "sales/ui/statist_form.h"
 #include "sales/ui/invoice_form.h"
 #include "db/main_data.h"
 #include "documents/ui/bl_man_form.h"
@@ -121,11 +124,23 @@ void TMainForm::buildMenus()
     invoiceCommands_ << command(documents, QStringLiteral("&Счета"), [this] { onInvoices(); });
     // Until the invoice list comes, a new invoice is started here.
     invoiceCommands_ << command(documents, QStringLiteral("&Новый счет"), [this] { onNewInvoice(); });
-    command(documents, QStringLiteral("С&татистика"), notYet);
+    command(documents, QStringLiteral("С&татистика"), [this] {
+        if (!mayUseInvoices())
+            return;
+        for (QMdiSubWindow* sub : mdi_->subWindowList())
+            if (qobject_cast<ui::TStatistForm*>(sub->widget())) {
+                mdi_->setActiveSubWindow(sub);
+                return;
+            }
+        addChildWindow(new ui::TStatistForm(data_))->resize(900, 650);
+    });
     command(documents, QStringLiteral("&Заказ комплектующих"), [this] { onComponentOrders(); });
     command(documents, QStringLiteral("Общие &документы"), [this] { onDepartmentDocuments(); });
     command(documents, QStringLiteral("З&адание для станков"), [this] { onMachineTask(); });
-    command(documents, QStringLiteral("А&рхив"), notYet);
+    command(documents, QStringLiteral("А&рхив"), [this] {
+        if (mayUseInvoices())
+            ui::TInvArcForm::Run(this, data_);
+    });
     documents->addSeparator();
     command(documents, QStringLiteral("Войти под другим &именем"), [this] { onLogOnAsOther(); });
     command(documents, QStringLiteral("&Выключить программу"), [this] { close(); });
@@ -488,7 +503,8 @@ void TMainForm::saveLayout() { data_.saveLayout(LayoutName, captureLayout(this))
 void TMainForm::onInvoices()
 {
     if (mayUseInvoices())
-        notYet();
+        ui::TInvSrchForm::ShowList(mdi_, data_, [this](QWidget* w) { return addChildWindow(w); });
+    updateWindowCommands();
 }
 
 void TMainForm::onNewInvoice()

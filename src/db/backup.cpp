@@ -298,6 +298,8 @@ void replaceArchive(const QString& staging, const QString& dir)
 
 } // namespace
 
+QVariant portableValue(const QVariant& value, ColumnKind kind) { return portable(value, kind); }
+
 QString localDatabaseFile(const QString& dir) { return QDir(dir).filePath(DatabaseFileName); }
 
 BackupResult backupDatabase(Engine& working, const QString& archiveDir, const BackupObserver& observer)

@@ -30,6 +30,10 @@ struct BackupResult {
     bool complete() const { return failedTables.isEmpty(); }
 };
 
+// A value read from one driver in the form the other driver stores (timestamps as the
+// data layer's text, so neither applies a time zone).
+QVariant portableValue(const QVariant& value, ColumnKind kind);
+
 // The file of the local database in a directory (the archive or a working directory).
 QString localDatabaseFile(const QString& dir);
 

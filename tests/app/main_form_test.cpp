@@ -2,6 +2,7 @@
 // toolbar, the editor commands routed to the active editor, the zoom box, the
 // change of employee and the orderly end.
 #include "app/main_form.h"
+#include "sales/ui/inv_srch_form.h"
 
 #include "db/main_data.h"
 #include "platform/messages.h"
@@ -148,8 +149,10 @@ TEST_F(MainFormTest, WithoutTheInvoicesRightInvoiceCommandsAreDisabledAndTheirHa
     setInstallation(rights, true);
     EXPECT_TRUE(action("Счета")->isEnabled());
     EXPECT_TRUE(action("Нов.изделие")->isEnabled());
+    // "Счета" opens the invoice list, a second time brings the same one to the front.
     action("Счета")->trigger();
-    EXPECT_EQ(messages.shown, QStringList{NotYet});
+    action("&Счета")->trigger();
+    EXPECT_EQ(form.findChildren<ui::TInvSrchForm*>().size(), 1);
 }
 
 TEST_F(MainFormTest, ReferenceMenuNeedsAnAdministratorOnTheCentralInstallation)

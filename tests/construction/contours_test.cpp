@@ -217,8 +217,9 @@ TEST(Fills, MovingAnImpostKeepsBothFillsDeletingItMergesThem)
         EXPECT_EQ(f->Artikl, "GLASS2");
     expectPoint(fills[0]->P2, 500, 1400, "left fill follows the impost");
     for (const TJoint& j : w.izd.Joints)
-        if (j.ElemA->ElementType == etFill)
+        if (j.ElemA->ElementType == etFill) {
             EXPECT_EQ(j.ConNo, conGlass2Frame + (j.ElemB->ElementType == etImpost ? 1 : 0));
+        }
 
     w.izd.RemoveElement(imp);
     Rebuild(w.izd);
@@ -451,8 +452,9 @@ TEST(SashWalk, SashSidesOnAMullion)
 
     AssignAxes(w.izd, w.construction(2), &*left);
     for (const TConstruction& c : w.izd.Constructions)
-        if (c.ConsNo == 2)
+        if (c.ConsNo == 2) {
             EXPECT_EQ(c.OpenKind & 0x0F, 4);
+        }
 
     // Stable: the mullion now belongs to the sash and the joints stay.
     const std::size_t joints = w.izd.Joints.size();

@@ -100,8 +100,9 @@ TEST(Fittings, ChangingOnlyTheHandleKeepsItsStep)
     ASSERT_TRUE(f.ed.ChangeFittings());
     EXPECT_EQ(f.ed.Undo.Position, position + 1);
     for (const TConstruction& c : f.izd().Constructions)
-        if (c.ConsNo == f.ofKind(etSash).front()->ConstNo)
+        if (c.ConsNo == f.ofKind(etSash).front()->ConstNo) {
             EXPECT_EQ(c.HRuch, 650);
+        }
 }
 
 TEST(Fittings, NoFittingRemovesTheSash)

@@ -353,8 +353,9 @@ TEST(GeometryCrossing, QuickRejectionNeverDropsAMeeting)
                 continue;
             const TCrossing near = CrossingOfNear(elements[i], elements[j]);
             meetings += near.Count;
-            if (near.Count > 0)
+            if (near.Count > 0) {
                 EXPECT_TRUE(MayMeet(elements[i], elements[j])) << i << " " << j;
+            }
             EXPECT_EQ(ElementCrossing(elements[i], elements[j]).Count, near.Count) << i << " " << j;
         }
     EXPECT_GT(meetings, 500); // the sample does exercise meetings

@@ -231,8 +231,9 @@ TEST(ModelFindJoint, MatchesPositionsSideBitsAndOverlaps)
     for (const Case& c : cases) {
         const TJoint* found = izd.FindJoint(e, JointCode(c.code));
         EXPECT_EQ(found, c.first) << "code " << c.code;
-        if (found != nullptr)
+        if (found != nullptr) {
             EXPECT_EQ(izd.FindJoint(e, JointCode(c.code), found), c.second) << "code " << c.code;
+        }
     }
     EXPECT_EQ(izd.FindJoint(o, JointAtP1), &atP2) << "o as ElemB, high position 1";
     EXPECT_EQ(izd.FindJoint(o, JointAtP1, &atP2), &endsOnE) << "o as ElemA, low position 1";

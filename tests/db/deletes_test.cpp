@@ -147,8 +147,9 @@ VELARIS_DB_TEST_P(DeletesTest, FailedDependentDeleteUndoesTheWholeDelete)
     EXPECT_FALSE(engine().inTransaction());
     EXPECT_EQ(invoices(7, 1), 1);
     for (const Dependent& t : Dependents)
-        if (QLatin1String(t.table) != QLatin1String("Paymnt"))
+        if (QLatin1String(t.table) != QLatin1String("Paymnt")) {
             EXPECT_GT(rows(t, 7, 1), 0) << t.table;
+        }
 }
 
 VELARIS_DB_TEST_P(DeletesTest, DeletionIsLoggedOnce)

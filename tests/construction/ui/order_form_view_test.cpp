@@ -114,8 +114,9 @@ TEST_P(OrderFormViewTest, DoubleClickOpensTheElementPropertiesOfTheSelection)
     EXPECT_EQ(shownX, QStringLiteral("650"));
     EXPECT_TRUE(f->Editor().Selection().empty()) << "the release of the double click selects nothing";
     for (const TElement& e : f->Model().Elements)
-        if (e.ElementType == etImpost)
+        if (e.ElementType == etImpost) {
             EXPECT_DOUBLE_EQ(e.P1.X, 600.5);
+        }
     EXPECT_EQ(f->Editor().Undo.NextName(), QStringLiteral("изм.элеметов"));
 }
 
