@@ -178,7 +178,7 @@ void Bootstrap::runUpgrades(int storedVersion, const BootstrapOptions& options)
         if (u.tag == -1 || u.tag >= storedVersion) {
             ++upgradesRun_;
             try {
-                engine_.exec(QString::fromUtf8(u.sql));
+                engine_.tolerantExec(QString::fromUtf8(u.sql));
                 ++upgradesDone_;
             } catch (const DbError& e) {
                 qCDebug(lcUpgrade).noquote() << "Upgrade statement not applied:" << QString::fromUtf8(u.sql).left(60)

@@ -219,7 +219,7 @@ bool TableBuilder::create(const TableDef& table)
     const QString sql = createStatement(table);
     for (;;) {
         try {
-            engine_.exec(sql);
+            engine_.tolerantExec(sql);
             break;
         } catch (const DbError& e) {
             if (!messages_.askRetryCancel(QStringLiteral("Не могу создать таблицу ") + name +
@@ -234,7 +234,7 @@ bool TableBuilder::create(const TableDef& table)
         if (d.tableNo != table.no)
             continue;
         try {
-            engine_.exec(QStringLiteral("CREATE INDEX ") + QLatin1String(d.name) + QStringLiteral(" ON ") + name +
+            engine_.tolerantExec(QStringLiteral("CREATE INDEX ") + QLatin1String(d.name) + QStringLiteral(" ON ") + name +
                          QStringLiteral(" (") + QLatin1String(d.columns) + QLatin1Char(')'));
         } catch (const DbError& e) {
             qWarning().noquote() << "CREATE INDEX" << d.name << "failed:" << e.text();
@@ -315,7 +315,7 @@ bool TableBuilder::copyRows(const TableDef& table)
     };
     // All rows at once; the engine does the mapping itself.
     try {
-        total = engine_.exec(into + QLatin1Char(' ') + select);
+        total = engine_.tolerantExec(into + QLatin1Char(' ') + select);
         status(progressText(total));
         return true;
     } catch (const DbError& e) {
@@ -337,7 +337,7 @@ bool TableBuilder::copyRows(const TableDef& table)
             for (int i = 0; i < names.size(); ++i)
                 values.insert(QStringLiteral("v%1").arg(i), rows.value(i));
             try {
-                engine_.exec(insert, values);
+                engine_.tolerantExec(insert, values);
             } catch (const DbError& e) {
                 qWarning().noquote() << "Row not copied into" << name << "-" << e.text();
                 if (lost++ == 0)

@@ -59,7 +59,7 @@ bool deleteInvoice(Engine& engine, int invoice, int department, bool withProduct
 void logDeletion(Engine& engine, int kind, int invoice, int product, int department)
 {
     try {
-        engine.exec(QStringLiteral("INSERT INTO DelDocs (Typ, InvNo, DepNo, OrdNo) "
+        engine.tolerantExec(QStringLiteral("INSERT INTO DelDocs (Typ, InvNo, DepNo, OrdNo) "
                                    "VALUES (:Typ, :InvNo, :DepNo, :OrdNo) ON CONFLICT DO NOTHING"),
             {{QStringLiteral("Typ"), kind}, {QStringLiteral("InvNo"), invoice}, {QStringLiteral("DepNo"), department},
                 {QStringLiteral("OrdNo"), product}});
@@ -71,7 +71,7 @@ void logDeletion(Engine& engine, int kind, int invoice, int product, int departm
 void markTableChanged(Engine& engine, int tableNo)
 {
     try {
-        engine.exec(QStringLiteral("DELETE FROM ChnInf WHERE Typ=9 AND InvNo=:InvNo"),
+        engine.tolerantExec(QStringLiteral("DELETE FROM ChnInf WHERE Typ=9 AND InvNo=:InvNo"),
             {{QStringLiteral("InvNo"), tableNo}});
     } catch (const DbError& e) {
         qWarning("ChnInf: cannot mark table %d as changed: %s", tableNo, qUtf8Printable(e.text()));

@@ -11,6 +11,7 @@
 #include <QSqlRecord>
 #include <QUrl>
 #include <QUuid>
+#include <initializer_list>
 #include <QtDebug>
 
 namespace velaris::db {
@@ -42,9 +43,8 @@ QVariant bindable(const QVariant& v)
     }
 }
 
-// Only these statements change rows; Qt's SQLite driver reports the count of the
-// last such statement for any other one.
-bool changesRows(const QString& sql)
+// The statement's first word: "INSERT", "CREATE", ...
+QStringView leadingVerb(const QString& sql)
 {
     qsizetype i = 0;
     while (i < sql.size() && (sql.at(i).isSpace() || sql.at(i) == QLatin1Char('(')))
@@ -52,12 +52,28 @@ bool changesRows(const QString& sql)
     qsizetype end = i;
     while (end < sql.size() && sql.at(end).isLetter())
         ++end;
-    const QStringView head = QStringView(sql).mid(i, end - i);
-    for (const char* verb : {"INSERT", "UPDATE", "DELETE", "REPLACE"})
+    return QStringView(sql).mid(i, end - i);
+}
+
+bool verbIsOneOf(const QString& sql, std::initializer_list<const char*> verbs)
+{
+    const QStringView head = leadingVerb(sql);
+    for (const char* verb : verbs)
         if (head.compare(QLatin1String(verb), Qt::CaseInsensitive) == 0)
             return true;
     return false;
 }
+
+// Only these statements change rows; Qt's SQLite driver reports the count of the
+// last such statement for any other one.
+bool changesRows(const QString& sql) { return verbIsOneOf(sql, {"INSERT", "UPDATE", "DELETE", "REPLACE"}); }
+
+// A changed table may change what a kept statement returns (PostgreSQL refuses to run
+// a prepared SELECT whose columns changed type), so the kept ones go.
+bool changesSchema(const QString& sql) { return verbIsOneOf(sql, {"CREATE", "DROP", "ALTER"}); }
+
+// Enough for every statement text of the program; only generated texts could pass it.
+constexpr size_t MaxCachedStatements = 256;
 
 int sizeIn(const QString& type)
 {
@@ -103,6 +119,7 @@ void classify(Driver driver, const QString& declared, ColumnInfo& c)
 }
 
 QAtomicInt connectionCounter;
+QAtomicInteger<qint64> allRoundTrips;
 
 } // namespace
 
@@ -243,6 +260,7 @@ void Engine::open(OpenMode mode)
 
 void Engine::close()
 {
+    clearCache();
     if (!QSqlDatabase::contains(connectionName_))
         return;
     {
@@ -282,64 +300,137 @@ DbError Engine::errorOf(const QSqlError& error) const
     return DbError(kind, text);
 }
 
+void Engine::counted(int statements)
+{
+    roundTrips_ += statements;
+    allRoundTrips.fetchAndAddRelaxed(statements);
+}
+
+qint64 Engine::totalRoundTrips() { return allRoundTrips.loadRelaxed(); }
+
+void Engine::clearCache() { cache_.clear(); }
+
 void Engine::raw(const QString& sql)
 {
+    counted(1);
     QSqlQuery q(database());
     if (!q.exec(sql))
         throw errorOf(q.lastError());
 }
 
-QSqlQuery Engine::run(const QString& sql, const QVariantMap& params)
+// A kept statement for `sql`, prepared on first use. On PostgreSQL Qt's driver sends
+// PREPARE here and DEALLOCATE when the query goes; both are counted now.
+QSqlQuery& Engine::cached(const QString& sql, const QVariantMap& params)
+{
+    const QStringList names = params.keys();
+    if (auto it = cache_.find(sql); it != cache_.end()) {
+        if (it->second.names == names)
+            return it->second.query;
+        cache_.erase(it);
+    }
+    if (cache_.size() >= MaxCachedStatements)
+        clearCache();
+    const bool server = target_.driver == Driver::Server;
+    QSqlQuery q(database());
+    q.setForwardOnly(!server);
+    if (server)
+        counted(1);
+    if (!q.prepare(sql))
+        throw errorOf(q.lastError());
+    if (server)
+        counted(1);
+    return cache_.emplace(sql, CachedStatement{std::move(q), names}).first->second.query;
+}
+
+void Engine::bindAndRun(QSqlQuery& q, const QVariantMap& params)
+{
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        q.bindValue(QLatin1Char(':') + it.key(), bindable(it.value()));
+    counted(1);
+    if (!q.exec())
+        throw errorOf(q.lastError());
+}
+
+void Engine::requireOpen(const QString& sql)
 {
     if (!isOpen())
         throw DbError(DbError::Kind::Connection, QStringLiteral("Нет подключения к базе данных"));
-    // A failed statement aborts a whole PostgreSQL transaction; the savepoint keeps
-    // the failure to this statement, as SQLite does by itself.
-    const bool guard = target_.driver == Driver::Server && depth_ > 0;
-    if (guard)
-        raw(QStringLiteral("SAVEPOINT velaris_statement"));
+    if (changesSchema(sql))
+        clearCache();
+}
+
+QSqlQuery Engine::run(const QString& sql, const QVariantMap& params)
+{
+    requireOpen(sql);
+    const bool server = target_.driver == Driver::Server;
     QSqlQuery q(database());
     // Forward-only on PostgreSQL streams rows one by one, and any other statement run
     // while the caller reads them would lose the rest; SQLite has no such limit.
-    q.setForwardOnly(target_.driver == Driver::Local);
-    bool ok;
+    q.setForwardOnly(!server);
     if (params.isEmpty()) {
-        ok = q.exec(sql);
-    } else {
-        ok = q.prepare(sql);
-        if (ok) {
-            for (auto it = params.cbegin(); it != params.cend(); ++it)
-                q.bindValue(QLatin1Char(':') + it.key(), bindable(it.value()));
-            ok = q.exec();
-        }
+        counted(1);
+        if (!q.exec(sql))
+            throw errorOf(q.lastError());
+        return q;
     }
-    if (!ok) {
-        DbError e = errorOf(q.lastError());
-        if (guard) {
-            try {
-                raw(QStringLiteral("ROLLBACK TO SAVEPOINT velaris_statement"));
-            } catch (const DbError&) {
-            }
-        }
-        throw e;
-    }
-    if (guard)
-        raw(QStringLiteral("RELEASE SAVEPOINT velaris_statement"));
+    // PREPARE, then EXECUTE, then DEALLOCATE when the caller drops the query.
+    if (server)
+        counted(1);
+    if (!q.prepare(sql))
+        throw errorOf(q.lastError());
+    if (server)
+        counted(1);
+    bindAndRun(q, params);
     return q;
 }
 
-int Engine::exec(const QString& sql, const QVariantMap& params)
+// Runs `sql` on its kept statement (a statement without parameters needs none) and
+// hands it to `read`, which must take what it needs before the statement is reset.
+template <typename Read> auto Engine::runKept(const QString& sql, const QVariantMap& params, Read read)
 {
-    QSqlQuery q = run(sql, params);
-    if (!changesRows(sql))
-        return 0;
-    return std::max(0, q.numRowsAffected());
+    if (params.isEmpty()) {
+        QSqlQuery q = run(sql, params);
+        return read(q);
+    }
+    requireOpen(sql);
+    QSqlQuery& q = cached(sql, params);
+    bindAndRun(q, params);
+    auto result = read(q);
+    q.finish();
+    return result;
+}
+
+int Engine::execute(const QString& sql, const QVariantMap& params)
+{
+    return runKept(sql, params, [&sql](QSqlQuery& q) { return changesRows(sql) ? std::max(0, q.numRowsAffected()) : 0; });
+}
+
+int Engine::exec(const QString& sql, const QVariantMap& params) { return execute(sql, params); }
+
+int Engine::tolerantExec(const QString& sql, const QVariantMap& params)
+{
+    // SQLite keeps a failure to its statement by itself.
+    if (target_.driver == Driver::Local || depth_ == 0)
+        return execute(sql, params);
+    raw(QStringLiteral("SAVEPOINT velaris_statement"));
+    try {
+        const int rows = execute(sql, params);
+        raw(QStringLiteral("RELEASE SAVEPOINT velaris_statement"));
+        return rows;
+    } catch (const DbError&) {
+        try {
+            raw(QStringLiteral("ROLLBACK TO SAVEPOINT velaris_statement"));
+            raw(QStringLiteral("RELEASE SAVEPOINT velaris_statement"));
+        } catch (const DbError&) {
+        }
+        throw;
+    }
 }
 
 int Engine::tryExec(const QString& sql, const QVariantMap& params)
 {
     try {
-        return exec(sql, params);
+        return tolerantExec(sql, params);
     } catch (const DbError& e) {
         qWarning().noquote() << "Statement failed (ignored):" << sql.left(60) << "-" << e.text();
         return 0;
@@ -350,8 +441,7 @@ QSqlQuery Engine::query(const QString& sql, const QVariantMap& params) { return 
 
 QVariant Engine::scalar(const QString& sql, const QVariantMap& params)
 {
-    QSqlQuery q = run(sql, params);
-    return q.next() ? q.value(0) : QVariant();
+    return runKept(sql, params, [](QSqlQuery& q) { return q.next() ? q.value(0) : QVariant(); });
 }
 
 // --- Catalogue

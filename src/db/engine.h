@@ -12,6 +12,7 @@
 #include <QVariant>
 #include <QVariantMap>
 #include <stdexcept>
+#include <unordered_map>
 #include <vector>
 
 #include "db/schema.h"
@@ -105,10 +106,14 @@ public:
     // on failure. Identifiers are written unquoted, so both engines treat table and
     // column names case-insensitively. QDateTime/QDate values are bound as
     // "yyyy-MM-dd HH:mm:ss.zzz" local time; bind QByteArray for BLOB columns.
-    // A statement that fails inside a transaction leaves the transaction usable on
-    // both drivers (a savepoint guards each statement on PostgreSQL).
+    // A statement with parameters is prepared once per connection and kept for its
+    // next run. On PostgreSQL a failed statement spoils the enclosing transaction:
+    // a caller that goes on after a failure uses tolerantExec.
     int exec(const QString& sql, const QVariantMap& params = {});
-    // Like exec, for steps whose failure is ignored: logs it and counts 0 rows.
+    // Like exec, for a statement whose failure the caller catches and goes on from:
+    // inside a transaction a savepoint on PostgreSQL keeps the failure to it.
+    int tolerantExec(const QString& sql, const QVariantMap& params = {});
+    // Like tolerantExec, for steps whose failure is ignored: logs it and counts 0 rows.
     int tryExec(const QString& sql, const QVariantMap& params = {});
     // Executes a statement and returns the active query positioned before the first row.
     // Other statements may run while its rows are read. Column names come back in lower
@@ -120,6 +125,12 @@ public:
     // holds it until the transaction ends, so that writers of one object take turns.
     // On SQLite BEGIN IMMEDIATE already lets one writer at a time in.
     void lockKey(int a, int b);
+
+    // Statements sent to the server since the engine was made (on SQLite: statements
+    // run), counting PREPARE and DEALLOCATE, savepoints and transaction ends.
+    qint64 roundTrips() const { return roundTrips_; }
+    // The same over every engine of this process.
+    static qint64 totalRoundTrips();
 
     // Catalogue: tables, columns and indexes read from the engine itself.
     QStringList tableNames();
@@ -160,15 +171,31 @@ public:
 
 private:
     QSqlQuery run(const QString& sql, const QVariantMap& params);
+    template <typename Read> auto runKept(const QString& sql, const QVariantMap& params, Read read);
+    QSqlQuery& cached(const QString& sql, const QVariantMap& params);
+    void bindAndRun(QSqlQuery& q, const QVariantMap& params);
+    void requireOpen(const QString& sql);
+    int execute(const QString& sql, const QVariantMap& params);
     void raw(const QString& sql);
+    void counted(int statements);
+    void clearCache();
     DbError errorOf(const QSqlError& error) const;
 
     void checkLocalFile(OpenMode mode) const;
+
+    struct CachedStatement {
+        QSqlQuery query;
+        QStringList names; // the parameters it was prepared for
+    };
 
     ConnectionTarget target_;
     QString connectionName_;
     OpenMode mode_ = OpenMode::Create;
     int depth_ = 0;
+    qint64 roundTrips_ = 0;
+    // Prepared statements of exec and scalar, by text; query() prepares its own,
+    // since its caller may still read rows when the same text runs again.
+    std::unordered_map<QString, CachedStatement> cache_;
 };
 
 // RAII write transaction: commits with commit(), rolls back when destroyed without.

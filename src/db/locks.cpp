@@ -56,7 +56,7 @@ LockResult RecordLocks::set(Engine& engine, Messages& messages, const QString& e
     int inserted = 0;
     try {
         // The primary key lets exactly one workstation insert the row.
-        inserted = engine.exec(QStringLiteral("INSERT INTO TblUss (InvNo, DepNo, Typ, EmployName) "
+        inserted = engine.tolerantExec(QStringLiteral("INSERT INTO TblUss (InvNo, DepNo, Typ, EmployName) "
                                               "VALUES (:InvNo, :DepNo, :Typ, :EmployName) ON CONFLICT DO NOTHING"),
             params);
     } catch (const DbError& e) {

@@ -65,7 +65,7 @@ int newInvoice(Engine& engine, Messages& messages, int department, const QString
         {QStringLiteral("LastUpd"), sqlTimestamp(QDateTime::currentDateTime())},
     };
     try {
-        engine.exec(QStringLiteral(
+        engine.tolerantExec(QStringLiteral(
                         "INSERT INTO Invoices (InvNum, Department, InvDate, Curency, Amount, Paid, ValidDays, "
                         "DiscountPcnt, DiscountAbs, EmployName, Ratio, DopDiscount, ItemDiscount, TermPaym, "
                         "InvState, BlankNo, ClNum, EmployNo, InvN, Sp, Arch, LastUpd) "

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSqlRecord>
 #include <QSqlTableModel>
+#include <functional>
 
 using namespace velaris;
 using namespace velaris::db;
@@ -152,7 +153,7 @@ VELARIS_DB_TEST_P(EngineTest, TransactionsRollBackAndSurviveFailedStatements)
     {
         Transaction t(e);
         e.exec(QStringLiteral("INSERT INTO Sample (InvNo, DepNo) VALUES (1, 1)"));
-        EXPECT_THROW(e.exec(QStringLiteral("INSERT INTO Sample (InvNo, DepNo) VALUES (1, 1)")), DbError);
+        EXPECT_THROW(e.tolerantExec(QStringLiteral("INSERT INTO Sample (InvNo, DepNo) VALUES (1, 1)")), DbError);
         EXPECT_EQ(e.tryExec(QStringLiteral("SELECT * FROM Missing")), 0);
         e.exec(QStringLiteral("INSERT INTO Sample (InvNo, DepNo) VALUES (2, 1)"));
         t.commit();
@@ -173,6 +174,75 @@ VELARIS_DB_TEST_P(EngineTest, TransactionsRollBackAndSurviveFailedStatements)
     e.commit();
     EXPECT_FALSE(e.inTransaction());
     EXPECT_EQ(e.scalar(QStringLiteral("SELECT Sum(InvNo) FROM Sample")).toInt(), 1 + 2 + 3 + 5);
+}
+
+VELARIS_DB_TEST_P(EngineTest, PreparesAStatementOnceAndCountsWhatItSends)
+{
+    Engine& e = engine();
+    makeSample(e);
+    const bool server = !isLocal();
+    const QString insert = QStringLiteral("INSERT INTO Sample (InvNo, DepNo, Name) VALUES (:InvNo, 1, :Name)");
+    auto tripsOf = [&](const std::function<void()>& work) {
+        const qint64 before = e.roundTrips();
+        work();
+        return e.roundTrips() - before;
+    };
+    // PostgreSQL: PREPARE, EXECUTE and (later) DEALLOCATE the first time, EXECUTE after.
+    EXPECT_EQ(tripsOf([&] { e.exec(insert, {{"InvNo", 1}, {"Name", "a"}}); }), server ? 3 : 1);
+    EXPECT_EQ(tripsOf([&] { e.exec(insert, {{"InvNo", 2}, {"Name", "b"}}); }), 1);
+    // A transaction costs its BEGIN and COMMIT only: no savepoint around each statement.
+    EXPECT_EQ(tripsOf([&] {
+                  Transaction t(e);
+                  for (int i = 3; i <= 5; ++i)
+                      e.exec(insert, {{"InvNo", i}, {"Name", "c"}});
+                  t.commit();
+              }),
+              2 + 3);
+    EXPECT_EQ(e.scalar(QStringLiteral("SELECT count(*) FROM Sample WHERE Name = :n"), {{"n", "c"}}).toInt(), 3);
+
+    // The kept statement outlives a rolled-back transaction and a changed table.
+    {
+        Transaction t(e);
+        e.exec(insert, {{"InvNo", 6}, {"Name", "gone"}});
+    }
+    e.exec(QStringLiteral("ALTER TABLE Sample ADD COLUMN Extra INTEGER"));
+    e.exec(insert, {{"InvNo", 7}, {"Name", "d"}});
+    // The same text with other parameters binds those, not the kept ones.
+    const QString byName = QStringLiteral("SELECT count(*) FROM Sample WHERE Name = :n OR InvNo = :i");
+    EXPECT_EQ(e.scalar(byName, {{"n", "d"}, {"i", 0}}).toInt(), 1);
+    EXPECT_EQ(e.scalar(byName, {{"n", "x"}, {"i", 1}}).toInt(), 1);
+    EXPECT_EQ(e.scalar(byName, {{"n", "gone"}, {"i", 0}}).toInt(), 0);
+    EXPECT_EQ(e.rowCount(QStringLiteral("Sample")), 6);
+    EXPECT_GE(Engine::totalRoundTrips(), e.roundTrips());
+}
+
+VELARIS_DB_TEST_P(EngineTest, OnlyATolerantStatementKeepsTheTransactionUsableOnTheServer)
+{
+    Engine& e = engine();
+    makeSample(e);
+    const QString insert = QStringLiteral("INSERT INTO Sample (InvNo, DepNo) VALUES (:InvNo, 1)");
+    {
+        Transaction t(e);
+        e.exec(insert, {{"InvNo", 1}});
+        EXPECT_THROW(e.tolerantExec(insert, {{"InvNo", 1}}), DbError);
+        EXPECT_EQ(e.tolerantExec(insert, {{"InvNo", 2}}), 1);
+        e.exec(insert, {{"InvNo", 3}});
+        t.commit();
+    }
+    EXPECT_EQ(e.rowCount(QStringLiteral("Sample")), 3);
+    // A plain statement carries no savepoint: on the server its failure spoils the
+    // transaction and the whole of it is rolled back, never half stored.
+    try {
+        Transaction t(e);
+        e.exec(insert, {{"InvNo", 4}});
+        EXPECT_THROW(e.exec(insert, {{"InvNo", 1}}), DbError);
+        e.exec(insert, {{"InvNo", 5}});
+        t.commit();
+        EXPECT_TRUE(isLocal()) << "the server went on in a failed transaction";
+    } catch (const DbError&) {
+        EXPECT_FALSE(isLocal());
+    }
+    EXPECT_EQ(e.rowCount(QStringLiteral("Sample")), isLocal() ? 5 : 3);
 }
 
 VELARIS_DB_TEST_P(EngineTest, RenamedTableFreesItsNameAndKey)
