@@ -178,8 +178,9 @@ VELARIS_DB_TEST_P(CalculationDbTest, DemoWindowGivesTheHandCheckedSpecificationA
                 c->PriceTotal, 1e-9);
     // The sash sizes kept with the model for the OrdCnstr rows.
     for (const TConstruction& k : p.Constructions)
-        if (k.FurnNo != 0)
+        if (k.FurnNo != 0) {
             EXPECT_EQ(k.W + k.H, 535 + 1262) << k.ConsNo;
+        }
 }
 
 VELARIS_DB_TEST_P(CalculationDbTest, NoSaveModeChangesNoTableAndPricesAsStored)

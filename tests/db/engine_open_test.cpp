@@ -63,8 +63,10 @@ TEST(EngineOpen, FilesThatAreNotVelarisDatabasesAreRefusedUnchanged)
             EXPECT_TRUE(error.text().contains(QStringLiteral("не является базой данных Velaris"))) << error.text().toStdString();
         }
         EXPECT_EQ(bytesOf(file), c.content) << int(c.mode);
-        if (c.content != foreignDb) // reading a WAL database leaves its shared-memory files
+        // Reading a WAL database leaves its shared-memory files.
+        if (c.content != foreignDb) {
             EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"WinData.db"});
+        }
     }
 }
 
