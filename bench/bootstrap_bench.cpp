@@ -46,7 +46,8 @@ QString creationScript(Engine& engine)
                           "VALUES ('Иванов', 1, 1, 1, 1, 1, 1);");
     for (const QString& key : {QStringLiteral("Отдел"), QStringLiteral("Главный отдел"), QStringLiteral("Версия"),
                                QStringLiteral("Версия: тип")})
-        sql << QStringLiteral("INSERT INTO SysIni (INIItem, INIInt, INIDate) VALUES (%1, 1, '2026-01-01 00:00:00.000');")
+        sql << QStringLiteral(
+                   "INSERT INTO SysIni (INIItem, INIInt, INIDate) VALUES (%1, 1, '2026-01-01 00:00:00.000');")
                    .arg(sqlLiteral(key));
     sql << QStringLiteral("COMMIT;");
     return sql.join(QLatin1Char('\n'));
@@ -124,12 +125,12 @@ struct OldOrdSpec {
                     keys.join(',') + QStringLiteral("))"));
         Transaction t(engine);
         // Rows spread over invoices and products, as a real specification is.
-        engine.exec(QStringLiteral(
-                        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < %1) "
-                        "INSERT INTO OrdSpec (InvNo, DepNo, OrdNo, ElemNo, ConsNo, Artikl, Qty, Len, Width, Radius, "
-                        "GlassNo, Alp1, Alp2, Dop, Price, Sqr) SELECT i / 400, 1, (i / 40) % 10, i % 40, 0, "
-                        "'ART-' || (i % 997), 1 + i % 3, 500 + i % 1500, 0, 0, 0, 45, 45, 0, 12.5, 0 FROM n")
-                        .arg(OrdSpecRows));
+        engine.exec(
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < %1) "
+                           "INSERT INTO OrdSpec (InvNo, DepNo, OrdNo, ElemNo, ConsNo, Artikl, Qty, Len, Width, Radius, "
+                           "GlassNo, Alp1, Alp2, Dop, Price, Sqr) SELECT i / 400, 1, (i / 40) % 10, i % 40, 0, "
+                           "'ART-' || (i % 997), 1 + i % 3, 500 + i % 1500, 0, 0, 0, 45, 45, 0, 12.5, 0 FROM n")
+                .arg(OrdSpecRows));
         t.commit();
     }
 };
@@ -164,8 +165,8 @@ void BM_RebuildOrdSpec_BareInsertSelect(benchmark::State& state)
         QStringList cols;
         for (const ColumnDef& c : columnsOf(findTable("OrdSpec")->no))
             cols << (QLatin1String(c.name) == QLatin1String("TotQty") ? QStringLiteral("0") : QLatin1String(c.name));
-        const QString copy = QStringLiteral("INSERT INTO OrdSpec SELECT ") + cols.join(',') +
-                             QStringLiteral(" FROM ") + TempTable;
+        const QString copy =
+            QStringLiteral("INSERT INTO OrdSpec SELECT ") + cols.join(',') + QStringLiteral(" FROM ") + TempTable;
         state.ResumeTiming();
         Transaction t(db.engine);
         db.engine.exec(copy);

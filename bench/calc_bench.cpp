@@ -142,9 +142,18 @@ void ModelBareWrite(benchmark::State& state, bool server)
             d.engine->exec("INSERT INTO OrdSpec (InvNo, DepNo, OrdNo, ElemNo, ConsNo, Artikl, Qty, Len, Width, Radius, "
                            "GlassNo, Alp1, Alp2, Dop, Price, Sqr, TotQty) VALUES (5, 1, 4, :ElemNo, :ConsNo, :Artikl, "
                            ":Qty, :Len, :Width, :Radius, :GlassNo, :Alp1, :Alp2, 0, 1, :Sqr, :TotQty)",
-                           {{"ElemNo", l.ElemNo}, {"ConsNo", l.ConsNo}, {"Artikl", l.Artikl}, {"Qty", l.Qty},
-                            {"Len", l.Len}, {"Width", l.Width}, {"Radius", l.Radius}, {"GlassNo", l.GlassNo},
-                            {"Alp1", l.Alp1}, {"Alp2", l.Alp2}, {"Sqr", l.Sqr}, {"TotQty", l.totQty()}});
+                           {{"ElemNo", l.ElemNo},
+                            {"ConsNo", l.ConsNo},
+                            {"Artikl", l.Artikl},
+                            {"Qty", l.Qty},
+                            {"Len", l.Len},
+                            {"Width", l.Width},
+                            {"Radius", l.Radius},
+                            {"GlassNo", l.GlassNo},
+                            {"Alp1", l.Alp1},
+                            {"Alp2", l.Alp2},
+                            {"Sqr", l.Sqr},
+                            {"TotQty", l.totQty()}});
         }
         tx.commit();
     }
@@ -159,7 +168,4 @@ BENCHMARK_CAPTURE(ModelBareWrite, postgres, true)->Unit(benchmark::kMillisecond)
 } // namespace
 
 // The stored pictures are drawn.
-int main(int argc, char** argv)
-{
-    return velaris::bench::RunWithGuiApplication(argc, argv, closeDatabases);
-}
+int main(int argc, char** argv) { return velaris::bench::RunWithGuiApplication(argc, argv, closeDatabases); }

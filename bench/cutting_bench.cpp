@@ -126,8 +126,8 @@ const Job& job(const QString& name)
 
 void printTable()
 {
-    std::printf("%-28s %7s %5s | %5s %6s %6s %7s %7s %8s | %5s %7s %8s\n", "job", "pieces", "art.", "bars",
-                "simple", "ceilLP", "maxOver", "waste%", "ms", "FFD", "waste%", "ms");
+    std::printf("%-28s %7s %5s | %5s %6s %6s %7s %7s %8s | %5s %7s %8s\n", "job", "pieces", "art.", "bars", "simple",
+                "ceilLP", "maxOver", "waste%", "ms", "FFD", "waste%", "ms");
     for (const Job& j : jobs()) {
         int pieces = 0;
         for (const ArticleJob& a : j.articles)
@@ -151,10 +151,9 @@ void printTable()
             worst = std::max(worst, a.newBars - a.lpRounded());
             solved = solved && (a.lpSolved || a.newBars == a.simpleBound);
         }
-        std::printf("%-28s %7d %5zu | %5d %6d %6d %7d %7.2f %8.1f | %5d %7.2f %8.1f%s\n",
-                    j.name.toUtf8().constData(), pieces, j.articles.size(), plan.newBars(), simple, lp, worst,
-                    wastePercent(plan), ms, ffd.newBars(), wastePercent(ffd), ffdMs,
-                    solved ? "" : "  (LP stopped at the time limit)");
+        std::printf("%-28s %7d %5zu | %5d %6d %6d %7d %7.2f %8.1f | %5d %7.2f %8.1f%s\n", j.name.toUtf8().constData(),
+                    pieces, j.articles.size(), plan.newBars(), simple, lp, worst, wastePercent(plan), ms, ffd.newBars(),
+                    wastePercent(ffd), ffdMs, solved ? "" : "  (LP stopped at the time limit)");
     }
     std::fflush(stdout);
 }
@@ -189,7 +188,8 @@ int main(int argc, char** argv)
     jobs().push_back({QStringLiteral("random 200 in 300-2500"), randomJob(200, 300, 2500, 1, 1)});
     jobs().push_back({QStringLiteral("random 500 in 200-1500/10"), randomJob(500, 200, 1500, 10, 2)});
     for (unsigned seed : {3u, 5u, 7u})
-        jobs().push_back({QStringLiteral("random 100 in 1000-3000 #%1").arg(seed), randomJob(100, 1000, 3000, 1, seed)});
+        jobs().push_back(
+            {QStringLiteral("random 100 in 1000-3000 #%1").arg(seed), randomJob(100, 1000, 3000, 1, seed)});
     jobs().push_back({QStringLiteral("random 300 in 800-2500"), randomJob(300, 800, 2500, 1, 9)});
     jobs().push_back({QStringLiteral("random 60 in 1900-2100"), randomJob(60, 1900, 2100, 1, 11)});
     jobs().push_back({QStringLiteral("random 1000 in 400-2000/5"), randomJob(1000, 400, 2000, 5, 4)});

@@ -32,10 +32,10 @@ namespace {
 
 constexpr int Products = 40;
 
-const QString OfferTemplate = QStringLiteral(
-    "<h2>Коммерческое предложение № %Номер_счета%</h2><p>%Клиент:_название%, %Клиент:_адрес%</p>"
-    "%Большие_эскизы%<h3>Сводная таблица</h3>%Таблица_изделий%<h3>Спецификация</h3>"
-    "%Счет:_спецификация_комплектующих%%Счет:_аксессуары%%Счет:_Итого%<p>%Номер_страницы%</p>");
+const QString OfferTemplate =
+    QStringLiteral("<h2>Коммерческое предложение № %Номер_счета%</h2><p>%Клиент:_название%, %Клиент:_адрес%</p>"
+                   "%Большие_эскизы%<h3>Сводная таблица</h3>%Таблица_изделий%<h3>Спецификация</h3>"
+                   "%Счет:_спецификация_комплектующих%%Счет:_аксессуары%%Счет:_Итого%<p>%Номер_страницы%</p>");
 
 struct Firm {
     std::unique_ptr<QTemporaryDir> dir;
@@ -48,13 +48,17 @@ void growInvoice(db::Engine& engine, int invoice)
 {
     for (int ordNo = 7; ordNo <= Products; ++ordNo) {
         const QVariantMap from{{"InvNo", invoice}, {"DepNo", 1}, {"OrdNo", (ordNo - 1) % 6 + 1}};
-        for (QVariantMap row : allRows(engine, "SELECT * FROM InvSpec WHERE InvNum=:InvNo AND Department=:DepNo AND OrdNo=:OrdNo", from)) {
+        for (QVariantMap row : allRows(
+                 engine, "SELECT * FROM InvSpec WHERE InvNum=:InvNo AND Department=:DepNo AND OrdNo=:OrdNo", from)) {
             row["ordno"] = ordNo;
             engine.insertRow("InvSpec", row);
         }
         for (const char* table : {"OrdSpec", "Ords"})
-            for (QVariantMap row : allRows(engine, QStringLiteral("SELECT * FROM %1 WHERE InvNo=:InvNo AND DepNo=:DepNo AND OrdNo=:OrdNo")
-                                                       .arg(QLatin1String(table)), from)) {
+            for (QVariantMap row :
+                 allRows(engine,
+                         QStringLiteral("SELECT * FROM %1 WHERE InvNo=:InvNo AND DepNo=:DepNo AND OrdNo=:OrdNo")
+                             .arg(QLatin1String(table)),
+                         from)) {
                 row["ordno"] = ordNo;
                 engine.insertRow(QLatin1String(table), row);
             }

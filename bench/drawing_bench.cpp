@@ -66,7 +66,4 @@ BENCHMARK(BM_Rebuild)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawCanvas)->Args({0, 600})->Args({1, 600})->Args({1, 6000})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SchemePictures)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char** argv)
-{
-    return velaris::bench::RunWithGuiApplication(argc, argv);
-}
+int main(int argc, char** argv) { return velaris::bench::RunWithGuiApplication(argc, argv); }

@@ -73,9 +73,9 @@ struct Bench {
     {
         TElement* best = nullptr;
         for (TElement& e : ed.Model.Elements)
-            if (e.ElementType == etImpost && e.P1.X == e.P2.X
-                && (best == nullptr
-                    || std::abs(e.P1.X - ed.Model.ProductWidth / 2) < std::abs(best->P1.X - ed.Model.ProductWidth / 2)))
+            if (e.ElementType == etImpost && e.P1.X == e.P2.X &&
+                (best == nullptr ||
+                 std::abs(e.P1.X - ed.Model.ProductWidth / 2) < std::abs(best->P1.X - ed.Model.ProductWidth / 2)))
                 best = &e;
         return best;
     }
@@ -116,7 +116,8 @@ public:
 void rebuildUnchanged(benchmark::State& state, Build build)
 {
     Bench b(build);
-    measure(state, [] {}, [&] { b.ed.RebuildModel(); });
+    measure(
+        state, [] {}, [&] { b.ed.RebuildModel(); });
     state.counters["elements"] = b.ed.Model.Elements.count();
 }
 
@@ -162,14 +163,16 @@ void rebuildAfterDivision(benchmark::State& state, Build build)
     imp.P2 = recording.line.second;
     imp.ConstNo = consNo;
     changed.AssignProfileData(imp);
-    measure(state, [&] { b.ed.Model = changed; }, [&] { b.ed.RebuildModel(); });
+    measure(
+        state, [&] { b.ed.Model = changed; }, [&] { b.ed.RebuildModel(); });
 }
 
 // The undo snapshot alone: a deep copy of the product onto the stack.
 void snapshotAlone(benchmark::State& state, Build build)
 {
     Bench b(build);
-    measure(state, [&] { b.ed.CancelUndo(); }, [&] { b.ed.PushUndo(QStringLiteral("деление")); });
+    measure(
+        state, [&] { b.ed.CancelUndo(); }, [&] { b.ed.PushUndo(QStringLiteral("деление")); });
 }
 
 void moveImpost(benchmark::State& state, Build build)
@@ -202,7 +205,8 @@ void rebuildAfterMove(benchmark::State& state, Build build)
         return;
     }
     const TIzdData changed = b.ed.Model;
-    measure(state, [&] { b.ed.Model = changed; }, [&] { b.ed.RebuildModel(); });
+    measure(
+        state, [&] { b.ed.Model = changed; }, [&] { b.ed.RebuildModel(); });
 }
 
 } // namespace

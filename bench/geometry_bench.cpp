@@ -74,8 +74,8 @@ void PerPair(benchmark::State& state, double pairs)
 {
     state.counters["pairs"] = pairs;
     // seconds per pair, shown with its prefix ("12.3n" = 12.3 ns)
-    state.counters["per_pair"] = benchmark::Counter(
-        pairs, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_pair"] =
+        benchmark::Counter(pairs, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_ElementCrossing(benchmark::State& state)

@@ -39,12 +39,16 @@ struct Office {
                    {{QStringLiteral("c"), c}, {QStringLiteral("n"), QStringLiteral("Клиент %1").arg(c)}});
         const QDateTime day(QDate(2026, 1, 1), QTime(9, 0));
         for (int i = 1; i <= Invoices; ++i) {
-            const QVariantMap k{{QStringLiteral("i"), i}, {QStringLiteral("c"), i % 500 + 1},
+            const QVariantMap k{{QStringLiteral("i"), i},
+                                {QStringLiteral("c"), i % 500 + 1},
                                 {QStringLiteral("d"), day.addSecs(i * 60)}};
-            e.exec(QStringLiteral("INSERT INTO Invoices (InvNum, Department, InvN, InvDate, ClNum, Amount, Ratio, Paid, "
-                                  "InvState, Sp, Arch, TermPaym) VALUES (:i, 1, :i, :d, :c, 1000, 1, 0, 0, 0, 0, 0)"),
+            e.exec(
+                QStringLiteral("INSERT INTO Invoices (InvNum, Department, InvN, InvDate, ClNum, Amount, Ratio, Paid, "
+                               "InvState, Sp, Arch, TermPaym) VALUES (:i, 1, :i, :d, :c, 1000, 1, 0, 0, 0, 0, 0)"),
+                k);
+            e.exec(QStringLiteral(
+                       "INSERT INTO DopWork (InvNo, DepNo, NameWork) VALUES (:i, 1, 'Монтаж'), (:i, 1, 'Доставка')"),
                    k);
-            e.exec(QStringLiteral("INSERT INTO DopWork (InvNo, DepNo, NameWork) VALUES (:i, 1, 'Монтаж'), (:i, 1, 'Доставка')"), k);
             e.exec(QStringLiteral("INSERT INTO Paymnt (InvNo, DepNo, PDate, Amnt, Curency, Ratio) VALUES "
                                   "(:i, 1, :d, 100, 1, 1)"),
                    k);
@@ -78,9 +82,10 @@ void BM_BareSelectOfTheSameColumns(benchmark::State& state)
 {
     Engine& e = *office().engine;
     for (auto _ : state) {
-        QSqlQuery q = e.query(QStringLiteral("SELECT InvNum, Department, InvN, InvDate, ClNum, TermPaym, InvState, Sp, "
-                                             "Arch, Paid, FinDate, Amount, Ratio FROM Invoices WHERE InvN<>0 AND Arch=0 "
-                                             "ORDER BY InvN, InvNum, Department"));
+        QSqlQuery q =
+            e.query(QStringLiteral("SELECT InvNum, Department, InvN, InvDate, ClNum, TermPaym, InvState, Sp, "
+                                   "Arch, Paid, FinDate, Amount, Ratio FROM Invoices WHERE InvN<>0 AND Arch=0 "
+                                   "ORDER BY InvN, InvNum, Department"));
         int n = 0;
         while (q.next()) {
             for (int c = 0; c < 13; ++c)

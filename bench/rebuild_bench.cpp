@@ -30,10 +30,7 @@ using namespace velaris::fixtures;
 
 namespace {
 
-void gridOfSashes(Window& w)
-{
-    grid(w, 3000, 2400, 3, 4, true);
-}
+void gridOfSashes(Window& w) { grid(w, 3000, 2400, 3, 4, true); }
 
 using Build = void (*)(Window&);
 
@@ -53,8 +50,9 @@ int crossingsOnce(const TIzdData& izd)
     int found = 0;
     for (int i = 0; i < n; ++i)
         for (int k = i + 1; k < n; ++k)
-            found += ElementCrossing(izd.Elements[static_cast<std::size_t>(i)], izd.Elements[static_cast<std::size_t>(k)])
-                         .Count;
+            found +=
+                ElementCrossing(izd.Elements[static_cast<std::size_t>(i)], izd.Elements[static_cast<std::size_t>(k)])
+                    .Count;
     return found;
 }
 
@@ -203,7 +201,8 @@ StoredDemo& storedDemo()
     if (stored)
         return *stored;
     // The new database's upgrade statements warn of tables it never had: not for here.
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     stored = std::make_unique<StoredDemo>();
     db::ConnectionTarget target;
     target.driver = db::Driver::Local;
@@ -245,7 +244,6 @@ TIzdData readDemo(int ordNo)
     izd.Loading = true;
     return izd;
 }
-
 
 void rebuildStored(benchmark::State& state, int ordNo)
 {

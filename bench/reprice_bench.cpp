@@ -73,12 +73,14 @@ std::unique_ptr<Fixture> makeFixture(Driver driver, int products)
     Transaction tx(e);
     e.exec(QStringLiteral("INSERT INTO Invoices (InvNum, Department, Curency, Ratio, Paid) VALUES (1, 1, 1, 30, 0)"));
     for (int o = 1; o <= products; ++o) {
-        e.exec(QStringLiteral("INSERT INTO InvSpec (InvNum, Department, OrdNo, Qty, Price, Made) VALUES (1, 1, :o, 1, 0, 0)"),
+        e.exec(QStringLiteral(
+                   "INSERT INTO InvSpec (InvNum, Department, OrdNo, Qty, Price, Made) VALUES (1, 1, :o, 1, 0, 0)"),
                {{QStringLiteral("o"), o}});
         for (int r = 0; r < RowsPerProduct; ++r)
-            e.exec(QStringLiteral("INSERT INTO OrdSpec (InvNo, DepNo, OrdNo, ElemNo, ConsNo, Artikl, Qty, Len, Width, Radius, "
-                                  "GlassNo, Alp1, Alp2, Dop, Price, Sqr) VALUES (1, 1, :o, :e, 0, :a, 1, :l, 0, 0, 0, 0, 0, "
-                                  "0, :p, 0)"),
+            e.exec(QStringLiteral(
+                       "INSERT INTO OrdSpec (InvNo, DepNo, OrdNo, ElemNo, ConsNo, Artikl, Qty, Len, Width, Radius, "
+                       "GlassNo, Alp1, Alp2, Dop, Price, Sqr) VALUES (1, 1, :o, :e, 0, :a, 1, :l, 0, 0, 0, 0, 0, "
+                       "0, :p, 0)"),
                    {{QStringLiteral("o"), o},
                     {QStringLiteral("e"), r},
                     {QStringLiteral("a"), QStringLiteral("ART-%1").arg(r % ArticlesPerProduct)},
@@ -133,8 +135,9 @@ void BM_BareSelectAndUpdates(benchmark::State& state, Driver driver)
     Engine& e = *f->engine;
     double price = 1;
     for (auto _ : state) {
-        QSqlQuery q = e.query(QStringLiteral("SELECT OrdNo, Artikl, Price, Sum(Qty), Sum(Len*Qty), Sum(Sqr*Qty) FROM OrdSpec "
-                                             "WHERE InvNo=1 AND DepNo=1 AND Dop=0 GROUP BY OrdNo, Artikl, Price"));
+        QSqlQuery q =
+            e.query(QStringLiteral("SELECT OrdNo, Artikl, Price, Sum(Qty), Sum(Len*Qty), Sum(Sqr*Qty) FROM OrdSpec "
+                                   "WHERE InvNo=1 AND DepNo=1 AND Dop=0 GROUP BY OrdNo, Artikl, Price"));
         double sum = 0;
         while (q.next())
             sum += q.value(4).toDouble();

@@ -32,7 +32,8 @@ QString article(int i) { return QStringLiteral("ART-%1").arg(i, 5, 10, QLatin1Ch
 
 // Rows written many at a time: `row(i, n)` gives the VALUES group of row i with its
 // parameters suffixed by n.
-template <typename Row> void insertMany(Engine& e, const QString& head, int count, Row row)
+template <typename Row>
+void insertMany(Engine& e, const QString& head, int count, Row row)
 {
     constexpr int PerStatement = 200;
     for (int start = 0; start < count; start += PerStatement) {
@@ -61,32 +62,38 @@ struct Stock {
         Engine& e = *engine;
         Transaction t(e);
         insertMany(e, QStringLiteral("INSERT INTO TypeProf (Artikl, ElementType, Name, Unit, Pack1, Pack2) VALUES "),
-            Articles, [](int i, const QString& n, QVariantMap& p) {
-                p.insert("a" + n, article(i));
-                p.insert("n" + n, QStringLiteral("Артикул %1").arg(i));
-                return QStringLiteral("(:a%1, 7, :n%1, 1, 6, 0)").arg(n);
-            });
+                   Articles, [](int i, const QString& n, QVariantMap& p) {
+                       p.insert("a" + n, article(i));
+                       p.insert("n" + n, QStringLiteral("Артикул %1").arg(i));
+                       return QStringLiteral("(:a%1, 7, :n%1, 1, 6, 0)").arg(n);
+                   });
         for (int r = 1; r <= Receipts; ++r) {
             e.exec(QStringLiteral("INSERT INTO MoveWhs (MoveNo, WhsNo, NaklNo, MovDate, Prihod, Proved) "
                                   "VALUES (:m, 1, :m, :d, 1, 1)"),
-                {{"m", r}, {"d", sqlTimestamp(QDate::currentDate().addDays(-90 + r).startOfDay())}});
-            insertMany(e, QStringLiteral("INSERT INTO SpcMvWh (MoveNo, WhsNo, InvNo, DepNo, OrdNo, Artikl, Artikl1, "
-                                         "QtyIn, QtyOut, Proved) VALUES "),
-                Articles, [r](int i, const QString& n, QVariantMap& p) {
-                    p.insert("a" + n, article(i));
-                    return QStringLiteral("(%1, 1, 0, 0, 0, :a%2, :a%2, 10, 0, 1)").arg(r).arg(n);
-                });
+                   {{"m", r}, {"d", sqlTimestamp(QDate::currentDate().addDays(-90 + r).startOfDay())}});
+            insertMany(e,
+                       QStringLiteral("INSERT INTO SpcMvWh (MoveNo, WhsNo, InvNo, DepNo, OrdNo, Artikl, Artikl1, "
+                                      "QtyIn, QtyOut, Proved) VALUES "),
+                       Articles, [r](int i, const QString& n, QVariantMap& p) {
+                           p.insert("a" + n, article(i));
+                           return QStringLiteral("(%1, 1, 0, 0, 0, :a%2, :a%2, 10, 0, 1)").arg(r).arg(n);
+                       });
         }
-        e.exec(QStringLiteral("INSERT INTO Invoices (InvNum, Department, InvState, TermPaym, InvN) VALUES (1, 1, 2, 1, 1)"));
+        e.exec(QStringLiteral(
+            "INSERT INTO Invoices (InvNum, Department, InvState, TermPaym, InvN) VALUES (1, 1, 2, 1, 1)"));
         for (int p = 1; p <= Products; ++p) {
             e.exec(QStringLiteral("INSERT INTO InvSpec (InvNum, Department, OrdNo, Qty, Made) VALUES (1, 1, :o, 2, 1)"),
-                {{"o", p}});
-            insertMany(e, QStringLiteral("INSERT INTO OrdSpec (InvNo, DepNo, OrdNo, ElemNo, ConsNo, Artikl, Qty, Len, "
-                                         "Width, Radius, GlassNo, Alp1, Alp2, Dop, TotQty) VALUES "),
-                ArticlesPerProduct, [p](int i, const QString& n, QVariantMap& v) {
-                    v.insert("a" + n, article((p * 97 + i * 13) % Articles));
-                    return QStringLiteral("(1, 1, %1, %2, 0, :a%3, 1, 0, 0, 0, 0, 0, 0, 0, 1.25)").arg(p).arg(i + 1).arg(n);
-                });
+                   {{"o", p}});
+            insertMany(e,
+                       QStringLiteral("INSERT INTO OrdSpec (InvNo, DepNo, OrdNo, ElemNo, ConsNo, Artikl, Qty, Len, "
+                                      "Width, Radius, GlassNo, Alp1, Alp2, Dop, TotQty) VALUES "),
+                       ArticlesPerProduct, [p](int i, const QString& n, QVariantMap& v) {
+                           v.insert("a" + n, article((p * 97 + i * 13) % Articles));
+                           return QStringLiteral("(1, 1, %1, %2, 0, :a%3, 1, 0, 0, 0, 0, 0, 0, 0, 1.25)")
+                               .arg(p)
+                               .arg(i + 1)
+                               .arg(n);
+                       });
         }
         t.commit();
         warehouse::rebuildBalances(e);

@@ -22,10 +22,10 @@ bool catalogueIsEmpty(db::Engine& engine)
 DemoLoad loadDemoData(db::Engine& engine, int department)
 {
     DemoLoad result;
-    const bool loaded = engine.scalar(QStringLiteral("SELECT COUNT(*) FROM TypeProf WHERE Artikl=:Artikl"),
-                                      {{QStringLiteral("Artikl"), DemoMarkArticle}})
-                            .toInt()
-        > 0;
+    const bool loaded = engine
+                            .scalar(QStringLiteral("SELECT COUNT(*) FROM TypeProf WHERE Artikl=:Artikl"),
+                                    {{QStringLiteral("Artikl"), DemoMarkArticle}})
+                            .toInt() > 0;
     if (!loaded)
         result.catalogueRows = calc::loadDemoCatalogue(engine);
     result.schemes = storeDemoProducts(engine, department);
@@ -39,7 +39,7 @@ void offerDemoData(db::Engine& engine, int department, Messages& messages)
         if (!catalogueIsEmpty(engine))
             return;
         if (!messages.offer(QStringLiteral("Справочники базы данных пусты. Загрузить демонстрационный каталог "
-                                              "«Кварта 70» и типовые схемы?")))
+                                           "«Кварта 70» и типовые схемы?")))
             return;
         loadDemoData(engine, department);
     } catch (const UserError& e) {

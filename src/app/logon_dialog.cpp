@@ -106,8 +106,7 @@ void TPasswordDlg::changePassword()
         accept();
 }
 
-TChangePasswordDlg::TChangePasswordDlg(db::TMainData& data, const QString& employee, WaitFunction wait,
-                                       QWidget* parent)
+TChangePasswordDlg::TChangePasswordDlg(db::TMainData& data, const QString& employee, WaitFunction wait, QWidget* parent)
     : QDialog(parent), data_(data), employee_(employee), wait_(std::move(wait))
 {
     setWindowTitle(QStringLiteral("Изменение пароля"));

@@ -71,8 +71,7 @@ void allowMenu(QMenu* menu, bool on)
 
 } // namespace
 
-TMainForm::TMainForm(db::TMainData& data, QWidget* parent)
-    : QMainWindow(parent), data_(data), wait_(waitResponsive)
+TMainForm::TMainForm(db::TMainData& data, QWidget* parent) : QMainWindow(parent), data_(data), wait_(waitResponsive)
 {
     setWindowTitle(applicationTitle());
     setObjectName(LayoutName);
@@ -148,14 +147,14 @@ void TMainForm::buildMenus()
     warehouseMenu_ = menuBar()->addAction(QStringLiteral("&Склад"));
     warehouseMenu_->setStatusTip(QStringLiteral("Склад"));
     connect(warehouseMenu_, &QAction::triggered, this, [this] { onWarehouse(); });
-    noteWindows_ = new warehouse::NoteWindows(data_, [this](QWidget* w) { return addChildWindow(w); }, this);
+    noteWindows_ = new warehouse::NoteWindows(
+        data_, [this](QWidget* w) { return addChildWindow(w); }, this);
 
     referenceMenu_ = menuBar()->addMenu(QStringLiteral("С&правочники"));
-    for (const char* caption :
-         {"&Комплектующие", "&Соединения", "&Вставки", "&Фурнитура", "&Цветовые группы", "Системы &профилей",
-          "&Типовые схемы", "Типовые д&окументы", "К&лиенты", "Скл&ад", "&Бланки", "Цвета", "Вал&юта",
-          "&Минимальное кол-во на складе", "&Ценовые группы", "&Норма отходов", "&Заменяемые комплектующие",
-          "Конфиг-я обмена"}) {
+    for (const char* caption : {"&Комплектующие", "&Соединения", "&Вставки", "&Фурнитура", "&Цветовые группы",
+                                "Системы &профилей", "&Типовые схемы", "Типовые д&окументы", "К&лиенты", "Скл&ад",
+                                "&Бланки", "Цвета", "Вал&юта", "&Минимальное кол-во на складе", "&Ценовые группы",
+                                "&Норма отходов", "&Заменяемые комплектующие", "Конфиг-я обмена"}) {
         const QString text = QString::fromUtf8(caption);
         QAction* a = command(referenceMenu_, text, [this, text] { onReference(text); });
         if (text == QStringLiteral("Скл&ад"))
@@ -202,10 +201,12 @@ void TMainForm::buildMenus()
     connect(windowMenu_, &QMenu::aboutToShow, this, [this] { fillWindowMenu(); });
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("По&мощь"));
-    QAction* contents = command(help, QStringLiteral("Помощь"), [this] { openHelp(HelpPage::Contents, data_.messages(), this); });
+    QAction* contents =
+        command(help, QStringLiteral("Помощь"), [this] { openHelp(HelpPage::Contents, data_.messages(), this); });
     contents->setShortcut(QKeySequence(Qt::Key_F1));
     command(help, QStringLiteral("&Поиск"), [this] { openHelp(HelpPage::Search, data_.messages(), this); });
-    command(help, QStringLiteral("&Как использовать подсказку"), [this] { openHelp(HelpPage::HelpOnHelp, data_.messages(), this); });
+    command(help, QStringLiteral("&Как использовать подсказку"),
+            [this] { openHelp(HelpPage::HelpOnHelp, data_.messages(), this); });
     command(help, QStringLiteral("&О пограмме"), [this] { onAbout(); });
 }
 
@@ -230,7 +231,8 @@ QAction* TMainForm::editorCommand(const QString& caption, EditorCommand cmd)
         {EditorCommand::GlazingBars, "glazingBars"},
     };
     const auto icon = icons.find(cmd); // menu-only commands have none
-    auto* action = new QAction(icon != icons.end() ? commandIcon(QString::fromLatin1(icon->second)) : QIcon(), caption, this);
+    auto* action =
+        new QAction(icon != icons.end() ? commandIcon(QString::fromLatin1(icon->second)) : QIcon(), caption, this);
     action->setStatusTip(caption);
     editorCommands_[action] = cmd;
     connect(action, &QAction::triggered, this, [this, cmd] {
@@ -263,7 +265,8 @@ void TMainForm::buildToolbars()
     editorBar_->addAction(editorCommand(QStringLiteral("Расчет изделия"), EditorCommand::Calculate));
 
     sashMotion_ = new QAction(commandIcon(QStringLiteral("sashMotion")), QStringLiteral("Движение створок"), this);
-    dimensionLines_ = new QAction(commandIcon(QStringLiteral("dimensionLines")), QStringLiteral("Размерные линии"), this);
+    dimensionLines_ =
+        new QAction(commandIcon(QStringLiteral("dimensionLines")), QStringLiteral("Размерные линии"), this);
     for (QAction* toggle : {sashMotion_, dimensionLines_}) {
         toggle->setCheckable(true);
         toggle->setStatusTip(toggle->text());
@@ -306,8 +309,8 @@ void TMainForm::buildToolbars()
     zoomBox_->setObjectName(QStringLiteral("zoomBox"));
     zoomBox_->setEditable(true);
     zoomBox_->setInsertPolicy(QComboBox::NoInsert);
-    zoomBox_->addItems({QStringLiteral("100%"), QStringLiteral("150%"), QStringLiteral("200%"),
-                        QStringLiteral("300%"), QStringLiteral("400%")});
+    zoomBox_->addItems({QStringLiteral("100%"), QStringLiteral("150%"), QStringLiteral("200%"), QStringLiteral("300%"),
+                        QStringLiteral("400%")});
     zoomBox_->setToolTip(QStringLiteral("Масштаб"));
     editorBar_->addWidget(zoomBox_);
     connect(zoomBox_, &QComboBox::textActivated, this, [this] { applyZoomText(); });
@@ -365,7 +368,8 @@ void TMainForm::onDepartmentDocuments()
 {
     if (!data_.isConnected())
         return;
-    addChildWindow(new documents::TDocIzdForm(data_.engine(), data_.messages(), data_.department, data_.centralDepartment));
+    addChildWindow(
+        new documents::TDocIzdForm(data_.engine(), data_.messages(), data_.department, data_.centralDepartment));
 }
 
 bool TMainForm::mayUseSettings() const { return commandAvailability(data_.rights, data_.isCentral()).settingsMenu; }
@@ -382,9 +386,9 @@ void TMainForm::updateCommands()
     allow(simpleStock_, a.simpleStock, a.simpleStock && a.referenceMenu);
     for (QAction* action : invoiceCommands_)
         action->setEnabled(a.invoices);
-    who_->setText(data_.employee.isEmpty() ? QString()
-                                           : data_.employee + QStringLiteral(" · отдел ") +
-                                                 QString::number(data_.department));
+    who_->setText(data_.employee.isEmpty()
+                      ? QString()
+                      : data_.employee + QStringLiteral(" · отдел ") + QString::number(data_.department));
     // The reference menu's editor entry follows the active window as well.
     updateWindowCommands();
 }
@@ -449,7 +453,8 @@ QMdiSubWindow* TMainForm::addChildWindow(QWidget* widget)
     connect(widget, &QObject::destroyed, this, [this, widget] {
         if (listenedEditor_ == widget)
             listenedEditor_ = nullptr;
-        QMetaObject::invokeMethod(this, [this] { updateWindowCommands(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { updateWindowCommands(); }, Qt::QueuedConnection);
     });
     return sub;
 }

@@ -25,7 +25,7 @@ class TMainData;
 namespace velaris::warehouse {
 class NoteWindows;
 class TWhsForm;
-}
+} // namespace velaris::warehouse
 
 namespace velaris::app {
 
@@ -136,7 +136,7 @@ private:
     QAction* addTypicalScheme_ = nullptr;
     QAction* sashMotion_ = nullptr;
     QAction* dimensionLines_ = nullptr;
-    QLabel* who_ = nullptr; // employee and department, in the status bar
+    QLabel* who_ = nullptr;           // employee and department, in the status bar
     QList<QAction*> invoiceCommands_; // "&Счета", "Счета", "Нов.изделие"
     QList<QAction*> windowCommands_;  // the window menu's arrangement entries
     QList<QAction*> undoCommands_;    // "Отмена действия", "Отмена"

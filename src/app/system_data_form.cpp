@@ -29,7 +29,8 @@ TSysDataForm::TSysDataForm(db::TMainData& data, QWidget* parent) : QDialog(paren
     const std::pair<const char*, const char*> titles[] = {
         {"INIItem", "Параметр"}, {"INIValue", "Строка"}, {"INIInt", "Число"}, {"INIDate", "Дата"}};
     for (auto [column, title] : titles)
-        model_->setHeaderData(model_->fieldIndex(QString::fromLatin1(column)), Qt::Horizontal, QString::fromUtf8(title));
+        model_->setHeaderData(model_->fieldIndex(QString::fromLatin1(column)), Qt::Horizontal,
+                              QString::fromUtf8(title));
 
     view_ = new QTableView(this);
     view_->setObjectName(QStringLiteral("SysIniGrid"));

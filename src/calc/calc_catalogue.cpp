@@ -84,9 +84,9 @@ const ArticleRow* CalcCatalogue::article(const QString& artikl)
     const auto& row = cached(articles_, artikl, [&] {
         std::optional<ArticleRow> row;
         if (engine_) {
-            QSqlQuery q = read(
-                QStringLiteral("SELECT %1 FROM TypeProf Prof WHERE (Prof.Artikl=:Artikl)").arg(QLatin1String(ProfColumns)),
-                {{QStringLiteral("Artikl"), artikl}});
+            QSqlQuery q = read(QStringLiteral("SELECT %1 FROM TypeProf Prof WHERE (Prof.Artikl=:Artikl)")
+                                   .arg(QLatin1String(ProfColumns)),
+                               {{QStringLiteral("Artikl"), artikl}});
             if (q.next())
                 row = articleAt(q, 0);
         }
@@ -138,10 +138,10 @@ const std::vector<VkladkaRow>& CalcCatalogue::vkladka(const QString& artikl)
     return cached(vkladka_, artikl, [&] {
         std::vector<VkladkaRow> rows;
         if (engine_) {
-            QSqlQuery q = read(
-                QStringLiteral("SELECT VklNo, Artikl, Prior, MinRad, MaxRad, MaxLen, MaxS, MaxP, Krep, KrepSht, "
-                               "MinAlp, MaxAlp, Hiden FROM Vkladka WHERE (Artikl=:Artikl) ORDER BY Prior, VklNo"),
-                {{QStringLiteral("Artikl"), artikl}});
+            QSqlQuery q =
+                read(QStringLiteral("SELECT VklNo, Artikl, Prior, MinRad, MaxRad, MaxLen, MaxS, MaxP, Krep, KrepSht, "
+                                    "MinAlp, MaxAlp, Hiden FROM Vkladka WHERE (Artikl=:Artikl) ORDER BY Prior, VklNo"),
+                     {{QStringLiteral("Artikl"), artikl}});
             while (q.next()) {
                 VkladkaRow r;
                 r.VklNo = integer(q, 0);
@@ -169,14 +169,15 @@ const std::vector<VklSpecRow>& CalcCatalogue::vklSpec(int vklNo)
     return cached(vklSpec_, vklNo, [&] {
         std::vector<VklSpecRow> rows;
         if (engine_) {
-            QSqlQuery q = read(
-                QStringLiteral("SELECT V.VklNo, V.Artikl, V.MinLen, V.MaxLen, V.Size1, V.Ratio, V.Stp, V.Alp, V.SideStp, "
-                               "V.WidStp, V.Stp1, V.Alp1, V.SideStp1, V.WidStp1, V.MinAlp, V.MaxAlp, V.Qty, V.Cntr, "
-                               "V.Cntr1, V.Off1, V.OnlyEnd, V.MinStp, %1 "
-                               "FROM VklSpec V LEFT JOIN TypeProf Prof ON (Prof.Artikl=V.Artikl) "
-                               "WHERE (V.VklNo=:No) ORDER BY V.Artikl, V.MinLen, V.MaxLen, V.Size1, V.Ratio, V.MinAlp")
-                    .arg(QLatin1String(ProfColumns)),
-                {{QStringLiteral("No"), vklNo}});
+            QSqlQuery q =
+                read(QStringLiteral(
+                         "SELECT V.VklNo, V.Artikl, V.MinLen, V.MaxLen, V.Size1, V.Ratio, V.Stp, V.Alp, V.SideStp, "
+                         "V.WidStp, V.Stp1, V.Alp1, V.SideStp1, V.WidStp1, V.MinAlp, V.MaxAlp, V.Qty, V.Cntr, "
+                         "V.Cntr1, V.Off1, V.OnlyEnd, V.MinStp, %1 "
+                         "FROM VklSpec V LEFT JOIN TypeProf Prof ON (Prof.Artikl=V.Artikl) "
+                         "WHERE (V.VklNo=:No) ORDER BY V.Artikl, V.MinLen, V.MaxLen, V.Size1, V.Ratio, V.MinAlp")
+                         .arg(QLatin1String(ProfColumns)),
+                     {{QStringLiteral("No"), vklNo}});
             while (q.next()) {
                 VklSpecRow r;
                 r.VklNo = integer(q, 0);
@@ -229,10 +230,11 @@ const std::vector<FurndetRow>& CalcCatalogue::furndet(int furnNo)
     return cached(furndet_, furnNo, [&] {
         std::vector<FurndetRow> rows;
         if (engine_) {
-            QSqlQuery q = read(
-                QStringLiteral("SELECT FurnNo, SideNo, MinLength, MaxLength, MinAlp, MaxAlp, MinRadius, MaxRadius, Clockw "
-                               "FROM Furndet WHERE (FurnNo=:FurnNo) ORDER BY SideNo"),
-                {{QStringLiteral("FurnNo"), furnNo}});
+            QSqlQuery q =
+                read(QStringLiteral(
+                         "SELECT FurnNo, SideNo, MinLength, MaxLength, MinAlp, MaxAlp, MinRadius, MaxRadius, Clockw "
+                         "FROM Furndet WHERE (FurnNo=:FurnNo) ORDER BY SideNo"),
+                     {{QStringLiteral("FurnNo"), furnNo}});
             while (q.next())
                 rows.push_back(FurndetRow{integer(q, 0), integer(q, 1), integer(q, 2), integer(q, 3), integer(q, 4),
                                           integer(q, 5), integer(q, 6), integer(q, 7), integer(q, 8)});
@@ -267,12 +269,12 @@ void CalcCatalogue::loadFurnSet(int furnNo)
             rows.push_back(r);
         }
         // The side conditions of all main rows of the set in one statement.
-        QSqlQuery c = read(
-            QStringLiteral("SELECT T.SpecNo, T.SideNo, T.MinLength, T.MaxLength, T.MinAlp, T.MaxAlp, T.MinRadius, "
-                           "T.MaxRadius FROM FurnStmt T, FurnSpc S "
-                           "WHERE (S.FurnNo=:FurnNo) AND (S.ChldNo=0) AND (T.SpecNo=S.SpecNo) "
-                           "ORDER BY T.SpecNo, T.SideNo"),
-            {{QStringLiteral("FurnNo"), furnNo}});
+        QSqlQuery c =
+            read(QStringLiteral("SELECT T.SpecNo, T.SideNo, T.MinLength, T.MaxLength, T.MinAlp, T.MaxAlp, T.MinRadius, "
+                                "T.MaxRadius FROM FurnStmt T, FurnSpc S "
+                                "WHERE (S.FurnNo=:FurnNo) AND (S.ChldNo=0) AND (T.SpecNo=S.SpecNo) "
+                                "ORDER BY T.SpecNo, T.SideNo"),
+                 {{QStringLiteral("FurnNo"), furnNo}});
         for (const FurnSpcRow& r : rows)
             if (r.ChldNo == 0)
                 furnStmt_[r.SpecNo];
@@ -294,10 +296,10 @@ const std::vector<FurnStmtRow>& CalcCatalogue::furnStmt(int specNo)
     return cached(furnStmt_, specNo, [&] {
         std::vector<FurnStmtRow> rows;
         if (engine_) {
-            QSqlQuery q = read(
-                QStringLiteral("SELECT SpecNo, SideNo, MinLength, MaxLength, MinAlp, MaxAlp, MinRadius, MaxRadius "
-                               "FROM FurnStmt WHERE (SpecNo=:SpecNo) ORDER BY SideNo"),
-                {{QStringLiteral("SpecNo"), specNo}});
+            QSqlQuery q =
+                read(QStringLiteral("SELECT SpecNo, SideNo, MinLength, MaxLength, MinAlp, MaxAlp, MinRadius, MaxRadius "
+                                    "FROM FurnStmt WHERE (SpecNo=:SpecNo) ORDER BY SideNo"),
+                     {{QStringLiteral("SpecNo"), specNo}});
             while (q.next())
                 rows.push_back(furnStmtAt(q));
         }

@@ -26,7 +26,8 @@ void CalcSession::choosePrice(int kind)
 
 void CalcSession::refreshPrice()
 {
-    view_.priceBox = view_.priceKind == 0 ? priceBoxText(PriceTotal, currency_) : priceBoxText(DealTotal, QStringLiteral("$"));
+    view_.priceBox =
+        view_.priceKind == 0 ? priceBoxText(PriceTotal, currency_) : priceBoxText(DealTotal, QStringLiteral("$"));
 }
 
 bool CalcSession::run()

@@ -34,8 +34,8 @@ public:
     enum class State { Idle, Running, Done };
     // The editor's product, key, last prices and modification flag; `messages` shows
     // the failure text at the end of a run unless the run is silent.
-    CalcSession(db::Engine& engine, TIzdData& izd, TProductKey key, CalcModes modes, double lastPrice,
-                double lastDeal, bool modified, Messages& messages);
+    CalcSession(db::Engine& engine, TIzdData& izd, TProductKey key, CalcModes modes, double lastPrice, double lastDeal,
+                bool modified, Messages& messages);
 
     // Showing the dialog starts the run at once for a changed product, a standard
     // scheme or a silent run.

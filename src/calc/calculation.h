@@ -27,8 +27,7 @@ class TCalculation {
 public:
     // `izd` must have been rebuilt. `engine` may be null only in NoSaveMode with a
     // filled catalogue (tests).
-    TCalculation(db::Engine* engine, TIzdData& izd, CalcCatalogue& catalogue, CalcReporter& reporter,
-                 CalcModes modes);
+    TCalculation(db::Engine* engine, TIzdData& izd, CalcCatalogue& catalogue, CalcReporter& reporter, CalcModes modes);
 
     // The run. Returns true when it succeeded (CalcFailed clear).
     bool Run(TProductKey& key);

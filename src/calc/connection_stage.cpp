@@ -206,7 +206,8 @@ void adjacency(CalcRun& run, StageFlags& flags, const TElement& el, int side)
         }
         // Where the element's working line (its arc for an arched element) at `offset` to
         // the article's side meets a neighbour's working line moved by `nOffset`.
-        auto meet = [&](double offset, const TElement& n, double nOffset, TRealPoint near) -> std::optional<TRealPoint> {
+        auto meet = [&](double offset, const TElement& n, double nOffset,
+                        TRealPoint near) -> std::optional<TRealPoint> {
             if (el.R == 0)
                 return IntersectLines(el.Corner1, el.Corner2, offset, n.Corner1, n.Corner2, nOffset);
             const double r = el.WorkR + (el.ArcClockw ? -offset : offset);

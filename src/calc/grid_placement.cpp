@@ -96,8 +96,7 @@ struct Family {
     bool atFarEdge(double p) const { return std::abs(p - w) <= GeomEps; }
 };
 
-Family family(const std::vector<QPointF>& poly, double angle, double pitch, double first, double margin,
-              double strip)
+Family family(const std::vector<QPointF>& poly, double angle, double pitch, double first, double margin, double strip)
 {
     Family f{angle, widthAcross(poly, angle), {}, strip};
     f.pos = pitch != 0 ? positions(f.w, first, pitch, margin) : std::vector<double>{f.w};
@@ -162,10 +161,10 @@ void gridPlacement(CalcRun& run, const TElement& el, const VklSpecRow& row, cons
     const bool area = row.prof.isAreaArticle();
     const bool counted = row.prof.Unit == 1;
     const bool crossPieces = g.pitch2 != 0 && row.Off1 == 0 && !counted;
-    const Family one = family(poly, g.angle1, g.pitch1, g.first1, g.margin1,
-                              row.WidStp != 0 ? row.WidStp : row.prof.Width);
-    const Family two = family(poly, g.angle2, g.pitch2, g.first2, g.margin2,
-                              row.WidStp1 != 0 ? row.WidStp1 : row.prof.Width);
+    const Family one =
+        family(poly, g.angle1, g.pitch1, g.first1, g.margin1, row.WidStp != 0 ? row.WidStp : row.prof.Width);
+    const Family two =
+        family(poly, g.angle2, g.pitch2, g.first2, g.margin2, row.WidStp1 != 0 ? row.WidStp1 : row.prof.Width);
 
     // The pieces of every line of `f`, cut where the lines of `other` cross it.
     auto lay = [&](const Family& f, const Family& other, bool otherHasBars) {

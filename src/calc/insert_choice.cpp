@@ -77,8 +77,7 @@ bool ChooseInserts(ProductView& product, CalcCatalogue& catalogue, CalcReporter&
             const Handled* same = nullptr;
             for (const Handled& h : handled) {
                 const TElement& n = *h.e;
-                if (n.Artikl != el.Artikl || h.v.Len != v.Len || n.WorkR != el.WorkR ||
-                    ElemAngle(n) != ElemAngle(el))
+                if (n.Artikl != el.Artikl || h.v.Len != v.Len || n.WorkR != el.WorkR || ElemAngle(n) != ElemAngle(el))
                     continue;
                 if (IsProfile(el)) {
                     if (h.v.Kr != v.Kr || h.v.KrSht != v.KrSht)
@@ -103,8 +102,7 @@ bool ChooseInserts(ProductView& product, CalcCatalogue& catalogue, CalcReporter&
         for (const VkladkaRow& r : catalogue.vkladka(el.Artikl)) {
             if (r.MinRad <= v.Rad && r.MaxRad >= v.Rad && r.MaxLen >= v.Len && r.MaxS >= cons->Area &&
                 r.MaxP >= cons->GlassWeight && (r.Krep > 0 || r.Krep == int(v.Kr)) &&
-                (r.KrepSht > 0 || r.KrepSht == int(v.KrSht)) && r.MinAlp <= v.Alp && r.MaxAlp >= v.Alp &&
-                r.Hiden == 0)
+                (r.KrepSht > 0 || r.KrepSht == int(v.KrSht)) && r.MinAlp <= v.Alp && r.MaxAlp >= v.Alp && r.Hiden == 0)
                 fitting.push_back(r.VklNo);
         }
         if (fitting.empty()) {

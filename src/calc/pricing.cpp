@@ -128,8 +128,8 @@ void writeProductPrices(db::Engine& engine, int invNo, int depNo, const std::vec
     for (size_t start = 0; start < products.size(); start += UpdateBatch) {
         const size_t end = std::min(products.size(), start + UpdateBatch);
         QString qtyCases, priceCases, list;
-        QVariantMap values{{QStringLiteral("InvNo"), invNo}, {QStringLiteral("DepNo"), depNo},
-                           {QStringLiteral("Now"), now}};
+        QVariantMap values{
+            {QStringLiteral("InvNo"), invNo}, {QStringLiteral("DepNo"), depNo}, {QStringLiteral("Now"), now}};
         for (size_t i = start; i < end; ++i) {
             const QString n = QString::number(i - start);
             qtyCases += QStringLiteral(" WHEN :o%1 THEN :q%1").arg(n);

@@ -73,11 +73,11 @@ int RepriceProducts(db::Engine& engine, int invNo, int depNo, int prec, double r
 
 // The parts of an invoice amount, each rounded to the currency's precision.
 struct InvoiceTotals {
-    bool exists = false; // the invoice row was found
-    double P = 0;        // products
-    double A = 0;        // accessories
-    double W = 0;        // works
-    double Amount = 0;   // after the item and invoice discounts
+    bool exists = false;                    // the invoice row was found
+    double P = 0;                           // products
+    double A = 0;                           // accessories
+    double W = 0;                           // works
+    double Amount = 0;                      // after the item and invoice discounts
     double productQty = 0, productArea = 0; // sum of Qty, sum of S×Qty
 };
 // Computes the invoice amount without storing it.

@@ -4,9 +4,8 @@
 
 namespace velaris::calc {
 
-void SpecLines::AddSpecLine(const QString& artikl, int elemNo, int consNo, double radius, double qty,
-                            double len, double width, double alp1, double alp2, int glassNo, bool detailed,
-                            double sqr)
+void SpecLines::AddSpecLine(const QString& artikl, int elemNo, int consNo, double radius, double qty, double len,
+                            double width, double alp1, double alp2, int glassNo, bool detailed, double sqr)
 {
     if (qty == 0 && len == 0)
         return;
@@ -57,9 +56,8 @@ void SpecLines::AddSpecLine(const QString& artikl, int elemNo, int consNo, doubl
         alp2 = 0;
     }
     for (TSpecLine& l : lines_) {
-        if (l.ElemNo == elemNo && l.ConsNo == consNo && l.Artikl == artikl && l.GlassNo == glassNo &&
-            l.Sqr == sqr && l.Radius == radius && l.Len == len && l.Alp1 == alp1 && l.Alp2 == alp2 &&
-            l.Width == width) {
+        if (l.ElemNo == elemNo && l.ConsNo == consNo && l.Artikl == artikl && l.GlassNo == glassNo && l.Sqr == sqr &&
+            l.Radius == radius && l.Len == len && l.Alp1 == alp1 && l.Alp2 == alp2 && l.Width == width) {
             l.Qty += qty;
             return;
         }

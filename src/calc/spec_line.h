@@ -15,8 +15,8 @@ using velaris::TSpecLine;
 
 class SpecLines {
 public:
-    void AddSpecLine(const QString& artikl, int elemNo, int consNo, double radius, double qty, double len,
-                     double width, double alp1, double alp2, int glassNo, bool detailed, double sqr);
+    void AddSpecLine(const QString& artikl, int elemNo, int consNo, double radius, double qty, double len, double width,
+                     double alp1, double alp2, int glassNo, bool detailed, double sqr);
 
     // Newest line first, as the lines are built.
     const std::list<TSpecLine>& lines() const { return lines_; }

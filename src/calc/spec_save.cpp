@@ -33,8 +33,9 @@ QString missingPrice(const QString& artikl) { return QStringLiteral("Отсут�
 // Makes the product's invoice when it is missing.
 void ensureInvoice(db::Engine& engine, const TProductKey& key)
 {
-    if (engine.scalar(QStringLiteral("SELECT InvNum FROM Invoices WHERE (InvNum=:InvNo) AND (Department=:DepNo)"),
-                      {{QStringLiteral("InvNo"), key.InvNo}, {QStringLiteral("DepNo"), key.DepNo}})
+    if (engine
+            .scalar(QStringLiteral("SELECT InvNum FROM Invoices WHERE (InvNum=:InvNo) AND (Department=:DepNo)"),
+                    {{QStringLiteral("InvNo"), key.InvNo}, {QStringLiteral("DepNo"), key.DepNo}})
             .isValid())
         return;
     RecordingMessages quiet;

@@ -33,8 +33,8 @@ QString Catalogue::defaultArticle(int sysNo, int kind)
 
 // ---- in memory ----
 
-TProfileData& MemoryCatalogue::addProfile(const QString& artikl, int kind, double width, double sizeB,
-                                          double sizeF, double density)
+TProfileData& MemoryCatalogue::addProfile(const QString& artikl, int kind, double width, double sizeB, double sizeF,
+                                          double density)
 {
     TProfileData p;
     p.Artikl = artikl;
@@ -102,8 +102,8 @@ const std::vector<TConnectRow>& MemoryCatalogue::connections(const QString& art1
         return *kept;
     std::vector<TConnectRow> rows;
     for (const ConnectEntry& c : connects)
-        if (c.Artikl1 == art1 && c.Artikl2 == art2 && c.MinAlpha <= alpha && c.MaxAlpha >= alpha
-            && c.OutSide == outSide && c.Hiden == 0)
+        if (c.Artikl1 == art1 && c.Artikl2 == art2 && c.MinAlpha <= alpha && c.MaxAlpha >= alpha &&
+            c.OutSide == outSide && c.Hiden == 0)
             rows.push_back(c.row);
     return connections_.keep(art1, art2, alpha, outSide, std::move(rows));
 }
@@ -133,10 +133,10 @@ std::optional<TProfileData> DbCatalogue::profile(const QString& artikl)
     auto cached = profiles_.find(artikl);
     if (cached != profiles_.end())
         return cached->second;
-    QSqlQuery q = engine_.query(
-        QStringLiteral("SELECT Artikl, Name, ElementType, Width, SizeB, SizeF, Color, Thickness, Density "
-                       "FROM TypeProf WHERE Artikl=:Artikl"),
-        {{QStringLiteral("Artikl"), artikl}});
+    QSqlQuery q =
+        engine_.query(QStringLiteral("SELECT Artikl, Name, ElementType, Width, SizeB, SizeF, Color, Thickness, Density "
+                                     "FROM TypeProf WHERE Artikl=:Artikl"),
+                      {{QStringLiteral("Artikl"), artikl}});
     std::optional<TProfileData> result;
     if (q.next()) {
         TProfileData p;

@@ -132,8 +132,9 @@ private:
             h = (h ^ static_cast<std::size_t>(n)) * 0x100000001B3ull;
             if (n > 0) {
                 const QChar* c = art->constData();
-                h = (h ^ c[0].unicode() ^ std::size_t(c[n / 2].unicode()) << 16 ^ std::size_t(c[n - 1].unicode()) << 32)
-                    * 0x100000001B3ull;
+                h = (h ^ c[0].unicode() ^ std::size_t(c[n / 2].unicode()) << 16 ^
+                     std::size_t(c[n - 1].unicode()) << 32) *
+                    0x100000001B3ull;
             }
         }
         return h;
@@ -147,8 +148,8 @@ private:
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t i = slotOf(h); slots_[i] != 0; i = (i + 1) & mask) {
             const Entry& e = entries_[slots_[i] - 1];
-            if (e.hash == h && e.alpha == alpha && e.outSide == outSide && SameArticle(e.art1, art1)
-                && SameArticle(e.art2, art2))
+            if (e.hash == h && e.alpha == alpha && e.outSide == outSide && SameArticle(e.art1, art1) &&
+                SameArticle(e.art2, art2))
                 return &e;
         }
         return nullptr;
@@ -216,12 +217,12 @@ public:
     std::vector<TFurnTypeRow> furnTypes;
     std::vector<TFurndetRow> furnDets;
 
-    TProfileData& addProfile(const QString& artikl, int kind, double width, double sizeB = 0,
-                             double sizeF = 0, double density = 0);
+    TProfileData& addProfile(const QString& artikl, int kind, double width, double sizeB = 0, double sizeF = 0,
+                             double density = 0);
     // A profile row of a system, default for its kind.
     void addDefault(int sysNo, const QString& artikl);
-    ConnectEntry& addConnect(int conNo, const QString& art1, const QString& art2, double size1 = 0,
-                             int minAlpha = 0, int maxAlpha = 360, int outSide = 0, bool biss = true);
+    ConnectEntry& addConnect(int conNo, const QString& art1, const QString& art2, double size1 = 0, int minAlpha = 0,
+                             int maxAlpha = 360, int outSide = 0, bool biss = true);
 
     std::optional<TProfileData> profile(const QString& artikl) override;
     std::vector<TSysProfRow> defaultProfiles(int sysNo) override;
@@ -234,7 +235,7 @@ public:
 
 private:
     TConnectionCache connections_;
-    std::size_t connectsRead_ = 0;  // length of `connects` when connections_ was started
+    std::size_t connectsRead_ = 0; // length of `connects` when connections_ was started
 };
 
 // Catalogue over the database. Profile rows and connection results are kept once

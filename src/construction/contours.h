@@ -14,9 +14,9 @@ class Messages;
 
 // One side of a sash in walking order, for the fittings dialog and calculation.
 struct TSashSide {
-    int Len = -1;          // on the fittings line, mm; -1 when it cannot be determined
-    int Radius = 0;        // fittings-line radius of an arched side, 0 straight
-    int Angle = 0;         // joint angle at the side's end
+    int Len = -1;   // on the fittings line, mm; -1 when it cannot be determined
+    int Radius = 0; // fittings-line radius of an arched side, 0 straight
+    int Angle = 0;  // joint angle at the side's end
     bool Clockw = false;
     bool OnMullion = false;
     bool MullionAxis = false;

@@ -52,8 +52,7 @@ private:
 
 class TDemoBuilder {
 public:
-    TDemoBuilder(Catalogue& catalogue, int sysNo)
-        : dialogs_(sysNo), editor_(&catalogue, dialogs_, messages_, false)
+    TDemoBuilder(Catalogue& catalogue, int sysNo) : dialogs_(sysNo), editor_(&catalogue, dialogs_, messages_, false)
     {
         editor_.Model.SysNo = sysNo;
     }
@@ -207,8 +206,7 @@ int storeDemoProducts(db::Engine& engine, int department, int sysNo)
     DbCatalogue catalogue(engine);
     const QString bar = QStringLiteral("RS-18");
     const std::optional<TProfileData> barData = catalogue.profile(bar);
-    std::vector<TDemoProduct> products =
-        BuildDemoProducts(catalogue, sysNo, {}, bar, barData ? barData->Width : 0);
+    std::vector<TDemoProduct> products = BuildDemoProducts(catalogue, sysNo, {}, bar, barData ? barData->Width : 0);
 
     TStoreOptions options;
     options.SchemeMode = true;

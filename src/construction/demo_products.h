@@ -24,7 +24,7 @@ struct TDemoFittings {
 };
 
 struct TDemoProduct {
-    QString Name;   // the scheme's note
+    QString Name; // the scheme's note
     std::unique_ptr<TIzdData> Model;
 };
 

@@ -15,15 +15,9 @@
 
 namespace velaris {
 
-QColor ArticleColor(int bgr)
-{
-    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
-}
+QColor ArticleColor(int bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
-bool DetailedDrawing(const QString& settingText)
-{
-    return settingText.trimmed() != QStringLiteral("Нет");
-}
+bool DetailedDrawing(const QString& settingText) { return settingText.trimmed() != QStringLiteral("Нет"); }
 
 QSize ZoomedCanvasSize(QSize client, int zoom)
 {
@@ -186,11 +180,16 @@ namespace {
 int kindGroup(const TConstruction& c)
 {
     switch (c.OpenKind & 0x0F) {
-    case 0: return 0;
-    case 4: return 1;
-    case 1: return 2;
-    case 2: return 3;
-    default: return 4;
+    case 0:
+        return 0;
+    case 4:
+        return 1;
+    case 1:
+        return 2;
+    case 2:
+        return 3;
+    default:
+        return 4;
     }
 }
 

@@ -36,10 +36,10 @@ struct TDrawView {
     bool SizeLines = true;
     bool OpeningSymbols = true;
     int RowsHeight = 0, ColumnsWidth = 0;
-    double ViewDistance = 0;      // eye distance of the sash-motion perspective, mm
+    double ViewDistance = 0; // eye distance of the sash-motion perspective, mm
     double ViewCentreX = 0, ViewCentreY = 0;
     QColor Background;
-    bool Detailed = false;        // setting "Детальн.прорисовка"
+    bool Detailed = false; // setting "Детальн.прорисовка"
 };
 
 // Colours of articles are stored with red in the low byte (0x800000 is navy).
@@ -61,8 +61,8 @@ QSize ZoomedCanvasSize(QSize client, int zoom);
 // per turn, but never fewer than two segments (and a bounded number). A sweep that
 // vanishes stays a short arc unless the arc is longer than a half circle. Throws
 // UserError "Не могу нарисовать дугу" when no point can be computed.
-std::vector<TRealPoint> ArcPoints(TRealPoint centre, TRealPoint from, TRealPoint to, bool clockwise,
-                                  bool more180, double scale);
+std::vector<TRealPoint> ArcPoints(TRealPoint centre, TRealPoint from, TRealPoint to, bool clockwise, bool more180,
+                                  double scale);
 
 // --- glazing bars --------------------------------------------------------------------
 

@@ -20,10 +20,7 @@ constexpr double Pi = 3.14159265358979323846;
 // Beyond this many points an arc is smoother than any canvas can show.
 constexpr int MaxArcPoints = 1000;
 
-[[noreturn]] void arcFailure()
-{
-    throw UserError(QStringLiteral("Не могу нарисовать дугу"));
-}
+[[noreturn]] void arcFailure() { throw UserError(QStringLiteral("Не могу нарисовать дугу")); }
 
 // Hatch lines every this many pixels.
 constexpr int HatchStep = 8;
@@ -72,22 +69,25 @@ void hatch(QPainter& canvas, const QPolygon& polygon, const QBrush& brush)
     // Lines on the pixel grid every HatchStep pixels, so neighbouring areas line up.
     auto first = [](int v) { return v - ((v % HatchStep) + HatchStep) % HatchStep + 0.5; };
     if (brush.style() == Qt::CrossPattern) {
-        hatchLines(canvas, polygon, first(box.left()), box.right() + 1.0,
-                   [](QPointF p) { return p.x(); }, [](QPointF p) { return p.y(); });
-        hatchLines(canvas, polygon, first(box.top()), box.bottom() + 1.0,
-                   [](QPointF p) { return p.y(); }, [](QPointF p) { return p.x(); });
+        hatchLines(
+            canvas, polygon, first(box.left()), box.right() + 1.0, [](QPointF p) { return p.x(); },
+            [](QPointF p) { return p.y(); });
+        hatchLines(
+            canvas, polygon, first(box.top()), box.bottom() + 1.0, [](QPointF p) { return p.y(); },
+            [](QPointF p) { return p.x(); });
     } else {
         // Running down to the right: y − x constant.
-        hatchLines(canvas, polygon, first(box.top() - box.right()), box.bottom() - box.left() + 1.0,
-                   [](QPointF p) { return p.y() - p.x(); }, [](QPointF p) { return p.x(); });
+        hatchLines(
+            canvas, polygon, first(box.top() - box.right()), box.bottom() - box.left() + 1.0,
+            [](QPointF p) { return p.y() - p.x(); }, [](QPointF p) { return p.x(); });
     }
     canvas.restore();
 }
 
 } // namespace
 
-std::vector<TRealPoint> ArcPoints(TRealPoint centre, TRealPoint from, TRealPoint to, bool clockwise,
-                                  bool more180, double scale)
+std::vector<TRealPoint> ArcPoints(TRealPoint centre, TRealPoint from, TRealPoint to, bool clockwise, bool more180,
+                                  double scale)
 {
     const double r1 = std::hypot(from.X - centre.X, from.Y - centre.Y);
     const double r2 = std::hypot(to.X - centre.X, to.Y - centre.Y);
@@ -130,10 +130,9 @@ std::vector<TRealPoint> TProductDrawing::elementOutline(const TElement& e) const
     if (e.R == 0)
         return {e.Corner1, e.Corner2, e.Corner3, e.Corner4};
     // Outer arc Corner1 → Corner2, the end edge, the inner arc back, the other end edge.
-    std::vector<TRealPoint> outline = ArcPoints(e.WorkCentre, e.Corner1, e.Corner2, e.ArcClockw, e.More180,
-                                                View.Scale);
-    const std::vector<TRealPoint> inner = ArcPoints(e.WorkCentre, e.Corner3, e.Corner4, !e.ArcClockw,
-                                                    e.More180, View.Scale);
+    std::vector<TRealPoint> outline = ArcPoints(e.WorkCentre, e.Corner1, e.Corner2, e.ArcClockw, e.More180, View.Scale);
+    const std::vector<TRealPoint> inner =
+        ArcPoints(e.WorkCentre, e.Corner3, e.Corner4, !e.ArcClockw, e.More180, View.Scale);
     outline.insert(outline.end(), inner.begin(), inner.end());
     return outline;
 }
@@ -167,8 +166,7 @@ std::vector<TRealPoint> TProductDrawing::glassOutline(const TElement& fill) cons
                 outline.push_back(v.CornPoint);
                 continue;
             }
-            const auto arc = ArcPoints(v.CenPoint, v.CornPoint, next.CornPoint, v.Clockw, run.size() == 1,
-                                       View.Scale);
+            const auto arc = ArcPoints(v.CenPoint, v.CornPoint, next.CornPoint, v.Clockw, run.size() == 1, View.Scale);
             outline.insert(outline.end(), arc.begin(), arc.end() - 1);
         }
         if (!outline.empty())

@@ -53,12 +53,12 @@ void TProductDrawing::drawGlazingBars(QPainter& canvas, const TElement& fill)
 
         const TRealPoint lo = fill.Corner1, hi = fill.Corner3;
         const double w = hi.X - lo.X, h = hi.Y - lo.Y;
-        const TBarSide across = (layout.Align & baLeft) ? TBarSide::Low
+        const TBarSide across = (layout.Align & baLeft)    ? TBarSide::Low
                                 : (layout.Align & baRight) ? TBarSide::High
                                                            : TBarSide::Centred;
         const TBarSide up = (layout.Align & baBottom) ? TBarSide::Low
-                            : (layout.Align & baTop) ? TBarSide::High
-                                                     : TBarSide::Centred;
+                            : (layout.Align & baTop)  ? TBarSide::High
+                                                      : TBarSide::Centred;
         // A bar narrower than a pixel would vanish: it is drawn at least a pixel wide.
         const double half = std::max(layout.BarWidth, 1 / View.Scale) / 2;
         QPainterPath bands;

@@ -71,8 +71,7 @@ QRect PlaceCallout(QPoint p, QSize text, std::vector<QRect>& placed)
     return box;
 }
 
-QRect TProductDrawing::Callout(QPainter& canvas, TRealPoint anchor, std::vector<QRect>& placed,
-                               const QString& text)
+QRect TProductDrawing::Callout(QPainter& canvas, TRealPoint anchor, std::vector<QRect>& placed, const QString& text)
 {
     const QPoint p = ModelToDevice(anchor);
     const QFontMetrics fm = canvas.fontMetrics();
@@ -145,7 +144,8 @@ void TProductDrawing::drawFittingSymbols(QPainter& canvas, int consNo)
                 canvas.setBrush(QColor(Qt::darkGray));
                 for (double t : {0.12, 0.88}) {
                     const TRealPoint m = lerp(a.Corner1, a.Corner2, t);
-                    const TRealPoint p0{m.X - u.X * along / 2 - n.X * across / 3, m.Y - u.Y * along / 2 - n.Y * across / 3};
+                    const TRealPoint p0{m.X - u.X * along / 2 - n.X * across / 3,
+                                        m.Y - u.Y * along / 2 - n.Y * across / 3};
                     const TRealPoint p1{p0.X + u.X * along, p0.Y + u.Y * along};
                     const TRealPoint p2{p1.X + n.X * across, p1.Y + n.Y * across};
                     const TRealPoint p3{p0.X + n.X * across, p0.Y + n.Y * across};

@@ -38,7 +38,7 @@ struct TConnectionRequest {
     QString AngleText; // whole degrees + "°"
     int SeamLength = 0;
     QStringList Names;
-    int Current = -1;  // index into Names, -1 when the joint's connection is not listed
+    int Current = -1; // index into Names, -1 when the joint's connection is not listed
 };
 
 // The insert dialog: what the insert query of the element needs; the answer is the
@@ -49,8 +49,8 @@ struct TInsertRequest {
     int Len = 0;
     int Alp = 0;
     int Rad = 0;
-    double S = 0;   // area of the construction
-    double P = 0;   // glass weight of the construction
+    double S = 0; // area of the construction
+    double P = 0; // glass weight of the construction
     int Kr = 0;
     int KrSht = 0;
 };
@@ -63,8 +63,8 @@ struct TElementProperties {
     TRealPoint P1, P2;
     double R = 0;
     bool More180 = false, ArcClockw = true;
-    bool CommonArtikl = true, CommonType = true, CommonP1X = true, CommonP1Y = true, CommonP2X = true,
-         CommonP2Y = true, CommonR = true, CommonArcFlags = true;
+    bool CommonArtikl = true, CommonType = true, CommonP1X = true, CommonP1Y = true, CommonP2X = true, CommonP2Y = true,
+         CommonR = true, CommonArcFlags = true;
     bool HasFill = false; // coordinates and arc values are disabled
     double FillArea = 0;  // m², shown for fills
 };
@@ -82,12 +82,12 @@ struct TGlazingBarRequest {
 };
 struct TGlazingBarEntry {
     enum Action { Cancel, Apply, Remove } action = Cancel;
-    QString Artikl;        // empty: keep the article
+    QString Artikl; // empty: keep the article
     double BarWidth = 0;
     int Color = 0;
     double CountW = -1, StepW = -1; // across the width: a cell count or a step
     double CountH = -1, StepH = -1; // in height
-    int Align = 0;         // TBarAlign flags
+    int Align = 0;                  // TBarAlign flags
 };
 
 // The fittings dialog of one sash.

@@ -53,10 +53,7 @@ void TOrderEditor::MarkSaved()
     Modified = false;
 }
 
-QString TOrderEditor::Status() const
-{
-    return ContoursStatus(Model);
-}
+QString TOrderEditor::Status() const { return ContoursStatus(Model); }
 
 void TOrderEditor::RebuildModel()
 {
@@ -74,10 +71,7 @@ void TOrderEditor::changed()
     Modified = true;
 }
 
-void TOrderEditor::show(const QString& text)
-{
-    Msg.warn(text);
-}
+void TOrderEditor::show(const QString& text) { Msg.warn(text); }
 
 bool TOrderEditor::step(const QString& name, const std::function<bool()>& body)
 {

@@ -43,8 +43,8 @@ public:
     // proposed shift, the other dialogs count as cancelled) and no new frame is asked.
     bool Silent = false;
     bool Modified = false;
-    double Scale = 1;      // drawing scale in pixels per mm, for drags
-    int Revision = 0;      // number of the model's state; 0 as loaded
+    double Scale = 1;            // drawing scale in pixels per mm, for drags
+    int Revision = 0;            // number of the model's state; 0 as loaded
     bool CloseRequested = false; // the new-frame dialog was cancelled: the window closes
     // Called after every undo push, withdrawal and undo, so that the main window can
     // refresh its "Отмена действия" button.

@@ -24,10 +24,7 @@ std::vector<const TJoint*> straightFillJoints(const TIzdData& izd, const TElemen
     return out;
 }
 
-bool isDividerKind(int kind)
-{
-    return kind == etFrame || kind == etImpost || kind == etMullion;
-}
+bool isDividerKind(int kind) { return kind == etFrame || kind == etImpost || kind == etMullion; }
 
 // The frame, impost or mullion between two fills, none when they do not share one.
 TElement* divider(const TIzdData& izd, const TElement& f1, const TElement& f2)
@@ -41,8 +38,8 @@ TElement* divider(const TIzdData& izd, const TElement& f1, const TElement& f2)
                 return candidate;
             // A sash bar: the divider is what it lies on.
             for (const TElement& e : izd.Elements)
-                if (isDividerKind(e.ElementType) && e.R == 0
-                    && SegmentsOverlap(e.P1, e.P2, candidate->P1, candidate->P2))
+                if (isDividerKind(e.ElementType) && e.R == 0 &&
+                    SegmentsOverlap(e.P1, e.P2, candidate->P1, candidate->P2))
                     return const_cast<TElement*>(&e);
         }
     return nullptr;
@@ -143,8 +140,8 @@ bool TOrderEditor::Equalise(bool lightOpening)
         while (chain.size() < n) {
             const std::size_t cur = chain.back();
             const std::size_t prev = chain.size() > 1 ? chain[chain.size() - 2] : n;
-            auto next = std::find_if(links[cur].begin(), links[cur].end(),
-                                     [prev](const auto& l) { return l.first != prev; });
+            auto next =
+                std::find_if(links[cur].begin(), links[cur].end(), [prev](const auto& l) { return l.first != prev; });
             if (next == links[cur].end()) {
                 failed = true;
                 return false;
@@ -212,8 +209,8 @@ bool TOrderEditor::AlignImposts()
             reference = &e;
         }
     }
-    if (reference == nullptr || reference->R != 0
-        || (reference->ElementType != etFrame && reference->ElementType != etSash) || bars.size() > 100)
+    if (reference == nullptr || reference->R != 0 ||
+        (reference->ElementType != etFrame && reference->ElementType != etSash) || bars.size() > 100)
         return false;
     for (const TElement* b : bars)
         if (b->R != 0)

@@ -139,8 +139,8 @@ bool TOrderEditor::Divide(bool vertical)
                     const TCrossing c = ElementCrossing(imp, x);
                     for (int i = 0; i < c.Count; ++i) {
                         const TMeeting& m = c.Meetings[static_cast<std::size_t>(i)];
-                        if (!IsOverlapCode(m.Code) && !m.Code.anySide() && IsEndPosition(m.Code.posA())
-                            && x.ElementType == etFrame && imp.ConstNo == 0)
+                        if (!IsOverlapCode(m.Code) && !m.Code.anySide() && IsEndPosition(m.Code.posA()) &&
+                            x.ElementType == etFrame && imp.ConstNo == 0)
                             imp.ConstNo = x.ConstNo;
                     }
                 }
@@ -234,8 +234,8 @@ bool TOrderEditor::SplitContour(int k, TRealPoint& a, TRealPoint& b)
 
     // Imposts crossed in their middle are cut in two at the line.
     for (const Hit& h : onCut)
-        if (h.E->ElementType == etImpost && h.M.Code.crossesInside() && Model.Elements.contains(h.E)
-            && !SamePoint(h.M.Point1, h.E->P1) && !SamePoint(h.M.Point1, h.E->P2))
+        if (h.E->ElementType == etImpost && h.M.Code.crossesInside() && Model.Elements.contains(h.E) &&
+            !SamePoint(h.M.Point1, h.E->P1) && !SamePoint(h.M.Point1, h.E->P2))
             SplitElement(*h.E, h.M.Point1);
 
     const TConstruction* kc = nullptr;

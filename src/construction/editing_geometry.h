@@ -10,16 +10,10 @@
 
 namespace velaris::editing {
 
-inline TElement* Partner(const TJoint& j, const TElement& e)
-{
-    return j.ElemA == &e ? j.ElemB : j.ElemA;
-}
+inline TElement* Partner(const TJoint& j, const TElement& e) { return j.ElemA == &e ? j.ElemB : j.ElemA; }
 
 // Where joint j lies on e (epP1, epP2, epInside).
-inline int PositionOf(const TJoint& j, const TElement& e)
-{
-    return j.Code.pos(j.ElemA != &e);
-}
+inline int PositionOf(const TJoint& j, const TElement& e) { return j.Code.pos(j.ElemA != &e); }
 
 inline bool IsEndPosition(int pos) { return pos == epP1 || pos == epP2; }
 

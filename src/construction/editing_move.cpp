@@ -147,8 +147,7 @@ private:
     bool moved(const TElement& e) const
     {
         auto it = elements_.find(const_cast<TElement*>(&e));
-        return it != elements_.end()
-            && (!SamePoint(it->second.P1, e.P1) || !SamePoint(it->second.P2, e.P2));
+        return it != elements_.end() && (!SamePoint(it->second.P1, e.P1) || !SamePoint(it->second.P2, e.P2));
     }
 
     // The joints of a changed element follow it: non-overlap joints first, then overlaps.
@@ -300,8 +299,8 @@ private:
                 continue;
             const TReach reach = ReachOf(*moved);
             for (const auto& [other, otherReach] : profiles) {
-                if (other == moved || Apart(reach, otherReach)
-                    || (elements_.count(const_cast<TElement*>(other)) != 0 && std::less<>()(other, moved)))
+                if (other == moved || Apart(reach, otherReach) ||
+                    (elements_.count(const_cast<TElement*>(other)) != 0 && std::less<>()(other, moved)))
                     continue;
                 const TCrossing c = CrossingOfNear(*moved, *other);
                 for (int m = 0; m < c.Count; ++m)

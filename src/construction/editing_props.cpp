@@ -169,15 +169,14 @@ bool TOrderEditor::ApplyElementProperties()
         v.CommonP2X = v.CommonP2X && e->P2.X == first.P2.X;
         v.CommonP2Y = v.CommonP2Y && e->P2.Y == first.P2.Y;
         v.CommonR = v.CommonR && e->R == first.R;
-        v.CommonArcFlags = v.CommonArcFlags && e->R != 0 && e->More180 == first.More180
-            && e->ArcClockw == first.ArcClockw;
+        v.CommonArcFlags =
+            v.CommonArcFlags && e->R != 0 && e->More180 == first.More180 && e->ArcClockw == first.ArcClockw;
         if (e->ElementType == etFill || e->ElementType == etMosquitoNet) {
             v.HasFill = true;
             v.FillArea += std::fabs(e->Corner3.X - e->Corner1.X) * std::fabs(e->Corner3.Y - e->Corner1.Y) * 1e-6;
         }
     }
-    const std::optional<TElementPropertiesEntry> entry =
-        Silent ? std::nullopt : Dialogs.elementProperties(v);
+    const std::optional<TElementPropertiesEntry> entry = Silent ? std::nullopt : Dialogs.elementProperties(v);
     if (!entry)
         return false;
     return ApplyElementProperties(*entry);
@@ -269,8 +268,8 @@ bool TOrderEditor::EditGlazingBars()
             return false;
         const bool widthGiven = entry.CountW != -1 || entry.StepW != -1;
         const bool heightGiven = entry.CountH != -1 || entry.StepH != -1;
-        const bool alignGiven = (entry.Align & (baLeft | baRight | baHCentre)) != 0
-            && (entry.Align & (baTop | baBottom | baVCentre)) != 0;
+        const bool alignGiven =
+            (entry.Align & (baLeft | baRight | baHCentre)) != 0 && (entry.Align & (baTop | baBottom | baVCentre)) != 0;
         for (TElement* f : fills) {
             TGlazingBar* g = layoutOf(f);
             if (g == nullptr) {
@@ -310,8 +309,8 @@ QString GlazingBarEntryError(const TGlazingBarEntry& entry, bool allHaveLayout)
         return QStringLiteral("Проверьте правильность ввода числовых полей");
     const bool widthGiven = entry.CountW != -1 || entry.StepW != -1;
     const bool heightGiven = entry.CountH != -1 || entry.StepH != -1;
-    const bool alignGiven = (entry.Align & (baLeft | baRight | baHCentre)) != 0 &&
-                            (entry.Align & (baTop | baBottom | baVCentre)) != 0;
+    const bool alignGiven =
+        (entry.Align & (baLeft | baRight | baHCentre)) != 0 && (entry.Align & (baTop | baBottom | baVCentre)) != 0;
     if (!allHaveLayout && (entry.Artikl.isEmpty() || !widthGiven || !heightGiven || !alignGiven))
         return QStringLiteral("Вы задали не все необходимые поля");
     return {};

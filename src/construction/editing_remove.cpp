@@ -146,8 +146,8 @@ bool TOrderEditor::RemoveDivision()
                 else if (SamePoint(x.P1, p))
                     out = &x;
             }
-            if (in == nullptr || out == nullptr || in->Artikl != out->Artikl
-                || std::fabs(RightDistance(in->P1, in->P2, out->P2)) > GeomEps)
+            if (in == nullptr || out == nullptr || in->Artikl != out->Artikl ||
+                std::fabs(RightDistance(in->P1, in->P2, out->P2)) > GeomEps)
                 continue;
             in->P2 = out->P2;
             for (TJoint& jj : Model.Joints) {

@@ -17,7 +17,8 @@ int TOrderEditor::CreateSashInFill(TElement& fill)
     TConstruction& n = Model.NewConstruction();
     const int nNo = n.ConsNo;
     fill.ConstNo = nNo;
-    for (TJoint* j = Model.FindJoint(fill, OverlapSideSet); j != nullptr; j = Model.FindJoint(fill, OverlapSideSet, j)) {
+    for (TJoint* j = Model.FindJoint(fill, OverlapSideSet); j != nullptr;
+         j = Model.FindJoint(fill, OverlapSideSet, j)) {
         TElement* bar = Partner(*j, fill);
         if (bar == nullptr || !IsProfile(*bar))
             continue;
@@ -100,15 +101,15 @@ bool TOrderEditor::ChangeFittings()
             }
         }
         c = record(consNo);
-        const TFittingsValues after = c != nullptr
-            ? TFittingsValues{c->FurnNo, c->ArtRuch, c->ArtPetl, c->HRuch, c->FixRuch, c->HandlePoint, c->Color}
-            : TFittingsValues{};
+        const TFittingsValues after = c != nullptr ? TFittingsValues{c->FurnNo,  c->ArtRuch,     c->ArtPetl, c->HRuch,
+                                                                     c->FixRuch, c->HandlePoint, c->Color}
+                                                   : TFittingsValues{};
         if (after.FurnNo == 0)
             RemoveSash(consNo);
         PlaceMarks(Model);
         // Any changed value keeps the step; only an unchanged construction withdraws it.
-        return after.FurnNo != before.FurnNo || after.ArtRuch != before.ArtRuch || after.ArtPetl != before.ArtPetl
-            || after.HRuch != before.HRuch || after.FixRuch != before.FixRuch || after.Color != before.Color;
+        return after.FurnNo != before.FurnNo || after.ArtRuch != before.ArtRuch || after.ArtPetl != before.ArtPetl ||
+               after.HRuch != before.HRuch || after.FixRuch != before.FixRuch || after.Color != before.Color;
     });
 }
 
@@ -132,11 +133,12 @@ bool TOrderEditor::AddMosquitoNet()
         start = s.P1;
     } else {
         start = s.P2;
-        for (const TJoint* j = Model.FindJoint(s, JointEndingOn); j != nullptr; j = Model.FindJoint(s, JointEndingOn, j)) {
+        for (const TJoint* j = Model.FindJoint(s, JointEndingOn); j != nullptr;
+             j = Model.FindJoint(s, JointEndingOn, j)) {
             if (!j->ElemA->Selected || !j->ElemB->Selected)
                 continue;
-            const bool between = s.R == 0 ? InBox(s.P1, start, j->Point1)
-                                          : OnArc(s.Centre, s.P1, start, j->Point1, s.ArcClockw, s.R);
+            const bool between =
+                s.R == 0 ? InBox(s.P1, start, j->Point1) : OnArc(s.Centre, s.P1, start, j->Point1, s.ArcClockw, s.R);
             if (between)
                 start = j->Point1;
         }
@@ -154,8 +156,8 @@ bool TOrderEditor::AddMosquitoNet()
             ExtendBox(lo, hi, g.P);
         bool rectangle = v.size() == 4;
         for (const TGlassPoint& g : v)
-            rectangle = rectangle && g.R == 0 && (SameValue(g.P.X, lo.X) || SameValue(g.P.X, hi.X))
-                && (SameValue(g.P.Y, lo.Y) || SameValue(g.P.Y, hi.Y));
+            rectangle = rectangle && g.R == 0 && (SameValue(g.P.X, lo.X) || SameValue(g.P.X, hi.X)) &&
+                        (SameValue(g.P.Y, lo.Y) || SameValue(g.P.Y, hi.Y));
         int glassNo = 0;
         if (!rectangle) {
             std::set<int> used;

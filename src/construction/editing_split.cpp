@@ -100,9 +100,8 @@ bool TOrderEditor::JoinProfiles()
         return false;
     if ((e1.R == 0) != (e2.R == 0))
         return false;
-    if (e1.R != 0
-        && (!SameValue(e1.WorkR, e2.WorkR) || !SamePoint(e1.Centre, e2.Centre) || e1.ArcClockw != e2.ArcClockw
-            || e1.More180 != e2.More180))
+    if (e1.R != 0 && (!SameValue(e1.WorkR, e2.WorkR) || !SamePoint(e1.Centre, e2.Centre) ||
+                      e1.ArcClockw != e2.ArcClockw || e1.More180 != e2.More180))
         return false;
     return step(QStringLiteral("изменений"), [&] {
         const TRealPoint centre = e1.Centre;

@@ -169,8 +169,7 @@ void extend(TRealPoint& lo, TRealPoint& hi, TRealPoint p)
 
 // Grows a box by the points where an arc crosses the horizontal or vertical through
 // its centre.
-void extendByArc(TRealPoint& lo, TRealPoint& hi, TRealPoint c, double r, TRealPoint from, TRealPoint to,
-                 bool clockwise)
+void extendByArc(TRealPoint& lo, TRealPoint& hi, TRealPoint c, double r, TRealPoint from, TRealPoint to, bool clockwise)
 {
     if (r <= 0)
         return;
@@ -291,10 +290,7 @@ bool CornersOf(TIzdData& izd, TElement& fill, const std::vector<TJoint*>& joints
     return true;
 }
 
-bool GlassCorners(TIzdData& izd, TElement& fill)
-{
-    return CornersOf(izd, fill, fillJointsOf(izd, fill));
-}
+bool GlassCorners(TIzdData& izd, TElement& fill) { return CornersOf(izd, fill, fillJointsOf(izd, fill)); }
 
 TElement* PlaceIn(FillContext& ctx, TOpening& opening)
 {
@@ -311,8 +307,8 @@ TElement* PlaceIn(FillContext& ctx, TOpening& opening)
     const TRealPoint a = v[0].P, b = v[opposite].P;
     bool rectangle = v.size() == 4 && opposite != 0;
     for (const TGlassPoint& g : v)
-        rectangle = rectangle && g.R == 0 && (SameValue(g.P.X, a.X) || SameValue(g.P.X, b.X))
-            && (SameValue(g.P.Y, a.Y) || SameValue(g.P.Y, b.Y));
+        rectangle = rectangle && g.R == 0 && (SameValue(g.P.X, a.X) || SameValue(g.P.X, b.X)) &&
+                    (SameValue(g.P.Y, a.Y) || SameValue(g.P.Y, b.Y));
 
     bool exact = false;
     std::vector<std::size_t> partner;

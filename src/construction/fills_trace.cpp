@@ -43,10 +43,7 @@ struct TraceStep {
     int Dir = 0;
 };
 
-TElement* partnerOf(const TJoint& j, const TElement& x)
-{
-    return j.ElemA == &x ? j.ElemB : j.ElemA;
-}
+TElement* partnerOf(const TJoint& j, const TElement& x) { return j.ElemA == &x ? j.ElemB : j.ElemA; }
 
 // The next meeting point from q on x walking in direction d, and the element and
 // direction the walk goes on with, into `best`; false when there is none.

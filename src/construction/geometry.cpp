@@ -104,10 +104,7 @@ void MakeArcCentre(TElement& e)
     }
 }
 
-double ArcParam(TRealPoint c, double r, TRealPoint p)
-{
-    return p.Y >= c.Y ? p.X : 2 * (c.X + r) - p.X;
-}
+double ArcParam(TRealPoint c, double r, TRealPoint p) { return p.Y >= c.Y ? p.X : 2 * (c.X + r) - p.X; }
 
 bool OnArc(TRealPoint c, TRealPoint p1, TRealPoint p2, TRealPoint p, bool clockwise, double r)
 {
@@ -117,15 +114,12 @@ bool OnArc(TRealPoint c, TRealPoint p1, TRealPoint p2, TRealPoint p, bool clockw
         std::swap(u1, u2);
     const double u = ArcParam(c, r, p);
     const double eps = GeomEps;
-    return (u1 - u <= eps && u - u2 <= eps) // plain case
-        || (u - u2 <= eps && u2 - u1 <= eps) // across the seam, p after it
-        || (u1 - u <= eps && u2 - u1 <= eps); // across the seam, p before it
+    return (u1 - u <= eps && u - u2 <= eps)      // plain case
+           || (u - u2 <= eps && u2 - u1 <= eps)  // across the seam, p after it
+           || (u1 - u <= eps && u2 - u1 <= eps); // across the seam, p before it
 }
 
-bool OnElemArc(const TElement& e, TRealPoint p)
-{
-    return OnArc(e.Centre, e.P1, e.P2, p, e.ArcClockw, e.R);
-}
+bool OnElemArc(const TElement& e, TRealPoint p) { return OnArc(e.Centre, e.P1, e.P2, p, e.ArcClockw, e.R); }
 
 bool InExtent(TRealPoint a, TRealPoint b, TRealPoint p)
 {
@@ -143,8 +137,8 @@ bool InExtent(TRealPoint a, TRealPoint b, TRealPoint p)
 
 bool InBox(TRealPoint a, TRealPoint b, TRealPoint p)
 {
-    return std::min(a.X, b.X) - GeomEps <= p.X && p.X <= std::max(a.X, b.X) + GeomEps
-        && std::min(a.Y, b.Y) - GeomEps <= p.Y && p.Y <= std::max(a.Y, b.Y) + GeomEps;
+    return std::min(a.X, b.X) - GeomEps <= p.X && p.X <= std::max(a.X, b.X) + GeomEps &&
+           std::min(a.Y, b.Y) - GeomEps <= p.Y && p.Y <= std::max(a.Y, b.Y) + GeomEps;
 }
 
 bool Reversed(TRealPoint a, TRealPoint b)
@@ -204,10 +198,7 @@ double ArcCos(double x)
     return std::atan2(std::sqrt(std::max(0.0, 1 - x * x)), x);
 }
 
-QPoint RoundPoint(TRealPoint p)
-{
-    return QPoint(static_cast<int>(Round(p.X)), static_cast<int>(Round(p.Y)));
-}
+QPoint RoundPoint(TRealPoint p) { return QPoint(static_cast<int>(Round(p.X)), static_cast<int>(Round(p.Y))); }
 
 TRealPoint RealPoint(QPoint p) { return {double(p.x()), double(p.y())}; }
 

@@ -136,8 +136,7 @@ TPointPair IntersectCircles(TRealPoint c1, double r1, TRealPoint c2, double r2);
 // The line a1→a2 moved by d meets the circle; the first point lies ahead along a1→a2.
 TPointPair IntersectLineCircle(TRealPoint c, double r, TRealPoint a1, TRealPoint a2, double d);
 // Where A's working line moved by dA meets B's moved by dB, for the joint code.
-std::optional<TRealPoint> MeetPoint(const TElement& a, const TElement& b, JointCode code,
-                                    double dA, double dB);
+std::optional<TRealPoint> MeetPoint(const TElement& a, const TElement& b, JointCode code, double dA, double dB);
 
 // --- how elements meet -----------------------------------------------------------------
 

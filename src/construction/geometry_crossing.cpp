@@ -89,9 +89,9 @@ private:
         // The senses of two collinear elements compare by their directions: the order of
         // Reversed flips for a nearly vertical element whose ends differ in X at all.
         const double along = (a_.P2.X - a_.P1.X) * (b_.P2.X - b_.P1.X) + (a_.P2.Y - a_.P1.Y) * (b_.P2.Y - b_.P1.Y);
-        overlap(along > 0,
-                [&](TRealPoint q) { return InExtent(a_.P1, a_.P2, q); },
-                [&](TRealPoint q) { return InExtent(b_.P1, b_.P2, q); });
+        overlap(
+            along > 0, [&](TRealPoint q) { return InExtent(a_.P1, a_.P2, q); },
+            [&](TRealPoint q) { return InExtent(b_.P1, b_.P2, q); });
     }
 
     void arcs()
@@ -120,8 +120,8 @@ private:
             if (headTail || tailHead)
                 return;
         }
-        overlap(sameWay, [&](TRealPoint q) { return OnElemArc(a_, q); },
-                [&](TRealPoint q) { return OnElemArc(b_, q); });
+        overlap(
+            sameWay, [&](TRealPoint q) { return OnElemArc(a_, q); }, [&](TRealPoint q) { return OnElemArc(b_, q); });
     }
 
     void arcAndLine()
@@ -176,9 +176,6 @@ bool SideFlag(const TElement& b, const TElement& a, TRealPoint p, int posB)
     return LeftOfLine(a, b.Centre);
 }
 
-TCrossing CrossingOfNear(const TElement& a, const TElement& b)
-{
-    return Crossing(a, b).run();
-}
+TCrossing CrossingOfNear(const TElement& a, const TElement& b) { return Crossing(a, b).run(); }
 
 } // namespace velaris

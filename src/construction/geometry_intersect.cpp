@@ -18,12 +18,16 @@ std::optional<TRealPoint> NominalPoint(const TElement& a, const TElement& b, Joi
     if (code.isOverlap())
         return std::nullopt;
     switch (code.posA()) {
-    case 1: return a.P1;
-    case 2: return a.P2;
+    case 1:
+        return a.P1;
+    case 2:
+        return a.P2;
     }
     switch (code.posB()) {
-    case 1: return b.P1;
-    case 2: return b.P2;
+    case 1:
+        return b.P1;
+    case 2:
+        return b.P2;
     }
     return std::nullopt;
 }

@@ -50,9 +50,6 @@ double JointAngle(const TElement& a, const TElement& b, TRealPoint point1, Joint
     return angle;
 }
 
-double JointAngle(const TJoint& j)
-{
-    return JointAngle(*j.ElemA, *j.ElemB, j.Point1, j.Code);
-}
+double JointAngle(const TJoint& j) { return JointAngle(*j.ElemA, *j.ElemB, j.Point1, j.Code); }
 
 } // namespace velaris

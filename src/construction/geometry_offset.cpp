@@ -12,8 +12,7 @@ namespace velaris {
 namespace {
 
 const char* const BadElement = "Элемент задан неправильно";
-const char* const ArcsDoNotMatch =
-    "Профили с разным радиусом или разными точками центра не могут быть соединены";
+const char* const ArcsDoNotMatch = "Профили с разным радиусом или разными точками центра не могут быть соединены";
 
 // Whether t runs against ref: the side "right of t" is then ref's left.
 bool RunsAgainst(const TElement& t, const TElement& ref)

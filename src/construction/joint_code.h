@@ -51,7 +51,10 @@ public:
     // to head or tail to tail.
     constexpr bool sameEnds() const { return (posA() == epP1 && posB() == epP1) || (posA() == epP2 && posB() == epP2); }
     // One element's P2 at the other's P1: two bars following each other (a corner).
-    constexpr bool headToTail() const { return (posA() == epP2 && posB() == epP1) || (posA() == epP1 && posB() == epP2); }
+    constexpr bool headToTail() const
+    {
+        return (posA() == epP2 && posB() == epP1) || (posA() == epP1 && posB() == epP2);
+    }
     // Either element touches the meeting at all (a point code, not an empty one).
     constexpr bool anyPosition() const { return posA() != epNone || posB() != epNone; }
     // Both the bits 0x04 and 0x40: the second root of a meeting of working lines.
@@ -77,19 +80,19 @@ private:
 };
 
 // The overlap codes made by the crossing step.
-constexpr JointCode OverlapCode = JointCode::Overlap();              // 0x40: opposite senses
-constexpr JointCode OverlapSameWay = JointCode::Overlap(true);       // 0x48: the same sense
+constexpr JointCode OverlapCode = JointCode::Overlap();        // 0x40: opposite senses
+constexpr JointCode OverlapSameWay = JointCode::Overlap(true); // 0x48: the same sense
 // Fill joints: the opening's edge walked along the profile or against it.
-constexpr JointCode FillAlong = JointCode::Overlap(true);            // 0x48
-constexpr JointCode FillAgainst = JointCode::Overlap(true, true);    // 0xC8
+constexpr JointCode FillAlong = JointCode::Overlap(true);         // 0x48
+constexpr JointCode FillAgainst = JointCode::Overlap(true, true); // 0xC8
 
 // What FindJoint looks for on an element e: its own nibble of the joint's code.
-constexpr JointCode JointAtP1 = JointCode(epP1);                      // 1: the joint at e's P1
-constexpr JointCode JointAtP2 = JointCode(epP2);                      // 2: the joint at e's P2
-constexpr JointCode JointEndingOn = JointCode(epInside);              // 3: some bar ends on e
-constexpr JointCode JointEndingOnSide = JointCode(epInside | 0x08);   // 11: ... on e's side
-constexpr JointCode OverlapSideClear = JointCode::Overlap();          // 64: e's side bit clear
-constexpr JointCode OverlapSideSet = JointCode::Overlap(true);        // 72: e's side bit set
+constexpr JointCode JointAtP1 = JointCode(epP1);                    // 1: the joint at e's P1
+constexpr JointCode JointAtP2 = JointCode(epP2);                    // 2: the joint at e's P2
+constexpr JointCode JointEndingOn = JointCode(epInside);            // 3: some bar ends on e
+constexpr JointCode JointEndingOnSide = JointCode(epInside | 0x08); // 11: ... on e's side
+constexpr JointCode OverlapSideClear = JointCode::Overlap();        // 64: e's side bit clear
+constexpr JointCode OverlapSideSet = JointCode::Overlap(true);      // 72: e's side bit set
 
 inline bool IsOverlapCode(JointCode code) { return code.isOverlap(); }
 

@@ -26,10 +26,7 @@ void exchangeElements(TJoint& j)
     j.Code = j.Code.swapped();
 }
 
-bool sameArticle(const TElement& a, const TElement& b)
-{
-    return &a == &b || SameArticle(a.Artikl, b.Artikl);
-}
+bool sameArticle(const TElement& a, const TElement& b) { return &a == &b || SameArticle(a.Artikl, b.Artikl); }
 
 // How k can hand its connection on to j: as it is, with j's elements exchanged, or not.
 enum class TakeOver { No, AsItIs, Exchanged };
@@ -38,14 +35,14 @@ TakeOver takeOver(const TJoint& j, const TJoint& k)
 {
     // k has a connection of its own, chosen and unchanged, of j's angle (and of j's
     // connection number when j has one).
-    if (&k == &j || k.Changed || k.ConNo == 0 || k.ElemA == nullptr || k.ElemB == nullptr || k.Angle != j.Angle
-        || (j.ConNo != 0 && k.ConNo != j.ConNo))
+    if (&k == &j || k.Changed || k.ConNo == 0 || k.ElemA == nullptr || k.ElemB == nullptr || k.Angle != j.Angle ||
+        (j.ConNo != 0 && k.ConNo != j.ConNo))
         return TakeOver::No;
     if (k.Code == j.Code && sameArticle(*k.ElemA, *j.ElemA) && sameArticle(*k.ElemB, *j.ElemB))
         return TakeOver::AsItIs;
     // Two elements of one kind may carry the articles the other way round.
-    if (j.ElemA->ElementType == j.ElemB->ElementType && k.Code == j.Code.swapped()
-        && sameArticle(*k.ElemA, *j.ElemB) && sameArticle(*k.ElemB, *j.ElemA))
+    if (j.ElemA->ElementType == j.ElemB->ElementType && k.Code == j.Code.swapped() && sameArticle(*k.ElemA, *j.ElemB) &&
+        sameArticle(*k.ElemB, *j.ElemA))
         return TakeOver::Exchanged;
     return TakeOver::No;
 }

@@ -12,8 +12,8 @@ namespace velaris {
 
 namespace {
 
-constexpr unsigned kFrame = 1u << etFrame, kImpost = 1u << etImpost, kSash = 1u << etSash,
-                   kMullion = 1u << etMullion, kNone = 1u << etNone;
+constexpr unsigned kFrame = 1u << etFrame, kImpost = 1u << etImpost, kSash = 1u << etSash, kMullion = 1u << etMullion,
+                   kNone = 1u << etNone;
 
 // A frame bar carries a few sashes and the frames coupled to it; far more overlaps on one
 // bar only come from bars drawn on one another.
@@ -36,9 +36,8 @@ bool onlyOverlapsKept(const TElement& a, const TElement& b)
 
 bool someoneTakes(const TElement& a, const TElement& b, JointCode code)
 {
-    return std::any_of(JointPasses.begin(), JointPasses.end(), [&](const JointPass& pass) {
-        return PassTakes(pass, a.ElementType, b.ElementType, code);
-    });
+    return std::any_of(JointPasses.begin(), JointPasses.end(),
+                       [&](const JointPass& pass) { return PassTakes(pass, a.ElementType, b.ElementType, code); });
 }
 
 bool isEnd(int pos) { return pos == epP1 || pos == epP2; }
@@ -50,8 +49,8 @@ bool endsOnThroughBar(const std::vector<JointCrossing>& crossings, const TElemen
     for (const JointCrossing& c : crossings) {
         if (c.Code.isOverlap() || !SamePoint(c.Point1, p) || c.A == c.B)
             continue;
-        if ((c.A == &e && isEnd(c.Code.posA()) && c.Code.posB() == epInside)
-            || (c.B == &e && isEnd(c.Code.posB()) && c.Code.posA() == epInside))
+        if ((c.A == &e && isEnd(c.Code.posA()) && c.Code.posB() == epInside) ||
+            (c.B == &e && isEnd(c.Code.posB()) && c.Code.posA() == epInside))
             return true;
     }
     return false;
@@ -140,8 +139,8 @@ void takeCrossing(TIzdData& izd, JointCrossing& c, const JointPass& pass)
     // A point joint has no second point (it is stored as 0, 0).
     const TRealPoint point2 = overlap ? c.Point2 : TRealPoint{};
     if (!j->Changed)
-        j->Changed = !SamePoint(j->Point1, c.Point1) || !SamePoint(j->Point2, point2) || j->Code != code
-            || j->Angle != angle;
+        j->Changed =
+            !SamePoint(j->Point1, c.Point1) || !SamePoint(j->Point2, point2) || j->Code != code || j->Angle != angle;
     j->ElemA = a;
     j->ElemB = b;
     j->Point1 = c.Point1;
@@ -167,8 +166,8 @@ const std::array<JointPass, 9> JointPasses = {{
 
 bool PassTakes(const JointPass& pass, int kindA, int kindB, JointCode code)
 {
-    const bool kinds = (hasKind(pass.KindsA, kindA) && hasKind(pass.KindsB, kindB))
-        || (hasKind(pass.KindsA, kindB) && hasKind(pass.KindsB, kindA));
+    const bool kinds = (hasKind(pass.KindsA, kindA) && hasKind(pass.KindsB, kindB)) ||
+                       (hasKind(pass.KindsA, kindB) && hasKind(pass.KindsB, kindA));
     return kinds && ((pass.PointJoints && code.anyPosition()) || (pass.Overlaps && code.isOverlap()));
 }
 

@@ -18,16 +18,12 @@ namespace velaris {
 
 namespace {
 
-double directionRad(const TRealPoint& from, const TRealPoint& to)
-{
-    return std::atan2(to.Y - from.Y, to.X - from.X);
-}
+double directionRad(const TRealPoint& from, const TRealPoint& to) { return std::atan2(to.Y - from.Y, to.X - from.X); }
 
 // ∫ y dx (mm²) along the arc of radius r about c from the direction of `from` to the
 // direction of `to`, running clockwise or not: the signed area between the arc and
 // the X axis, in the same sense as the trapezoid rule of the straight sides.
-double arcAreaTerm(const TRealPoint& c, double r, const TRealPoint& from, const TRealPoint& to,
-                   bool clockwise)
+double arcAreaTerm(const TRealPoint& c, double r, const TRealPoint& from, const TRealPoint& to, bool clockwise)
 {
     const double t1 = directionRad(c, from);
     double sweep = clockwise ? t1 - directionRad(c, to) : directionRad(c, to) - t1;
@@ -41,22 +37,16 @@ double arcAreaTerm(const TRealPoint& c, double r, const TRealPoint& from, const 
     return c.Y * (x2 - x1) - r * r / 2 * (t2 - t1) + r * r / 4 * (std::sin(2 * t2) - std::sin(2 * t1));
 }
 
-double trapezoid(const TRealPoint& a, const TRealPoint& b)
-{
-    return (b.X - a.X) * (a.Y + b.Y) / 2;
-}
+double trapezoid(const TRealPoint& a, const TRealPoint& b) { return (b.X - a.X) * (a.Y + b.Y) / 2; }
 
 // Order in which NumberElements gives out numbers.
-constexpr int NumberingOrder[] = {etImpost, etMullion, etFill, etFrame, etSash, etReinforcement,
-                                  etOtherProfile, etOther, etFittings, etAccessories, etHandle,
-                                  etHinge, etMosquitoNet, etGlazingBar};
+constexpr int NumberingOrder[] = {etImpost,        etMullion,      etFill,        etFrame,     etSash,
+                                  etReinforcement, etOtherProfile, etOther,       etFittings,  etAccessories,
+                                  etHandle,        etHinge,        etMosquitoNet, etGlazingBar};
 
 } // namespace
 
-TIzdData::TIzdData(const TIzdData& other)
-{
-    copyFrom(other);
-}
+TIzdData::TIzdData(const TIzdData& other) { copyFrom(other); }
 
 TIzdData& TIzdData::operator=(const TIzdData& other)
 {
@@ -174,8 +164,8 @@ bool TIzdData::AssignProfileData(TElement& e)
         e.Thickness = p ? p->Thickness : 0;
         e.Density = p ? p->Density : 0;
     }
-    return e.Color != oldColor || e.ElementType != oldType || e.Width != oldWidth || e.SizeB != oldSizeB
-        || e.SizeF != oldSizeF;
+    return e.Color != oldColor || e.ElementType != oldType || e.Width != oldWidth || e.SizeB != oldSizeB ||
+           e.SizeF != oldSizeF;
 }
 
 TElement& TIzdData::NewElement(int kind)
@@ -239,8 +229,7 @@ void TIzdData::NumberElements()
     // Elements of no listed kind (unknown article, custom print kinds) are numbered
     // last: keeping their old numbers could give two rows the same key.
     for (TElement& e : Elements)
-        if (std::find(std::begin(NumberingOrder), std::end(NumberingOrder), e.ElementType)
-            == std::end(NumberingOrder))
+        if (std::find(std::begin(NumberingOrder), std::end(NumberingOrder), e.ElementType) == std::end(NumberingOrder))
             e.ElNo = next++;
 }
 
@@ -298,8 +287,8 @@ const TJoint* TIzdData::outlineJointAtP2(const TElement& e, const TElement& star
     for (const TJoint* j = first; j != nullptr; j = FindJoint(e, JointAtP2, j)) {
         const bool isA = j->ElemA == &e;
         const TElement* other = isA ? j->ElemB : j->ElemA;
-        if (other != nullptr && other != &e && other->ConstNo == start.ConstNo
-            && other->ElementType == start.ElementType && j->Code.pos(isA) == epP1)
+        if (other != nullptr && other != &e && other->ConstNo == start.ConstNo &&
+            other->ElementType == start.ElementType && j->Code.pos(isA) == epP1)
             return j;
     }
     return first;
@@ -379,7 +368,8 @@ double TIzdData::weighConstruction(int no, std::vector<int>& counted) const
             w += fillArea(*this, e) * e.Density;
         } else if (e.ElementType == etFrame) {
             // Constructions (sashes) lying on this frame carry their fills' weight here too.
-            for (const TJoint* j = FindJoint(e, OverlapSideClear); j != nullptr; j = FindJoint(e, OverlapSideClear, j)) {
+            for (const TJoint* j = FindJoint(e, OverlapSideClear); j != nullptr;
+                 j = FindJoint(e, OverlapSideClear, j)) {
                 const TElement* other = j->ElemA == &e ? j->ElemB : j->ElemA;
                 if (other != nullptr && std::find(counted.begin(), counted.end(), other->ConstNo) == counted.end()) {
                     counted.push_back(other->ConstNo);
@@ -436,10 +426,7 @@ TElement* TIzdData::FindElement(int elNo)
     return nullptr;
 }
 
-const TElement* TIzdData::FindElement(int elNo) const
-{
-    return const_cast<TIzdData*>(this)->FindElement(elNo);
-}
+const TElement* TIzdData::FindElement(int elNo) const { return const_cast<TIzdData*>(this)->FindElement(elNo); }
 
 int TIzdData::MaxElNo() const
 {
@@ -456,8 +443,8 @@ TRealPoint PieceCentre(const TElement& e)
                 (e.Corner1.Y + e.Corner2.Y + e.Corner3.Y + e.Corner4.Y) / 4};
     // The middle of the outer-edge arc, taken the way the arc runs, on the piece's mid line.
     const double a1 = directionRad(e.WorkCentre, e.Corner1);
-    double sweep = e.ArcClockw ? a1 - directionRad(e.WorkCentre, e.Corner2)
-                               : directionRad(e.WorkCentre, e.Corner2) - a1;
+    double sweep =
+        e.ArcClockw ? a1 - directionRad(e.WorkCentre, e.Corner2) : directionRad(e.WorkCentre, e.Corner2) - a1;
     while (sweep < 0)
         sweep += 2 * M_PI;
     const double mid = e.ArcClockw ? a1 - sweep / 2 : a1 + sweep / 2;
@@ -474,9 +461,6 @@ std::vector<const TGlassPoint*> GlassRun(const TIzdData& izd, int glassNo)
     return run;
 }
 
-TRealPoint GlassCorner(const TGlassPoint& g)
-{
-    return g.CornPoint.X == 0 && g.CornPoint.Y == 0 ? g.P : g.CornPoint;
-}
+TRealPoint GlassCorner(const TGlassPoint& g) { return g.CornPoint.X == 0 && g.CornPoint.Y == 0 ? g.P : g.CornPoint; }
 
 } // namespace velaris

@@ -15,36 +15,35 @@ namespace velaris {
 class Catalogue;
 class ModelDialogs;
 
-
 struct TJoint {
     TElement* ElemA = nullptr;
     TElement* ElemB = nullptr;
-    int ConNo = 0;            // chosen connection, 0 = none
-    TRealPoint Point1;        // meeting point; overlap start
-    TRealPoint Point2;        // overlap end
-    JointCode Code;           // low nibble ElemA, high nibble ElemB
+    int ConNo = 0;     // chosen connection, 0 = none
+    TRealPoint Point1; // meeting point; overlap start
+    TRealPoint Point2; // overlap end
+    JointCode Code;    // low nibble ElemA, high nibble ElemB
     double Size1 = 0;
     bool HasConnection = false;
     double Angle = 0;
-    bool Seen = false;        // scratch flag of the rebuild
+    bool Seen = false; // scratch flag of the rebuild
     bool Selected = false;
-    bool Changed = false;     // connection must be chosen again
+    bool Changed = false; // connection must be chosen again
     bool Biss = false;
 };
 
 struct TElemInsert {
     TElement* Elem = nullptr;
-    int VklNo = -1;           // -1 = choose automatically
+    int VklNo = -1; // -1 = choose automatically
     bool Fixed = false;
 };
 
 struct TGlassPoint {
     int GlassNo = 0;
     TRealPoint P;
-    TRealPoint CornPoint;     // derived glass corner
-    TRealPoint CenPoint;      // centre of the arc segment starting here
-    double R = 0;             // 0 = straight segment
-    double R1 = 0;            // derived glass radius
+    TRealPoint CornPoint; // derived glass corner
+    TRealPoint CenPoint;  // centre of the arc segment starting here
+    double R = 0;         // 0 = straight segment
+    double R1 = 0;        // derived glass radius
     bool Clockw = false;
 };
 
@@ -55,19 +54,19 @@ constexpr int OpenKindOnMullion = 0x44;
 
 struct TConstruction {
     int ConsNo = 0;
-    TElement* AxisElem = nullptr;   // hinge side of this axis
-    double MinAl = 0, MaxAl = 0;    // radians
-    int FurnNo = 0;                 // 0 = no fittings
+    TElement* AxisElem = nullptr; // hinge side of this axis
+    double MinAl = 0, MaxAl = 0;  // radians
+    int FurnNo = 0;               // 0 = no fittings
     TElement* HandleElem = nullptr;
-    bool FixRuch = true;            // handle at the middle of its side
+    bool FixRuch = true; // handle at the middle of its side
     int HRuch = 0;
     QString ArtRuch;
     QString ArtPetl;
-    TRealPoint HandlePoint;         // derived
-    TRealPoint AxisOpposite;        // derived
-    int OpenKind = 0;               // derived
-    double Area = 0;                // derived, m²
-    double GlassWeight = 0;         // derived
+    TRealPoint HandlePoint;  // derived
+    TRealPoint AxisOpposite; // derived
+    int OpenKind = 0;        // derived
+    double Area = 0;         // derived, m²
+    double GlassWeight = 0;  // derived
     int W = 0, H = 0;
     bool NeedsAxes = false;
     int Color = UnknownArticleColor;
@@ -105,12 +104,12 @@ public:
 
     // Product-level state kept with the construction so that snapshots and headless
     // callers carry it along.
-    int SysNo = 0;                    // profile system
-    double MinX = 0, MinY = 0;        // product box (0, 0 after normalising)
+    int SysNo = 0;             // profile system
+    double MinX = 0, MinY = 0; // product box (0, 0 after normalising)
     double ProductWidth = 0, ProductHeight = 0;
-    bool ContoursClosed = true;       // maintained by the rebuild
-    bool ConstructionErrors = false;  // a sash contour could not be walked
-    bool Loading = false;             // the product is being loaded (no new-frame dialog)
+    bool ContoursClosed = true;      // maintained by the rebuild
+    bool ConstructionErrors = false; // a sash contour could not be walked
+    bool Loading = false;            // the product is being loaded (no new-frame dialog)
 
     // Where profile data, connections and fittings are read, and who answers the
     // model's questions. Not owned; copies share them.

@@ -41,10 +41,7 @@ QVariantMap keyParams(const TProductKey& key)
             {QStringLiteral("OrdNo"), key.OrdNo}};
 }
 
-QVariantMap keyColumns(const TProductKey& key)
-{
-    return keyParams(key);
-}
+QVariantMap keyColumns(const TProductKey& key) { return keyParams(key); }
 
 double num(const QSqlQuery& q, int i) { return q.value(i).toDouble(); }
 int integer(const QSqlQuery& q, int i) { return q.value(i).toInt(); }
@@ -72,9 +69,7 @@ struct OrdsRow {
 
 void readElements(db::Engine& engine, const TProductKey& key, TIzdData& izd, int& dropped)
 {
-    const int count = engine
-                          .scalar(QStringLiteral("SELECT COUNT(*) FROM Ords") + KeyCondition, keyParams(key))
-                          .toInt();
+    const int count = engine.scalar(QStringLiteral("SELECT COUNT(*) FROM Ords") + KeyCondition, keyParams(key)).toInt();
     if (count > MaxProductElements)
         throw UserError(QStringLiteral("Изделие %1/%2/%3 не открыто: число его элементов (%4) больше допустимого (%5)")
                             .arg(key.InvNo)
@@ -87,8 +82,8 @@ void readElements(db::Engine& engine, const TProductKey& key, TIzdData& izd, int
     std::vector<OrdsRow> rows;
     {
         QSqlQuery q = engine.query(
-            QStringLiteral("SELECT ElNo, ConstNo, Artikl, X1, Y1, X2, Y2, R, More180, ArcClockw, GlassNo FROM Ords")
-                + KeyCondition + QStringLiteral(" ORDER BY ElNo"),
+            QStringLiteral("SELECT ElNo, ConstNo, Artikl, X1, Y1, X2, Y2, R, More180, ArcClockw, GlassNo FROM Ords") +
+                KeyCondition + QStringLiteral(" ORDER BY ElNo"),
             keyParams(key));
         while (q.next())
             rows.push_back({integer(q, 0), integer(q, 1), str(q, 2), num(q, 3), num(q, 4), num(q, 5), num(q, 6),
@@ -145,8 +140,8 @@ void readElements(db::Engine& engine, const TProductKey& key, TIzdData& izd, int
 
 void readConnections(db::Engine& engine, const TProductKey& key, TIzdData& izd, int& dropped)
 {
-    QSqlQuery q = engine.query(QStringLiteral("SELECT Elem1, Elem2, Code, X1, Y1, X2, Y2, ConNo FROM OrdCons")
-                                   + KeyCondition + QStringLiteral(" ORDER BY Elem1, Elem2, Code, X1, Y1"),
+    QSqlQuery q = engine.query(QStringLiteral("SELECT Elem1, Elem2, Code, X1, Y1, X2, Y2, ConNo FROM OrdCons") +
+                                   KeyCondition + QStringLiteral(" ORDER BY Elem1, Elem2, Code, X1, Y1"),
                                keyParams(key));
     while (q.next()) {
         TElement* a = izd.FindElement(integer(q, 0));
@@ -184,8 +179,8 @@ void readConnections(db::Engine& engine, const TProductKey& key, TIzdData& izd, 
 
 void readGlassPoints(db::Engine& engine, const TProductKey& key, TIzdData& izd)
 {
-    QSqlQuery q = engine.query(QStringLiteral("SELECT GlassNo, X, Y, CenX, CenY, R, Clockw FROM OrdGl")
-                                   + KeyCondition + QStringLiteral(" ORDER BY GlassNo, GlPartNo"),
+    QSqlQuery q = engine.query(QStringLiteral("SELECT GlassNo, X, Y, CenX, CenY, R, Clockw FROM OrdGl") + KeyCondition +
+                                   QStringLiteral(" ORDER BY GlassNo, GlPartNo"),
                                keyParams(key));
     while (q.next()) {
         TGlassPoint& g = izd.GlassPoints.pushBack();
@@ -199,10 +194,10 @@ void readGlassPoints(db::Engine& engine, const TProductKey& key, TIzdData& izd)
 
 void readConstructions(db::Engine& engine, const TProductKey& key, TIzdData& izd)
 {
-    QSqlQuery q = engine.query(
-        QStringLiteral("SELECT ConsNo, FurnNo, FixRuch, HRuch, ArtRuch, ArtPetl, Color FROM OrdCnstr")
-            + KeyCondition + QStringLiteral(" ORDER BY ConsNo"),
-        keyParams(key));
+    QSqlQuery q =
+        engine.query(QStringLiteral("SELECT ConsNo, FurnNo, FixRuch, HRuch, ArtRuch, ArtPetl, Color FROM OrdCnstr") +
+                         KeyCondition + QStringLiteral(" ORDER BY ConsNo"),
+                     keyParams(key));
     while (q.next()) {
         TConstruction c;
         c.ConsNo = integer(q, 0);
@@ -374,13 +369,19 @@ void writeSpecRow(db::Engine& engine, const TProductKey& key, const TSpecRow& r)
 {
     const TSpecLine& l = r.line;
     QVariantMap p = keyParams(key);
-    p.insert({{QStringLiteral("ElemNo"), l.ElemNo},   {QStringLiteral("ConsNo"), l.ConsNo},
+    p.insert({{QStringLiteral("ElemNo"), l.ElemNo},
+              {QStringLiteral("ConsNo"), l.ConsNo},
               {QStringLiteral("Artikl"), l.Artikl.left(ArticleLength)},
-              {QStringLiteral("Qty"), l.Qty},         {QStringLiteral("Len"), l.Len},
-              {QStringLiteral("Width"), l.Width},     {QStringLiteral("Radius"), l.Radius},
-              {QStringLiteral("GlassNo"), l.GlassNo}, {QStringLiteral("Alp1"), l.Alp1},
-              {QStringLiteral("Alp2"), l.Alp2},       {QStringLiteral("Price"), r.Price},
-              {QStringLiteral("Sqr"), l.Sqr},         {QStringLiteral("TotQty"), l.totQty()}});
+              {QStringLiteral("Qty"), l.Qty},
+              {QStringLiteral("Len"), l.Len},
+              {QStringLiteral("Width"), l.Width},
+              {QStringLiteral("Radius"), l.Radius},
+              {QStringLiteral("GlassNo"), l.GlassNo},
+              {QStringLiteral("Alp1"), l.Alp1},
+              {QStringLiteral("Alp2"), l.Alp2},
+              {QStringLiteral("Price"), r.Price},
+              {QStringLiteral("Sqr"), l.Sqr},
+              {QStringLiteral("TotQty"), l.totQty()}});
     engine.exec(QStringLiteral("INSERT INTO OrdSpec (InvNo, DepNo, OrdNo, ElemNo, ConsNo, Artikl, Qty, Len, Width, "
                                "Radius, GlassNo, Alp1, Alp2, Dop, Price, Sqr, TotQty) VALUES (:InvNo, :DepNo, "
                                ":OrdNo, :ElemNo, :ConsNo, :Artikl, :Qty, :Len, :Width, :Radius, :GlassNo, :Alp1, "
@@ -502,15 +503,16 @@ void StoreProduct(db::Engine& engine, TProductKey& key, TIzdData& izd, const TSt
             requireProductKey(key);
             DeleteProductRows(engine, key);
             if (!productRowExists(engine, key))
-                engine.insertRow(QStringLiteral("InvSpec"), {{QStringLiteral("InvNum"), key.InvNo},
-                                                             {QStringLiteral("Department"), key.DepNo},
-                                                             {QStringLiteral("OrdNo"), key.OrdNo},
-                                                             {QStringLiteral("Qty"), 1},
-                                                             {QStringLiteral("SysNo"), izd.SysNo},
-                                                             {QStringLiteral("Price"), 0.0},
-                                                             {QStringLiteral("PriceDeal"), 0.0},
-                                                             {QStringLiteral("Made"), 0},
-                                                             {QStringLiteral("DateUpd"), QDateTime::currentDateTime()}});
+                engine.insertRow(QStringLiteral("InvSpec"),
+                                 {{QStringLiteral("InvNum"), key.InvNo},
+                                  {QStringLiteral("Department"), key.DepNo},
+                                  {QStringLiteral("OrdNo"), key.OrdNo},
+                                  {QStringLiteral("Qty"), 1},
+                                  {QStringLiteral("SysNo"), izd.SysNo},
+                                  {QStringLiteral("Price"), 0.0},
+                                  {QStringLiteral("PriceDeal"), 0.0},
+                                  {QStringLiteral("Made"), 0},
+                                  {QStringLiteral("DateUpd"), QDateTime::currentDateTime()}});
         } catch (const db::DbError& e) {
             qWarning().noquote() << "InvSpec:" << e.text();
             throw UserError(OrdersWriteError);
@@ -529,8 +531,8 @@ void StoreProduct(db::Engine& engine, TProductKey& key, TIzdData& izd, const TSt
             options.afterSpecification(engine, key);
 
         const double area = options.Area != 0 ? options.Area : ProductArea(izd);
-        const TSchemePictures pictures = options.pictures ? options.pictures(izd, options.SchemeMode)
-                                                          : TSchemePictures{};
+        const TSchemePictures pictures =
+            options.pictures ? options.pictures(izd, options.SchemeMode) : TSchemePictures{};
         try {
             QVariantMap values = keyParams(key);
             values.insert({{QStringLiteral("S"), area},

@@ -45,8 +45,7 @@ constexpr int MaxProductElements = 2000;
 // of an invoice only), glass points and constructions; izd.SysNo from InvSpec. Rows
 // that name missing elements are dropped and reported once through `messages`. The
 // caller then runs the rebuild and assigns the axes.
-TLoadResult ReadProductRows(db::Engine& engine, const TProductKey& key, TIzdData& izd,
-                            Messages* messages = nullptr);
+TLoadResult ReadProductRows(db::Engine& engine, const TProductKey& key, TIzdData& izd, Messages* messages = nullptr);
 
 // Opens a stored product as the editor does: reads its rows, rebuilds it (as a load,
 // so an empty product asks for no new frame), assigns the axes and handle sides of the
@@ -102,8 +101,8 @@ struct TSpecRow {
 
 struct TStoreOptions {
     double PriceDeal = 0;
-    double Area = 0;          // area of one piece; 0 = ProductArea
-    bool SchemeMode = false;  // storing a standard scheme: pictures without size lines
+    double Area = 0;              // area of one piece; 0 = ProductArea
+    bool SchemeMode = false;      // storing a standard scheme: pictures without size lines
     SchemePictureWriter pictures; // none: the picture columns are cleared
     // The calculated specification that replaces the stored one.
     std::vector<TSpecRow> Specification;

@@ -11,8 +11,7 @@ namespace {
 
 // Grows the box by the points where the arc from `from` to `to` about c passes the
 // directions 0°, 90°, 180° and 270°.
-void extendByArc(TBox& box, const TRealPoint& c, double r, const TRealPoint& from, const TRealPoint& to,
-                 bool clockwise)
+void extendByArc(TBox& box, const TRealPoint& c, double r, const TRealPoint& from, const TRealPoint& to, bool clockwise)
 {
     const double a1 = std::atan2(from.Y - c.Y, from.X - c.X);
     const double a2 = std::atan2(to.Y - c.Y, to.X - c.X);

@@ -7,15 +7,9 @@ namespace velaris {
 
 namespace {
 
-QJsonArray point(const TRealPoint& p)
-{
-    return QJsonArray{p.X, p.Y};
-}
+QJsonArray point(const TRealPoint& p) { return QJsonArray{p.X, p.Y}; }
 
-QJsonValue elementNo(const TElement* e)
-{
-    return e != nullptr ? QJsonValue(e->ElNo) : QJsonValue(QJsonValue::Null);
-}
+QJsonValue elementNo(const TElement* e) { return e != nullptr ? QJsonValue(e->ElNo) : QJsonValue(QJsonValue::Null); }
 
 } // namespace
 
@@ -60,7 +54,8 @@ QJsonObject ProductJson(const TIzdData& izd)
                                          {"H", c.H}});
     QJsonArray glassPoints;
     for (const TGlassPoint& g : izd.GlassPoints)
-        glassPoints.append(QJsonObject{{"GlassNo", g.GlassNo}, {"X", g.P.X}, {"Y", g.P.Y}, {"R", g.R}, {"Clockw", g.Clockw}});
+        glassPoints.append(
+            QJsonObject{{"GlassNo", g.GlassNo}, {"X", g.P.X}, {"Y", g.P.Y}, {"R", g.R}, {"Clockw", g.Clockw}});
     QJsonArray inserts;
     for (const TElemInsert& i : izd.Inserts)
         inserts.append(QJsonObject{{"Elem", elementNo(i.Elem)}, {"VklNo", i.VklNo}, {"Fixed", i.Fixed}});

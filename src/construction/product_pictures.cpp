@@ -133,8 +133,7 @@ TSchemePictures DrawSchemePictures(TIzdData& izd, bool schemeMode)
             std::vector<QRect> placed;
             for (const TElement& e : izd.Elements)
                 if (numbered(e))
-                    drawing.Callout(canvas, LabelPoint(izd, e), placed,
-                                    QStringLiteral("Э") + QString::number(e.ElNo));
+                    drawing.Callout(canvas, LabelPoint(izd, e), placed, QStringLiteral("Э") + QString::number(e.ElNo));
             for (int k = 0; k <= highest; ++k) {
                 const bool exists = std::any_of(izd.Constructions.begin(), izd.Constructions.end(),
                                                 [k](const TConstruction& c) { return c.ConsNo == k; });

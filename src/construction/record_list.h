@@ -27,10 +27,27 @@ class RecordList {
         explicit Iter(Base it) : it_(it) {}
         Ref operator*() const { return **it_; }
         pointer operator->() const { return it_->get(); }
-        Iter& operator++() { ++it_; return *this; }
-        Iter operator++(int) { Iter old = *this; ++it_; return old; }
-        Iter& operator--() { --it_; return *this; }
-        Iter& operator+=(difference_type n) { it_ += n; return *this; }
+        Iter& operator++()
+        {
+            ++it_;
+            return *this;
+        }
+        Iter operator++(int)
+        {
+            Iter old = *this;
+            ++it_;
+            return old;
+        }
+        Iter& operator--()
+        {
+            --it_;
+            return *this;
+        }
+        Iter& operator+=(difference_type n)
+        {
+            it_ += n;
+            return *this;
+        }
         Iter operator+(difference_type n) const { return Iter(it_ + n); }
         difference_type operator-(const Iter& o) const { return it_ - o.it_; }
         bool operator==(const Iter& o) const { return it_ == o.it_; }
@@ -87,8 +104,7 @@ public:
     // Inserts at position i (0 = head).
     T& insertAt(std::size_t i, T value = T{})
     {
-        auto it = items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(i),
-                                std::make_unique<T>(std::move(value)));
+        auto it = items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(i), std::make_unique<T>(std::move(value)));
         return **it;
     }
 

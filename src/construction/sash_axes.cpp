@@ -22,10 +22,7 @@ void clearAxes(TConstruction& c)
     c.NeedsAxes = false;
 }
 
-double radians(int degrees)
-{
-    return degrees * M_PI / 180;
-}
+double radians(int degrees) { return degrees * M_PI / 180; }
 
 // The first point ahead of `from` along direction `angle` (degrees) where the ray
 // meets a sash element of the construction other than `skip`.
@@ -51,7 +48,8 @@ std::optional<TRealPoint> probe(const TIzdData& izd, int consNo, const TElement*
         } else {
             const TPointPair pp = IntersectLineCircle(e.WorkCentre, e.WorkR, from, to, 0);
             for (int i = 0; i < pp.Count; ++i)
-                if (OnArc(e.WorkCentre, e.Corner1, e.Corner2, pp.Points[static_cast<std::size_t>(i)], e.ArcClockw, e.WorkR))
+                if (OnArc(e.WorkCentre, e.Corner1, e.Corner2, pp.Points[static_cast<std::size_t>(i)], e.ArcClockw,
+                          e.WorkR))
                     take(pp.Points[static_cast<std::size_t>(i)]);
         }
     }
@@ -110,8 +108,8 @@ void AssignAxes(TIzdData& izd, TConstruction& c, std::vector<TSashSide>* sides)
         r->AxisElem = walked[i].Elem;
         r->MinAl = radians(row.MinAl);
         r->MaxAl = std::min(radians(row.MaxAl), M_PI / 2);
-        r->OpenKind = onMullion ? OpenKindOnMullion
-                                : (std::fabs(r->MaxAl - r->MinAl) < M_PI / 4 ? OpenKindTilt : OpenKindTurn);
+        r->OpenKind =
+            onMullion ? OpenKindOnMullion : (std::fabs(r->MaxAl - r->MinAl) < M_PI / 4 ? OpenKindTilt : OpenKindTurn);
         records.push_back(r);
     }
     // The records of one construction share the high nibble: how the sash opens as a whole.

@@ -116,8 +116,8 @@ std::optional<TSashRotation> TSashMotion::RotationOf(const TIzdData& izd, int co
 {
     for (const Moving& m : moving_) {
         // A record the model dropped since the last frame no longer moves.
-        if (m.Angle <= 0 || !izd.Constructions.contains(m.Record) || m.Record->ConsNo != consNo
-            || !inPhase(*m.Record) || m.Record->AxisElem == nullptr)
+        if (m.Angle <= 0 || !izd.Constructions.contains(m.Record) || m.Record->ConsNo != consNo ||
+            !inPhase(*m.Record) || m.Record->AxisElem == nullptr)
             continue;
         const TElement& axis = *m.Record->AxisElem;
         return TSashRotation{axis.Corner1, axis.Corner2, m.Angle, 1};
@@ -256,7 +256,9 @@ const QImage& SkyPicture()
         p.fillRect(image.rect(), blue);
         p.setPen(Qt::NoPen);
         // Soft clouds, repeated across the tile edges so that the tiling shows no seam.
-        const struct { double x, y, r; } clouds[] = {{60, 70, 38}, {95, 62, 30}, {190, 170, 44}, {225, 182, 28}, {20, 210, 26}};
+        const struct {
+            double x, y, r;
+        } clouds[] = {{60, 70, 38}, {95, 62, 30}, {190, 170, 44}, {225, 182, 28}, {20, 210, 26}};
         for (const auto& c : clouds)
             for (int dx : {-256, 0, 256})
                 for (int dy : {-256, 0, 256}) {

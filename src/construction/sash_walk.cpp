@@ -14,10 +14,7 @@ namespace velaris {
 
 namespace {
 
-TElement* partner(const TJoint& j, const TElement& e)
-{
-    return j.ElemA == &e ? j.ElemB : j.ElemA;
-}
+TElement* partner(const TJoint& j, const TElement& e) { return j.ElemA == &e ? j.ElemB : j.ElemA; }
 
 // The code of the joint of x and y seen with x as the first element.
 JointCode codeOf(const TIzdData& izd, const TElement& x, const TElement& y)
@@ -30,10 +27,7 @@ JointCode codeOf(const TIzdData& izd, const TElement& x, const TElement& y)
     return j->Code.swapped();
 }
 
-double fittingsOffset(const TElement& e)
-{
-    return e.SizeB + e.SizeF;
-}
+double fittingsOffset(const TElement& e) { return e.SizeB + e.SizeF; }
 
 struct TSideEnds {
     std::optional<TRealPoint> Start, End;
@@ -62,10 +56,7 @@ double lengthBetween(const TElement& s, const TSideEnds& ends)
     return span * M_PI * r / 180;
 }
 
-int rounded(double len)
-{
-    return len < 0 ? -1 : static_cast<int>(Round(len));
-}
+int rounded(double len) { return len < 0 ? -1 : static_cast<int>(Round(len)); }
 
 bool lowerThan(const TElement& e, const TElement& best)
 {
@@ -137,7 +128,8 @@ std::optional<std::vector<TSashSide>> WalkSash(TIzdData& izd, int consNo, Messag
             side.Radius = static_cast<int>(Round(s->ArcClockw ? s->WorkR - s->SizeF : s->WorkR + s->SizeF));
             side.Clockw = s->ArcClockw;
         }
-        for (const TJoint* m = izd.FindJoint(*s, OverlapSideSet); m != nullptr; m = izd.FindJoint(*s, OverlapSideSet, m)) {
+        for (const TJoint* m = izd.FindJoint(*s, OverlapSideSet); m != nullptr;
+             m = izd.FindJoint(*s, OverlapSideSet, m)) {
             TElement* other = partner(*m, *s);
             if (other == nullptr || other->ElementType != etMullion)
                 continue;

@@ -38,8 +38,8 @@ class CornerEnds {
 public:
     void confirmed(const TJoint& j)
     {
-        if (IsOverlapCode(j.Code) || j.ElemA == nullptr || j.ElemB == nullptr || j.ElemA == j.ElemB
-            || j.ElemA->ElementType != j.ElemB->ElementType)
+        if (IsOverlapCode(j.Code) || j.ElemA == nullptr || j.ElemB == nullptr || j.ElemA == j.ElemB ||
+            j.ElemA->ElementType != j.ElemB->ElementType)
             return;
         held_.insert({j.ElemA, j.Code.posA()});
         held_.insert({j.ElemB, j.Code.posB()});
@@ -47,8 +47,8 @@ public:
 
     EndsKept keptAt(const TJoint& j) const
     {
-        if (IsOverlapCode(j.Code) || j.ElemA == nullptr || j.ElemB == nullptr
-            || j.ElemA->ElementType == j.ElemB->ElementType)
+        if (IsOverlapCode(j.Code) || j.ElemA == nullptr || j.ElemB == nullptr ||
+            j.ElemA->ElementType == j.ElemB->ElementType)
             return {};
         return {held_.count({j.ElemA, j.Code.posA()}) != 0, held_.count({j.ElemB, j.Code.posB()}) != 0};
     }

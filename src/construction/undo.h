@@ -32,7 +32,7 @@ public:
     QString NextName() const;
     int count() const { return static_cast<int>(snapshots_.size()); }
 
-    int Position = -1;   // newest valid snapshot, -1 when there is nothing to undo
+    int Position = -1;    // newest valid snapshot, -1 when there is nothing to undo
     bool Pending = false; // the running operation pushed a step that may be withdrawn
 
 private:

@@ -48,8 +48,9 @@ QVariant portable(const QVariant& value, ColumnKind kind)
         return QVariant();
     switch (kind) {
     case ColumnKind::DateTime: {
-        QDateTime dt = value.typeId() == QMetaType::QDateTime ? value.toDateTime()
-                                                               : QDateTime::fromString(value.toString(), TimestampFormat);
+        QDateTime dt = value.typeId() == QMetaType::QDateTime
+                           ? value.toDateTime()
+                           : QDateTime::fromString(value.toString(), TimestampFormat);
         if (!dt.isValid())
             dt = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
         return dt.isValid() ? QVariant(dt.toString(TimestampFormat)) : value;
@@ -99,8 +100,8 @@ void checkArchiveValue(const ColumnDef& column, const QVariant& value)
         break;
     }
     if (!ok)
-        throw DbError(DbError::Kind::Other, where + QStringLiteral("значение не подходит полю: ") +
-                                                value.toString().left(40));
+        throw DbError(DbError::Kind::Other,
+                      where + QStringLiteral("значение не подходит полю: ") + value.toString().left(40));
 }
 
 // Copies every row of `table` from one connection into the same (empty) table of the
@@ -115,8 +116,8 @@ qint64 copyRows(Engine& from, Engine& to, const TableDef& table, const BackupObs
     for (int i = 0; i < names.size(); ++i)
         marks << QStringLiteral("?");
 
-    QSqlQuery source = from.query(QStringLiteral("SELECT ") + names.join(QLatin1Char(',')) + QStringLiteral(" FROM ") +
-                                  tableName);
+    QSqlQuery source =
+        from.query(QStringLiteral("SELECT ") + names.join(QLatin1Char(',')) + QStringLiteral(" FROM ") + tableName);
     QSqlQuery insert(to.database());
     if (!insert.prepare(QStringLiteral("INSERT INTO ") + tableName + QStringLiteral(" (") +
                         names.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) +
@@ -366,7 +367,8 @@ void checkOpenArchive(Engine& archive, const QString& dir)
     for (const TableDef& table : tables()) {
         const QString name = QString::fromLatin1(table.name);
         if (!archive.tableExists(name))
-            throw UserError(QStringLiteral("Резервная копия в ") + dir + QStringLiteral(" неполна: нет таблицы ") + name);
+            throw UserError(QStringLiteral("Резервная копия в ") + dir + QStringLiteral(" неполна: нет таблицы ") +
+                            name);
         QSet<QString> present;
         for (const ColumnInfo& c : archive.columns(name))
             present.insert(c.name.toLower());

@@ -71,7 +71,8 @@ StoredState readStoredState(Engine& engine)
             return s;
         s.hasSettings = true;
         auto intOf = [&](const QString& key) {
-            return engine.scalar(QStringLiteral("SELECT INIInt FROM SysIni WHERE INIItem = :k"), {{QStringLiteral("k"), key}})
+            return engine
+                .scalar(QStringLiteral("SELECT INIInt FROM SysIni WHERE INIItem = :k"), {{QStringLiteral("k"), key}})
                 .toInt();
         };
         s.version = intOf(key::Version);
@@ -110,8 +111,8 @@ BootstrapResult Bootstrap::run(const BootstrapOptions& options)
         messages_.error(QStringLiteral("У вас старая версия программы!"));
         return BootstrapResult::NewerVersion;
     }
-    const bool work = !stored.hasSettings || options.checkMode || stored.version != SchemaVersion ||
-                      !carriesFullLayout(stored.stamp);
+    const bool work =
+        !stored.hasSettings || options.checkMode || stored.version != SchemaVersion || !carriesFullLayout(stored.stamp);
     builder_.setStopped(false);
     builder_.setCreateAll(false);
     if (!DepartmentRange.contains(options.department)) {
@@ -181,8 +182,8 @@ void Bootstrap::runUpgrades(int storedVersion, const BootstrapOptions& options)
                 engine_.tolerantExec(QString::fromUtf8(u.sql));
                 ++upgradesDone_;
             } catch (const DbError& e) {
-                qCDebug(lcUpgrade).noquote() << "Upgrade statement not applied:" << QString::fromUtf8(u.sql).left(60)
-                                             << "-" << e.text();
+                qCDebug(lcUpgrade).noquote()
+                    << "Upgrade statement not applied:" << QString::fromUtf8(u.sql).left(60) << "-" << e.text();
             }
         }
         advance(1);
@@ -192,8 +193,8 @@ void Bootstrap::runUpgrades(int storedVersion, const BootstrapOptions& options)
     const QString employee = options.employee.trimmed();
     if (!employee.isEmpty() && engine_.rowCount(QStringLiteral("Employer")) == 0) {
         engine_.exec(QStringLiteral("INSERT INTO Employer (EmployName, Department, ChangeCac, NewInv, PayInv, "
-                                       "OtherInv, Whs) VALUES (:Name, :Dep, 1, 1, 1, 1, 1)"),
-                        {{QStringLiteral("Name"), employee.left(30)}, {QStringLiteral("Dep"), options.department}});
+                                    "OtherInv, Whs) VALUES (:Name, :Dep, 1, 1, 1, 1, 1)"),
+                     {{QStringLiteral("Name"), employee.left(30)}, {QStringLiteral("Dep"), options.department}});
     }
     writeSetting(engine_, key::Department, {}, {}, options.department);
     writeSetting(engine_, key::CentralDepartment, {}, {}, 1);

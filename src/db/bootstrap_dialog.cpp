@@ -13,10 +13,7 @@
 namespace velaris::db {
 
 namespace {
-QString withSeparator(const QString& path)
-{
-    return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
-}
+QString withSeparator(const QString& path) { return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/'); }
 } // namespace
 
 CrDatModel::CrDatModel(Registry& registry, Messages& messages, std::unique_ptr<Engine> current, bool checkMode)
@@ -147,8 +144,9 @@ CrDatModel::Outcome CrDatModel::pressConnect(BootstrapProgress* progress)
         messages_.error(QStringLiteral("У вас старая версия программы!"));
         return Outcome::Stay;
     }
-    if (messages_.askYesNo(QStringLiteral("Версия базы данных отличается от версии программы. Перестроить базу данных?"),
-                           QStringLiteral("Перестраивание")))
+    if (messages_.askYesNo(
+            QStringLiteral("Версия базы данных отличается от версии программы. Перестроить базу данных?"),
+            QStringLiteral("Перестраивание")))
         return pressCreate(progress);
     return Outcome::Stay;
 }

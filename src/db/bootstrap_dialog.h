@@ -27,18 +27,19 @@ public:
     };
 
     // `current` is the connection the program already has, if any (null otherwise).
-    CrDatModel(Registry& registry, Messages& messages, std::unique_ptr<Engine> current = nullptr, bool checkMode = false);
+    CrDatModel(Registry& registry, Messages& messages, std::unique_ptr<Engine> current = nullptr,
+               bool checkMode = false);
     ~CrDatModel();
 
     // --- Entries, filled from the settings on construction.
-    bool server = false;     // "Interbase SQL"; false: "Paradox"
-    QString path;            // "Путь"
-    QString employee;        // "Имя"
-    QString department;      // "Отдел"
-    bool central = true;     // "центральный отдел"
-    bool pack = true;        // "упаковать таблицы"
-    QString user;            // "Пользователь"
-    QString password;        // "Пароль": shows six asterisks until typed into
+    bool server = false; // "Interbase SQL"; false: "Paradox"
+    QString path;        // "Путь"
+    QString employee;    // "Имя"
+    QString department;  // "Отдел"
+    bool central = true; // "центральный отдел"
+    bool pack = true;    // "упаковать таблицы"
+    QString user;        // "Пользователь"
+    QString password;    // "Пароль": shows six asterisks until typed into
     bool passwordTyped = false;
     static inline const QString PasswordMask = QStringLiteral("******");
 
@@ -50,10 +51,7 @@ public:
     bool rebuild() const { return rebuild_; } // "Перестроить" instead of "Создать", and the default button
     QString text() const { return text_; }
     QString caption() const { return caption_; }
-    QString createCaption() const
-    {
-        return rebuild_ ? QStringLiteral("Перестроить") : QStringLiteral("Создать");
-    }
+    QString createCaption() const { return rebuild_ ? QStringLiteral("Перестроить") : QStringLiteral("Создать"); }
 
     // --- Buttons. `progress` is the dialog's status line and progress bar.
     Outcome pressConnect(BootstrapProgress* progress = nullptr);

@@ -18,15 +18,9 @@ QString nameOf(const TableDef& t) { return QString::fromLatin1(t.name); }
 
 bool sameName(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
 
-bool isNumber(ColumnKind k)
-{
-    return k == ColumnKind::Integer || k == ColumnKind::SmallInt || k == ColumnKind::Number;
-}
+bool isNumber(ColumnKind k) { return k == ColumnKind::Integer || k == ColumnKind::SmallInt || k == ColumnKind::Number; }
 
-bool compatible(ColumnKind from, ColumnKind to)
-{
-    return from == to || (isNumber(from) && isNumber(to));
-}
+bool compatible(ColumnKind from, ColumnKind to) { return from == to || (isNumber(from) && isNumber(to)); }
 
 QStringList keyColumns(const TableDef& t)
 {
@@ -127,7 +121,7 @@ bool TableBuilder::createOrCheck(const TableDef& table)
     if (!exists) {
         if (!createAll_) {
             if (!messages_.offer(QStringLiteral("Таблица ") + name +
-                                    QStringLiteral(" не обнаружена. Создать ее и другие ненайденные таблицы?"))) {
+                                 QStringLiteral(" не обнаружена. Создать ее и другие ненайденные таблицы?"))) {
                 stop_ = true;
                 return false;
             }
@@ -234,8 +228,8 @@ bool TableBuilder::create(const TableDef& table)
         if (d.tableNo != table.no)
             continue;
         try {
-            engine_.tolerantExec(QStringLiteral("CREATE INDEX ") + QLatin1String(d.name) + QStringLiteral(" ON ") + name +
-                         QStringLiteral(" (") + QLatin1String(d.columns) + QLatin1Char(')'));
+            engine_.tolerantExec(QStringLiteral("CREATE INDEX ") + QLatin1String(d.name) + QStringLiteral(" ON ") +
+                                 name + QStringLiteral(" (") + QLatin1String(d.columns) + QLatin1Char(')'));
         } catch (const DbError& e) {
             qWarning().noquote() << "CREATE INDEX" << d.name << "failed:" << e.text();
             messages_.error(QStringLiteral("Не могу создать индекс ") + QLatin1String(d.name) +
@@ -306,9 +300,10 @@ bool TableBuilder::copyRows(const TableDef& table)
         names << QLatin1String(c.name);
         exprs << copyExpression(c, old);
     }
-    const QString select = QStringLiteral("SELECT ") + exprs.join(QLatin1Char(',')) + QStringLiteral(" FROM ") + TempTable;
-    const QString into = QStringLiteral("INSERT INTO ") + name + QStringLiteral(" (") + names.join(QLatin1Char(',')) +
-                         QLatin1Char(')');
+    const QString select =
+        QStringLiteral("SELECT ") + exprs.join(QLatin1Char(',')) + QStringLiteral(" FROM ") + TempTable;
+    const QString into =
+        QStringLiteral("INSERT INTO ") + name + QStringLiteral(" (") + names.join(QLatin1Char(',')) + QLatin1Char(')');
     auto progressText = [&](int done) {
         return prefix + QString::number(done) + QStringLiteral(" из ") + QString::number(total) +
                QStringLiteral(" записей");
@@ -389,9 +384,10 @@ bool TableBuilder::repairTempTable()
             }
         }
         if (!owner || tie || best * 2 < int(old.size())) {
-            messages_.error(QStringLiteral("Таблица TempTbl, оставшаяся от прерванной перестройки, содержит ") +
-                            QString::number(rows) +
-                            QStringLiteral(" записей неизвестной таблицы и не удалена. Проверка базы данных остановлена."));
+            messages_.error(
+                QStringLiteral("Таблица TempTbl, оставшаяся от прерванной перестройки, содержит ") +
+                QString::number(rows) +
+                QStringLiteral(" записей неизвестной таблицы и не удалена. Проверка базы данных остановлена."));
             stop_ = true;
             return false;
         }

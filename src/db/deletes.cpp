@@ -23,13 +23,12 @@ void deleteProductRows(Engine& engine, const QString& where, const QVariantMap& 
 
 bool deleteProduct(Engine& engine, int invoice, int department, int product)
 {
-    const QVariantMap params{{QStringLiteral("InvNo"), invoice}, {QStringLiteral("DepNo"), department},
-        {QStringLiteral("OrdNo"), product}};
+    const QVariantMap params{
+        {QStringLiteral("InvNo"), invoice}, {QStringLiteral("DepNo"), department}, {QStringLiteral("OrdNo"), product}};
     Transaction transaction(engine);
     const bool existed = engine.exec(QStringLiteral("DELETE FROM InvSpec WHERE InvNum=:InvNo AND "
                                                     "Department=:DepNo AND OrdNo=:OrdNo"),
-                             params)
-        > 0;
+                                     params) > 0;
     if (existed)
         deleteProductRows(engine, QStringLiteral("InvNo=:InvNo AND DepNo=:DepNo AND OrdNo=:OrdNo"), params);
     transaction.commit();
@@ -40,12 +39,11 @@ bool deleteInvoice(Engine& engine, int invoice, int department, bool withProduct
 {
     const QVariantMap params{{QStringLiteral("InvNo"), invoice}, {QStringLiteral("DepNo"), department}};
     Transaction transaction(engine);
-    const bool existed
-        = engine.exec(QStringLiteral("DELETE FROM Invoices WHERE InvNum=:InvNo AND Department=:DepNo"), params) > 0;
+    const bool existed =
+        engine.exec(QStringLiteral("DELETE FROM Invoices WHERE InvNum=:InvNo AND Department=:DepNo"), params) > 0;
     if (existed) {
-        if (withProducts
-            && engine.exec(QStringLiteral("DELETE FROM InvSpec WHERE InvNum=:InvNo AND Department=:DepNo"), params)
-                > 0)
+        if (withProducts &&
+            engine.exec(QStringLiteral("DELETE FROM InvSpec WHERE InvNum=:InvNo AND Department=:DepNo"), params) > 0)
             deleteProductRows(engine, QStringLiteral("InvNo=:InvNo AND DepNo=:DepNo"), params);
         engine.exec(QStringLiteral("DELETE FROM DopWork WHERE InvNo=:InvNo AND DepNo=:DepNo"), params);
         engine.exec(QStringLiteral("DELETE FROM InvParam WHERE Typ=1 AND InvNo=:InvNo AND DepNo=:DepNo"), params);
@@ -60,9 +58,11 @@ void logDeletion(Engine& engine, int kind, int invoice, int product, int departm
 {
     try {
         engine.tolerantExec(QStringLiteral("INSERT INTO DelDocs (Typ, InvNo, DepNo, OrdNo) "
-                                   "VALUES (:Typ, :InvNo, :DepNo, :OrdNo) ON CONFLICT DO NOTHING"),
-            {{QStringLiteral("Typ"), kind}, {QStringLiteral("InvNo"), invoice}, {QStringLiteral("DepNo"), department},
-                {QStringLiteral("OrdNo"), product}});
+                                           "VALUES (:Typ, :InvNo, :DepNo, :OrdNo) ON CONFLICT DO NOTHING"),
+                            {{QStringLiteral("Typ"), kind},
+                             {QStringLiteral("InvNo"), invoice},
+                             {QStringLiteral("DepNo"), department},
+                             {QStringLiteral("OrdNo"), product}});
     } catch (const DbError& e) {
         qWarning("DelDocs: cannot log a deletion: %s", qUtf8Printable(e.text()));
     }
@@ -72,7 +72,7 @@ void markTableChanged(Engine& engine, int tableNo)
 {
     try {
         engine.tolerantExec(QStringLiteral("DELETE FROM ChnInf WHERE Typ=9 AND InvNo=:InvNo"),
-            {{QStringLiteral("InvNo"), tableNo}});
+                            {{QStringLiteral("InvNo"), tableNo}});
     } catch (const DbError& e) {
         qWarning("ChnInf: cannot mark table %d as changed: %s", tableNo, qUtf8Printable(e.text()));
     }

@@ -100,20 +100,23 @@ void classify(Driver driver, const QString& declared, ColumnInfo& c)
     else if (t == QLatin1String("SMALLINT") || t == QLatin1String("INT2"))
         set(ColumnKind::SmallInt, t == QLatin1String("SMALLINT"));
     else if (t == QLatin1String("REAL") || t == QLatin1String("DOUBLE PRECISION") || t == QLatin1String("DOUBLE") ||
-             t == QLatin1String("FLOAT") || t.startsWith(QLatin1String("NUMERIC")) || t.startsWith(QLatin1String("DECIMAL")))
+             t == QLatin1String("FLOAT") || t.startsWith(QLatin1String("NUMERIC")) ||
+             t.startsWith(QLatin1String("DECIMAL")))
         set(ColumnKind::Number, local ? t == QLatin1String("REAL") : t == QLatin1String("DOUBLE PRECISION"));
     else if (t.startsWith(QLatin1String("VARCHAR")) || t.startsWith(QLatin1String("CHARACTER VARYING"))) {
         set(ColumnKind::Char, true);
         c.size = sizeIn(t);
-    } else if (t.startsWith(QLatin1String("CHAR")) || t == QLatin1String("TEXT") || t.startsWith(QLatin1String("NCHAR"))) {
+    } else if (t.startsWith(QLatin1String("CHAR")) || t == QLatin1String("TEXT") ||
+               t.startsWith(QLatin1String("NCHAR"))) {
         set(ColumnKind::Char, false);
         c.size = sizeIn(t);
     } else if (t.startsWith(QLatin1String("BLOB")) || t == QLatin1String("BYTEA") || t.isEmpty())
         set(ColumnKind::Blob, local ? t == QLatin1String("BLOB") : t == QLatin1String("BYTEA"));
-    else if (t.startsWith(QLatin1String("TIMESTAMP")) || t == QLatin1String("DATE") || t.startsWith(QLatin1String("DATETIME")))
-        set(ColumnKind::DateTime, local ? t == QLatin1String("TIMESTAMP")
-                                        : t == QLatin1String("TIMESTAMP(3) WITHOUT TIME ZONE") ||
-                                              t == QLatin1String("TIMESTAMP(3)"));
+    else if (t.startsWith(QLatin1String("TIMESTAMP")) || t == QLatin1String("DATE") ||
+             t.startsWith(QLatin1String("DATETIME")))
+        set(ColumnKind::DateTime,
+            local ? t == QLatin1String("TIMESTAMP")
+                  : t == QLatin1String("TIMESTAMP(3) WITHOUT TIME ZONE") || t == QLatin1String("TIMESTAMP(3)"));
     else
         set(ColumnKind::Blob, false);
 }
@@ -164,10 +167,9 @@ DbError::DbError(Kind kind, const QString& text) : std::runtime_error(text.toStd
 // --- Engine
 
 Engine::Engine(const ConnectionTarget& target)
-    : target_(target),
-      connectionName_(QStringLiteral("velaris-%1-%2")
-                          .arg(connectionCounter.fetchAndAddRelaxed(1))
-                          .arg(QUuid::createUuid().toString(QUuid::Id128)))
+    : target_(target), connectionName_(QStringLiteral("velaris-%1-%2")
+                                           .arg(connectionCounter.fetchAndAddRelaxed(1))
+                                           .arg(QUuid::createUuid().toString(QUuid::Id128)))
 {
 }
 
@@ -175,10 +177,7 @@ Engine::~Engine() { close(); }
 
 QSqlDatabase Engine::database() const { return QSqlDatabase::database(connectionName_, false); }
 
-bool Engine::isOpen() const
-{
-    return QSqlDatabase::contains(connectionName_) && database().isOpen();
-}
+bool Engine::isOpen() const { return QSqlDatabase::contains(connectionName_) && database().isOpen(); }
 
 // Looks at the file before SQLite does: SQLite would turn an empty or foreign file
 // into a database of its own on the first write, and create a missing one.
@@ -204,8 +203,8 @@ void Engine::checkLocalFile(OpenMode mode) const
     if (head.isEmpty() && mode == OpenMode::Create)
         return; // made by a run that stopped before its first write
     if (head != QByteArray("SQLite format 3\0", 16))
-        throw DbError(DbError::Kind::Connection, QStringLiteral("Файл ") + path +
-                                                     QStringLiteral(" не является базой данных Velaris"));
+        throw DbError(DbError::Kind::Connection,
+                      QStringLiteral("Файл ") + path + QStringLiteral(" не является базой данных Velaris"));
 }
 
 void Engine::open(OpenMode mode)
@@ -217,8 +216,9 @@ void Engine::open(OpenMode mode)
         checkLocalFile(mode);
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
         db.setDatabaseName(QDir(target_.path).filePath(QStringLiteral("WinData.db")));
-        db.setConnectOptions(mode == OpenMode::ReadOnly ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000;QSQLITE_OPEN_READONLY")
-                                                        : QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        db.setConnectOptions(mode == OpenMode::ReadOnly
+                                 ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000;QSQLITE_OPEN_READONLY")
+                                 : QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
     } else {
         db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName_);
         db.setHostName(target_.host());
@@ -229,8 +229,8 @@ void Engine::open(OpenMode mode)
         db.setConnectOptions(QStringLiteral("connect_timeout=10"));
     }
     if (!db.open()) {
-        DbError e(DbError::Kind::Connection, db.lastError().databaseText().isEmpty() ? db.lastError().text()
-                                                                                     : db.lastError().databaseText());
+        DbError e(DbError::Kind::Connection,
+                  db.lastError().databaseText().isEmpty() ? db.lastError().text() : db.lastError().databaseText());
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName_);
         throw e;
@@ -386,7 +386,8 @@ QSqlQuery Engine::run(const QString& sql, const QVariantMap& params)
 
 // Runs `sql` on its kept statement (a statement without parameters needs none) and
 // hands it to `read`, which must take what it needs before the statement is reset.
-template <typename Read> auto Engine::runKept(const QString& sql, const QVariantMap& params, Read read)
+template <typename Read>
+auto Engine::runKept(const QString& sql, const QVariantMap& params, Read read)
 {
     if (params.isEmpty()) {
         QSqlQuery q = run(sql, params);
@@ -402,7 +403,8 @@ template <typename Read> auto Engine::runKept(const QString& sql, const QVariant
 
 int Engine::execute(const QString& sql, const QVariantMap& params)
 {
-    return runKept(sql, params, [&sql](QSqlQuery& q) { return changesRows(sql) ? std::max(0, q.numRowsAffected()) : 0; });
+    return runKept(sql, params,
+                   [&sql](QSqlQuery& q) { return changesRows(sql) ? std::max(0, q.numRowsAffected()) : 0; });
 }
 
 int Engine::exec(const QString& sql, const QVariantMap& params) { return execute(sql, params); }
@@ -469,10 +471,12 @@ const QString PgTableOid = QStringLiteral(
 bool Engine::tableExists(const QString& table)
 {
     if (target_.driver == Driver::Local)
-        return scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=:t COLLATE NOCASE"),
-                      {{QStringLiteral("t"), table}})
+        return scalar(
+                   QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=:t COLLATE NOCASE"),
+                   {{QStringLiteral("t"), table}})
                    .toInt() > 0;
-    return scalar(QStringLiteral("SELECT count(*) FROM pg_class WHERE oid=") + PgTableOid, {{QStringLiteral("t"), table}})
+    return scalar(QStringLiteral("SELECT count(*) FROM pg_class WHERE oid=") + PgTableOid,
+                  {{QStringLiteral("t"), table}})
                .toInt() > 0;
 }
 
@@ -667,7 +671,8 @@ void Engine::lockKey(int a, int b)
     if (depth_ == 0)
         throw DbError(DbError::Kind::Other, QStringLiteral("Нет начатой транзакции"));
     if (target_.driver != Driver::Local)
-        scalar(QStringLiteral("SELECT pg_advisory_xact_lock(:A, :B)"), {{QStringLiteral("A"), a}, {QStringLiteral("B"), b}});
+        scalar(QStringLiteral("SELECT pg_advisory_xact_lock(:A, :B)"),
+               {{QStringLiteral("A"), a}, {QStringLiteral("B"), b}});
 }
 
 void Engine::begin()

@@ -171,7 +171,8 @@ public:
 
 private:
     QSqlQuery run(const QString& sql, const QVariantMap& params);
-    template <typename Read> auto runKept(const QString& sql, const QVariantMap& params, Read read);
+    template <typename Read>
+    auto runKept(const QString& sql, const QVariantMap& params, Read read);
     QSqlQuery& cached(const QString& sql, const QVariantMap& params);
     void bindAndRun(QSqlQuery& q, const QVariantMap& params);
     void requireOpen(const QString& sql);

@@ -42,8 +42,8 @@ QString lockRefusal(int kind, const QString& holder)
     return lockWords(kind) + QStringLiteral(" редактирует ") + holder + QStringLiteral("!");
 }
 
-LockResult RecordLocks::set(Engine& engine, Messages& messages, const QString& employee, int record,
-    int department, int kind)
+LockResult RecordLocks::set(Engine& engine, Messages& messages, const QString& employee, int record, int department,
+                            int kind)
 {
     const Key key{record, department, kind};
     if (auto it = holds_.find(key); it != holds_.end()) {
@@ -56,9 +56,10 @@ LockResult RecordLocks::set(Engine& engine, Messages& messages, const QString& e
     int inserted = 0;
     try {
         // The primary key lets exactly one workstation insert the row.
-        inserted = engine.tolerantExec(QStringLiteral("INSERT INTO TblUss (InvNo, DepNo, Typ, EmployName) "
-                                              "VALUES (:InvNo, :DepNo, :Typ, :EmployName) ON CONFLICT DO NOTHING"),
-            params);
+        inserted =
+            engine.tolerantExec(QStringLiteral("INSERT INTO TblUss (InvNo, DepNo, Typ, EmployName) "
+                                               "VALUES (:InvNo, :DepNo, :Typ, :EmployName) ON CONFLICT DO NOTHING"),
+                                params);
     } catch (const DbError& e) {
         qWarning("locks: insert failed: %s", qUtf8Printable(e.text()));
     }
@@ -66,9 +67,9 @@ LockResult RecordLocks::set(Engine& engine, Messages& messages, const QString& e
         holds_[key] = Hold{1, true};
         return LockResult::Taken;
     }
-    const QVariant holder = engine.scalar(
-        QStringLiteral("SELECT EmployName FROM TblUss WHERE InvNo=:InvNo AND DepNo=:DepNo AND Typ=:Typ"),
-        recordParams(record, department, kind));
+    const QVariant holder =
+        engine.scalar(QStringLiteral("SELECT EmployName FROM TblUss WHERE InvNo=:InvNo AND DepNo=:DepNo AND Typ=:Typ"),
+                      recordParams(record, department, kind));
     const QString holderName = holder.toString().trimmed();
     if (holder.isValid() && holderName == name.trimmed()) {
         // Held by this employee from another program or an interrupted run: usable,
@@ -96,14 +97,14 @@ void RecordLocks::clear(Engine& engine, const QString& employee, int record, int
     params.insert(QStringLiteral("EmployName"), employee.left(EmployeeSize));
     engine.exec(QStringLiteral("DELETE FROM TblUss WHERE InvNo=:InvNo AND DepNo=:DepNo AND Typ=:Typ "
                                "AND EmployName=:EmployName"),
-        params);
+                params);
 }
 
 void RecordLocks::releaseAll(Engine& engine, const QString& employee)
 {
     holds_.clear();
     engine.exec(QStringLiteral("DELETE FROM TblUss WHERE EmployName=:EmployName"),
-        {{QStringLiteral("EmployName"), employee.left(EmployeeSize)}});
+                {{QStringLiteral("EmployName"), employee.left(EmployeeSize)}});
 }
 
 int RecordLocks::holds(int record, int department, int kind) const

@@ -39,8 +39,7 @@ class RecordLocks {
 public:
     // Takes the lock of (record, department, kind) for `employee`. The first taker
     // of a record in the database wins (the table's primary key decides).
-    LockResult set(Engine& engine, Messages& messages, const QString& employee,
-        int record, int department, int kind);
+    LockResult set(Engine& engine, Messages& messages, const QString& employee, int record, int department, int kind);
     // Releases one hold of this program; the row goes with the last one, and only
     // if this program wrote it.
     void clear(Engine& engine, const QString& employee, int record, int department, int kind);

@@ -150,7 +150,7 @@ void TMainData::saveLayout(const QString& windowName, const WindowLayout& layout
 }
 
 std::optional<WindowLayout> TMainData::restoreLayout(const QString& windowName,
-    const std::vector<GridShape>& grids) const
+                                                     const std::vector<GridShape>& grids) const
 {
     return db::restoreLayout(registry_, windowName, grids);
 }

@@ -30,16 +30,15 @@ void requireProductNumber(long long product) { requireIn(ProductRange, product, 
 int defaultLetterhead(Engine& engine, int department)
 {
     const QVariantMap dep{{QStringLiteral("DefDep"), department}};
-    QVariant blank = engine.scalar(
-        QStringLiteral("SELECT BlankNo FROM Blankfr WHERE DefDep=:DefDep ORDER BY BlankNo"), dep);
+    QVariant blank =
+        engine.scalar(QStringLiteral("SELECT BlankNo FROM Blankfr WHERE DefDep=:DefDep ORDER BY BlankNo"), dep);
     if (!blank.isValid())
         blank = engine.scalar(
             QStringLiteral("SELECT BlankNo FROM Blankfr WHERE DefDep=:DefDep OR OtherDep>0 ORDER BY BlankNo"), dep);
     return blank.toInt();
 }
 
-int newInvoice(Engine& engine, Messages& messages, int department, const QString& employee, int paymentKind,
-    int wanted)
+int newInvoice(Engine& engine, Messages& messages, int department, const QString& employee, int paymentKind, int wanted)
 {
     Transaction transaction(engine);
     // SQLite's write transaction already excludes other writers; PostgreSQL needs the
@@ -50,10 +49,11 @@ int newInvoice(Engine& engine, Messages& messages, int department, const QString
     requireDepartmentNumber(department);
     long long number = wanted;
     if (number == 0)
-        number = engine.scalar(QStringLiteral("SELECT MAX(InvNum) FROM Invoices WHERE Department=:Department"),
-                         {{QStringLiteral("Department"), department}})
-                     .toLongLong()
-            + 1;
+        number = engine
+                     .scalar(QStringLiteral("SELECT MAX(InvNum) FROM Invoices WHERE Department=:Department"),
+                             {{QStringLiteral("Department"), department}})
+                     .toLongLong() +
+                 1;
     requireInvoiceNumber(number);
     const QVariantMap row{
         {QStringLiteral("InvNum"), int(number)},
@@ -65,12 +65,12 @@ int newInvoice(Engine& engine, Messages& messages, int department, const QString
         {QStringLiteral("LastUpd"), sqlTimestamp(QDateTime::currentDateTime())},
     };
     try {
-        engine.tolerantExec(QStringLiteral(
-                        "INSERT INTO Invoices (InvNum, Department, InvDate, Curency, Amount, Paid, ValidDays, "
-                        "DiscountPcnt, DiscountAbs, EmployName, Ratio, DopDiscount, ItemDiscount, TermPaym, "
-                        "InvState, BlankNo, ClNum, EmployNo, InvN, Sp, Arch, LastUpd) "
-                        "VALUES (:InvNum, :Department, :InvDate, 2, 0, 0, 10, 0, 0, :EmployName, 1, 0, 0, "
-                        ":TermPaym, 0, :BlankNo, 0, 0, 0, 0, 0, :LastUpd)"),
+        engine.tolerantExec(
+            QStringLiteral("INSERT INTO Invoices (InvNum, Department, InvDate, Curency, Amount, Paid, ValidDays, "
+                           "DiscountPcnt, DiscountAbs, EmployName, Ratio, DopDiscount, ItemDiscount, TermPaym, "
+                           "InvState, BlankNo, ClNum, EmployNo, InvN, Sp, Arch, LastUpd) "
+                           "VALUES (:InvNum, :Department, :InvDate, 2, 0, 0, 10, 0, 0, :EmployName, 1, 0, 0, "
+                           ":TermPaym, 0, :BlankNo, 0, 0, 0, 0, 0, :LastUpd)"),
             row);
     } catch (const DbError& e) {
         if (!e.isKeyViolation())
@@ -86,10 +86,11 @@ int newInvoice(Engine& engine, Messages& messages, int department, const QString
 
 int nextShownNumber(Engine& engine, int department)
 {
-    return engine.scalar(QStringLiteral("SELECT MAX(InvN) FROM Invoices WHERE Department=:Department"),
-               {{QStringLiteral("Department"), department}})
-               .toInt()
-        + 1;
+    return engine
+               .scalar(QStringLiteral("SELECT MAX(InvN) FROM Invoices WHERE Department=:Department"),
+                       {{QStringLiteral("Department"), department}})
+               .toInt() +
+           1;
 }
 
 } // namespace velaris::db

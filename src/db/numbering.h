@@ -30,8 +30,8 @@ void requireProductNumber(long long product);
 // letterhead. The number is read and written in one write transaction, so two
 // workstations never get the same number. An existing number shows
 // "Такой счет уже существует!" and yields 0. Numbers out of range throw UserError.
-int newInvoice(Engine& engine, Messages& messages, int department, const QString& employee,
-    int paymentKind, int wanted = 0);
+int newInvoice(Engine& engine, Messages& messages, int department, const QString& employee, int paymentKind,
+               int wanted = 0);
 
 // The department's largest shown number (InvN) + 1; 1 when there is none.
 int nextShownNumber(Engine& engine, int department);

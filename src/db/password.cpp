@@ -29,8 +29,7 @@ QByteArray hashEmployeePassword(const QString& password)
     char out[crypto_pwhash_STRBYTES];
     // Interactive limits: a log-on stays well under a second on an office machine.
     if (crypto_pwhash_str(out, bytes.constData(), quint64(bytes.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-            crypto_pwhash_MEMLIMIT_INTERACTIVE)
-        != 0)
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
         throw std::runtime_error("out of memory while hashing a password");
     return QByteArray(out);
 }
@@ -53,7 +52,7 @@ std::optional<QString> checkEmployeePassword(Engine& engine, const QString& name
     if (name.trimmed().isEmpty())
         return std::nullopt;
     QSqlQuery q = engine.query(QStringLiteral("SELECT EmployName, PKey FROM Employer WHERE EmployName=:EmployName"),
-        {{QStringLiteral("EmployName"), name}});
+                               {{QStringLiteral("EmployName"), name}});
     if (!q.next())
         return std::nullopt;
     if (!verifyEmployeePassword(q.value(1), password))
@@ -63,9 +62,9 @@ std::optional<QString> checkEmployeePassword(Engine& engine, const QString& name
 
 bool setEmployeePassword(Engine& engine, const QString& name, const QString& password)
 {
-    return engine.exec(QStringLiteral("UPDATE Employer SET PKey=:PKey WHERE EmployName=:EmployName"),
-               {{QStringLiteral("PKey"), hashEmployeePassword(password)}, {QStringLiteral("EmployName"), name}})
-        > 0;
+    return engine.exec(
+               QStringLiteral("UPDATE Employer SET PKey=:PKey WHERE EmployName=:EmployName"),
+               {{QStringLiteral("PKey"), hashEmployeePassword(password)}, {QStringLiteral("EmployName"), name}}) > 0;
 }
 
 } // namespace velaris::db

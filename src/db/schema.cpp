@@ -13,63 +13,21 @@ namespace {
 // The position in this list is the table's number: the exchange, the backup and
 // the table-changed mark refer to tables by it, so the order never changes.
 constexpr TableDef tableList[] = {
-    {1, "Blankfr"},
-    {2, "Clientch"},
-    {3, "Clients"},
-    {4, "Connect"},
-    {5, "Conspec"},
-    {6, "Curency"},
-    {7, "Docs"},
-    {8, "ArtChn"},
-    {9, "DopWork"},
-    {10, "Employer"},
-    {11, "GroupPr"},
-    {12, "Furndet"},
-    {13, "FurnSpc"},
-    {14, "FurnStmt"},
-    {15, "FurnType"},
-    {16, "Invoices"},
-    {17, "DepChng"},
-    {18, "InvSpec"},
-    {19, "OrdCnstr"},
-    {20, "OrdCons"},
-    {21, "OrdGl"},
-    {22, "Ords"},
-    {23, "OrdSpec"},
-    {24, "SysIni"},
-    {25, "SysProf"},
-    {26, "TypeEl"},
-    {27, "TypeProf"},
-    {28, "Unit"},
-    {29, "Vkladka"},
-    {30, "VklSpec"},
-    {31, "Whs"},
-    {32, "MoveWhs"},
-    {33, "SpcMvWh"},
-    {34, "InvDocs"},
-    {35, "InvParam"},
-    {36, "MinWhs"},
-    {37, "OrdWhsSp"},
-    {38, "OrdWhs"},
-    {39, "Colors"},
-    {40, "GrpChang"},
-    {41, "GrpClr"},
-    {42, "TblUss"},
-    {43, "DelDocs"},
-    {44, "TypSch"},
-    {45, "Paymnt"},
-    {46, "ChnInf"},
+    {1, "Blankfr"},   {2, "Clientch"},  {3, "Clients"},   {4, "Connect"},   {5, "Conspec"},   {6, "Curency"},
+    {7, "Docs"},      {8, "ArtChn"},    {9, "DopWork"},   {10, "Employer"}, {11, "GroupPr"},  {12, "Furndet"},
+    {13, "FurnSpc"},  {14, "FurnStmt"}, {15, "FurnType"}, {16, "Invoices"}, {17, "DepChng"},  {18, "InvSpec"},
+    {19, "OrdCnstr"}, {20, "OrdCons"},  {21, "OrdGl"},    {22, "Ords"},     {23, "OrdSpec"},  {24, "SysIni"},
+    {25, "SysProf"},  {26, "TypeEl"},   {27, "TypeProf"}, {28, "Unit"},     {29, "Vkladka"},  {30, "VklSpec"},
+    {31, "Whs"},      {32, "MoveWhs"},  {33, "SpcMvWh"},  {34, "InvDocs"},  {35, "InvParam"}, {36, "MinWhs"},
+    {37, "OrdWhsSp"}, {38, "OrdWhs"},   {39, "Colors"},   {40, "GrpChang"}, {41, "GrpClr"},   {42, "TblUss"},
+    {43, "DelDocs"},  {44, "TypSch"},   {45, "Paymnt"},   {46, "ChnInf"},
 };
 
 constexpr IndexDef indexList[] = {
-    {3, "ClNames", "ClName,ClNum,ClDep"},
-    {4, "Arts", "Artikl1,Artikl2"},
-    {4, "PrnCon", "ParentCon,Artikl1,Artikl2"},
-    {13, "Furn", "FurnNo,Artikl"},
-    {16, "InvNm", "InvN,InvNum,Department"},
-    {29, "Art", "Artikl,Prior"},
-    {29, "Prnt", "ParentVk,Artikl,Prior"},
-    {34, "InvDep", "InvNo,DepNo"},
+    {3, "ClNames", "ClName,ClNum,ClDep"},       {4, "Arts", "Artikl1,Artikl2"},
+    {4, "PrnCon", "ParentCon,Artikl1,Artikl2"}, {13, "Furn", "FurnNo,Artikl"},
+    {16, "InvNm", "InvN,InvNum,Department"},    {29, "Art", "Artikl,Prior"},
+    {29, "Prnt", "ParentVk,Artikl,Prior"},      {34, "InvDep", "InvNo,DepNo"},
 };
 
 // Run in list order when a database is created or rebuilt; a statement runs when
@@ -79,14 +37,18 @@ constexpr IndexDef indexList[] = {
 constexpr UpgradeStatement upgradeList[] = {
     // 1-31: seed data.
     {"INSERT INTO Curency (Curency,CurName,CurShortName,Prec,CurRp,CurMnRp,CurRod) "
-     "VALUES (1,'Рубль','руб',0,'рубля','рублей',1)", -1},
+     "VALUES (1,'Рубль','руб',0,'рубля','рублей',1)",
+     -1},
     {"INSERT INTO Curency (Curency,CurName,CurShortName,Prec,CurRp,CurMnRp,CurRod) "
-     "VALUES (2,'Доллар США','$',2,'Доллара США','Долларов США',1)", -1},
+     "VALUES (2,'Доллар США','$',2,'Доллара США','Долларов США',1)",
+     -1},
     {"INSERT INTO TypeEl (TypeNum,TypeName,TypeOth,TypeCust) VALUES (1,'Заполнение',0,0)", -1},
     {"INSERT INTO TypeEl (TypeNum,TypeName,TypeOth,TypeCust) VALUES (2,'Рама',0,0)", -1},
     {"INSERT INTO TypeEl (TypeNum,TypeName,TypeOth,TypeCust) VALUES (3,'Импост',0,0)", -1},
     // The first letter of this name is a Latin C; existing data carries it so.
-    {"INSERT INTO TypeEl (TypeNum,TypeName,TypeOth,TypeCust) VALUES (4,'C" "творка',0,0)", -1},
+    {"INSERT INTO TypeEl (TypeNum,TypeName,TypeOth,TypeCust) VALUES (4,'C"
+     "творка',0,0)",
+     -1},
     {"INSERT INTO TypeEl (TypeNum,TypeName,TypeOth,TypeCust) VALUES (5,'Арматура',0,0)", -1},
     {"INSERT INTO TypeEl (TypeNum,TypeName,TypeOth,TypeCust) VALUES (6,'Прочие профили',0,0)", -1},
     {"INSERT INTO TypeEl (TypeNum,TypeName,TypeOth,TypeCust) VALUES (7,'Другое',0,0)", -1},
@@ -118,7 +80,8 @@ constexpr UpgradeStatement upgradeList[] = {
     {"UPDATE SpecMvWh SET Artikl1=Artikl WHERE Artikl1 IS NULL", -1},
     {"UPDATE InvSpec SET DateUpd=(SELECT Invoices.LastUpd FROM Invoices "
      "WHERE Invoices.InvNum=InvSpec.InvNum AND Invoices.Department=InvSpec.Department) "
-     "WHERE DateUpd IS NULL", -1},
+     "WHERE DateUpd IS NULL",
+     -1},
     // 1 May 1997 0:00, in the form the data layer writes timestamps; PostgreSQL
     // reads the same text as a timestamp.
     {"UPDATE InvSpec SET DateUpd='1997-05-01 00:00:00.000' WHERE DateUpd IS NULL", -1},
@@ -134,7 +97,8 @@ constexpr UpgradeStatement upgradeList[] = {
     {"UPDATE OrdSpec SET TotQty=Qty WHERE TotQty=0", 2039},
     {"UPDATE Invoices SET InvState=2 WHERE (InvState=0)AND EXISTS (SELECT 1 FROM InvSpec "
      "WHERE InvSpec.InvNum=Invoices.InvNum AND InvSpec.Department=Invoices.Department "
-     "AND InvSpec.Made>0)", 2039},
+     "AND InvSpec.Made>0)",
+     2039},
     {"UPDATE DopWork SET NameWork=' ' WHERE (NameWork IS NULL)OR(NameWork='')", 2039},
 
     // 45-54: the stock lines of SpecMvWh are summed into SpcMvWh (receipts into
@@ -148,40 +112,47 @@ constexpr UpgradeStatement upgradeList[] = {
      "SUM(s.Sqr*s.Qty),0,s.Proved "
      "FROM SpecMvWh s INNER JOIN MoveWhs m ON m.MoveNo=s.MoveNo "
      "WHERE (COALESCE(m.Prihod,0)>0)AND(COALESCE(s.Sqr,0)<>0) "
-     "GROUP BY s.MoveNo,s.WhsNo,s.InvNo,s.DepNo,s.OrdNo,s.Artikl,s.Artikl1,s.Proved", 2041},
+     "GROUP BY s.MoveNo,s.WhsNo,s.InvNo,s.DepNo,s.OrdNo,s.Artikl,s.Artikl1,s.Proved",
+     2041},
     {"INSERT INTO SpcMvWh (MoveNo,WhsNo,InvNo,DepNo,OrdNo,Artikl,Artikl1,QtyIn,QtyOut,Proved) "
      "SELECT s.MoveNo,s.WhsNo,s.InvNo,s.DepNo,s.OrdNo,s.Artikl,s.Artikl1,"
      "SUM(s.Len*s.Qty),0,s.Proved "
      "FROM SpecMvWh s INNER JOIN MoveWhs m ON m.MoveNo=s.MoveNo "
      "WHERE (COALESCE(m.Prihod,0)>0)AND(COALESCE(s.Sqr,0)=0)AND(COALESCE(s.Len,0)<>0) "
-     "GROUP BY s.MoveNo,s.WhsNo,s.InvNo,s.DepNo,s.OrdNo,s.Artikl,s.Artikl1,s.Proved", 2041},
+     "GROUP BY s.MoveNo,s.WhsNo,s.InvNo,s.DepNo,s.OrdNo,s.Artikl,s.Artikl1,s.Proved",
+     2041},
     {"INSERT INTO SpcMvWh (MoveNo,WhsNo,InvNo,DepNo,OrdNo,Artikl,Artikl1,QtyIn,QtyOut,Proved) "
      "SELECT s.MoveNo,s.WhsNo,s.InvNo,s.DepNo,s.OrdNo,s.Artikl,s.Artikl1,"
      "SUM(s.TotQty),0,s.Proved "
      "FROM SpecMvWh s INNER JOIN MoveWhs m ON m.MoveNo=s.MoveNo "
      "WHERE (COALESCE(m.Prihod,0)>0)AND(COALESCE(s.Sqr,0)=0)AND(COALESCE(s.Len,0)=0) "
-     "GROUP BY s.MoveNo,s.WhsNo,s.InvNo,s.DepNo,s.OrdNo,s.Artikl,s.Artikl1,s.Proved", 2041},
+     "GROUP BY s.MoveNo,s.WhsNo,s.InvNo,s.DepNo,s.OrdNo,s.Artikl,s.Artikl1,s.Proved",
+     2041},
     {"INSERT INTO SpcMvWh (MoveNo,WhsNo,InvNo,DepNo,OrdNo,Artikl,Artikl1,QtyIn,QtyOut,Proved) "
      "SELECT s.MoveNo,s.WhsNo,s.InvNo,s.DepNo,s.OrdNo,s.Artikl,s.Artikl1,"
      "0,SUM(s.Sqr*s.Qty),s.Proved "
      "FROM SpecMvWh s INNER JOIN MoveWhs m ON m.MoveNo=s.MoveNo "
      "WHERE (COALESCE(m.Prihod,0)=0)AND(COALESCE(s.Sqr,0)<>0) "
-     "GROUP BY s.MoveNo,s.WhsNo,s.InvNo,s.DepNo,s.OrdNo,s.Artikl,s.Artikl1,s.Proved", 2041},
+     "GROUP BY s.MoveNo,s.WhsNo,s.InvNo,s.DepNo,s.OrdNo,s.Artikl,s.Artikl1,s.Proved",
+     2041},
     {"INSERT INTO SpcMvWh (MoveNo,WhsNo,InvNo,DepNo,OrdNo,Artikl,Artikl1,QtyIn,QtyOut,Proved) "
      "SELECT s.MoveNo,s.WhsNo,s.InvNo,s.DepNo,s.OrdNo,s.Artikl,s.Artikl1,"
      "0,SUM(s.Len*s.Qty),s.Proved "
      "FROM SpecMvWh s INNER JOIN MoveWhs m ON m.MoveNo=s.MoveNo "
      "WHERE (COALESCE(m.Prihod,0)=0)AND(COALESCE(s.Sqr,0)=0)AND(COALESCE(s.Len,0)<>0) "
-     "GROUP BY s.MoveNo,s.WhsNo,s.InvNo,s.DepNo,s.OrdNo,s.Artikl,s.Artikl1,s.Proved", 2041},
+     "GROUP BY s.MoveNo,s.WhsNo,s.InvNo,s.DepNo,s.OrdNo,s.Artikl,s.Artikl1,s.Proved",
+     2041},
     {"INSERT INTO SpcMvWh (MoveNo,WhsNo,InvNo,DepNo,OrdNo,Artikl,Artikl1,QtyIn,QtyOut,Proved) "
      "SELECT s.MoveNo,s.WhsNo,s.InvNo,s.DepNo,s.OrdNo,s.Artikl,s.Artikl1,"
      "0,SUM(s.TotQty),s.Proved "
      "FROM SpecMvWh s INNER JOIN MoveWhs m ON m.MoveNo=s.MoveNo "
      "WHERE (COALESCE(m.Prihod,0)=0)AND(COALESCE(s.Sqr,0)=0)AND(COALESCE(s.Len,0)=0) "
-     "GROUP BY s.MoveNo,s.WhsNo,s.InvNo,s.DepNo,s.OrdNo,s.Artikl,s.Artikl1,s.Proved", 2041},
+     "GROUP BY s.MoveNo,s.WhsNo,s.InvNo,s.DepNo,s.OrdNo,s.Artikl,s.Artikl1,s.Proved",
+     2041},
     {"Drop Table SpecMvWh", 2041},
     {"insert into whs select WhsNo,Artikl,Sum(QtyIn-QtyOut) as TotQty from SpcMvWh "
-     "WHERE (Proved>0) group by whsno,artikl", 2041},
+     "WHERE (Proved>0) group by whsno,artikl",
+     2041},
     {"DELETE FROM Whs WHERE TotQty=0", 2041},
     {"Drop Table Whouse", 2041},
 
@@ -192,20 +163,11 @@ constexpr UpgradeStatement upgradeList[] = {
 
 } // namespace
 
-std::span<const TableDef> tables()
-{
-    return tableList;
-}
+std::span<const TableDef> tables() { return tableList; }
 
-std::span<const IndexDef> indexes()
-{
-    return indexList;
-}
+std::span<const IndexDef> indexes() { return indexList; }
 
-std::span<const UpgradeStatement> upgradeStatements()
-{
-    return upgradeList;
-}
+std::span<const UpgradeStatement> upgradeStatements() { return upgradeList; }
 
 const TableDef* findTable(const char* name)
 {

@@ -495,9 +495,6 @@ constexpr ColumnDef columnList[] = {
 
 } // namespace
 
-std::span<const ColumnDef> columns()
-{
-    return columnList;
-}
+std::span<const ColumnDef> columns() { return columnList; }
 
 } // namespace velaris::db

@@ -8,7 +8,6 @@
 #include <QStringList>
 #include <QtGlobal>
 
-
 namespace velaris::db {
 
 namespace {

@@ -41,7 +41,7 @@ QDateTime fromSqlTimestamp(const QVariant& value)
         return value.toDate().startOfDay();
     const QString text = value.toString().trimmed();
     for (const QString& format : {QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"), QStringLiteral("yyyy-MM-dd HH:mm:ss"),
-             QStringLiteral("yyyy-MM-dd")}) {
+                                  QStringLiteral("yyyy-MM-dd")}) {
         QDateTime t = QDateTime::fromString(text, format);
         if (t.isValid())
             return t;
@@ -53,8 +53,9 @@ Setting readSetting(Engine& engine, const QString& key)
 {
     Setting setting;
     try {
-        QSqlQuery q = engine.query(QStringLiteral("SELECT INIValue, INIInt, INIDate FROM SysIni WHERE INIItem=:INIItem"),
-            {{QStringLiteral("INIItem"), key.left(KeySize)}});
+        QSqlQuery q =
+            engine.query(QStringLiteral("SELECT INIValue, INIInt, INIDate FROM SysIni WHERE INIItem=:INIItem"),
+                         {{QStringLiteral("INIItem"), key.left(KeySize)}});
         if (q.next()) {
             setting.exists = true;
             setting.text = trimRight(q.value(0).toString());
@@ -80,15 +81,14 @@ void writeSetting(Engine& engine, const QString& key, const QString& text, const
         {QStringLiteral("INIInt"), integer},
         {QStringLiteral("INIDate"), sqlTimestamp(date.isValid() ? date : QDateTime::currentDateTime())},
     };
-    const QString update = QStringLiteral(
-        "UPDATE SysIni SET INIValue=:INIValue, INIInt=:INIInt, INIDate=:INIDate WHERE INIItem=:INIItem");
+    const QString update =
+        QStringLiteral("UPDATE SysIni SET INIValue=:INIValue, INIInt=:INIInt, INIDate=:INIDate WHERE INIItem=:INIItem");
     if (engine.exec(update, params) > 0)
         return;
     // A key written by another workstation in between is updated instead.
     if (engine.exec(QStringLiteral("INSERT INTO SysIni (INIItem, INIValue, INIInt, INIDate) "
                                    "VALUES (:INIItem, :INIValue, :INIInt, :INIDate) ON CONFLICT DO NOTHING"),
-            params)
-        == 0)
+                    params) == 0)
         engine.exec(update, params);
 }
 

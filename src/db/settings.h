@@ -49,12 +49,8 @@ QDateTime readSettingDate(Engine& engine, const QString& key);
 // Updates the row of the key, or inserts it. A null date stands for "now": the date
 // of a row is the time of its last write unless the date is the setting itself.
 // Texts longer than the column are cut. Throws DbError on failure.
-void writeSetting(Engine& engine, const QString& key, const QString& text,
-    const QDateTime& date = {}, int integer = 0);
-inline void writeSettingInt(Engine& engine, const QString& key, int value)
-{
-    writeSetting(engine, key, {}, {}, value);
-}
+void writeSetting(Engine& engine, const QString& key, const QString& text, const QDateTime& date = {}, int integer = 0);
+inline void writeSettingInt(Engine& engine, const QString& key, int value) { writeSetting(engine, key, {}, {}, value); }
 inline void writeSettingText(Engine& engine, const QString& key, const QString& value)
 {
     writeSetting(engine, key, value, {}, 0);

@@ -83,8 +83,8 @@ std::optional<WindowLayout> decodeLayout(const QByteArray& bytes, const std::vec
     WordReader reader(bytes);
     WindowLayout layout;
     qint32 maximized = 0;
-    if (!reader.word(layout.width) || !reader.word(layout.height) || !reader.word(layout.left)
-        || !reader.word(layout.top) || !reader.word(maximized))
+    if (!reader.word(layout.width) || !reader.word(layout.height) || !reader.word(layout.left) ||
+        !reader.word(layout.top) || !reader.word(maximized))
         return std::nullopt;
     layout.maximized = maximized != 0;
     for (const GridShape& shape : current) {
@@ -119,7 +119,7 @@ void saveLayout(Registry& registry, const QString& windowName, const WindowLayou
 }
 
 std::optional<WindowLayout> restoreLayout(const Registry& registry, const QString& windowName,
-    const std::vector<GridShape>& current)
+                                          const std::vector<GridShape>& current)
 {
     return decodeLayout(registry.readBytes(Hive::Machine, QLatin1String(reg::SizeForm) + windowName), current);
 }

@@ -58,6 +58,6 @@ RestoreRules restoreRules(bool isChild, bool firstTwoChildrenMaximized, int chil
 // Registry form: "SizeForm" + window name in the machine hive.
 void saveLayout(Registry& registry, const QString& windowName, const WindowLayout& layout);
 std::optional<WindowLayout> restoreLayout(const Registry& registry, const QString& windowName,
-    const std::vector<GridShape>& current);
+                                          const std::vector<GridShape>& current);
 
 } // namespace velaris::db

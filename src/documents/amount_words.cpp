@@ -10,14 +10,39 @@ namespace velaris::documents {
 namespace {
 
 const char16_t* const Units[] = {
-    u"", u"один ", u"два ", u"три ", u"четыре ", u"пять ", u"шесть ", u"семь ", u"восемь ", u"девять ", u"десять ",
-    u"одиннадцать ", u"двенадцать ", u"тринадцать ", u"четырнадцать ", u"пятнадцать ", u"шестнадцать ",
-    u"семнадцать ", u"восемнадцать ", u"девятнадцать ",
+    u"",
+    u"один ",
+    u"два ",
+    u"три ",
+    u"четыре ",
+    u"пять ",
+    u"шесть ",
+    u"семь ",
+    u"восемь ",
+    u"девять ",
+    u"десять ",
+    u"одиннадцать ",
+    u"двенадцать ",
+    u"тринадцать ",
+    u"четырнадцать ",
+    u"пятнадцать ",
+    u"шестнадцать ",
+    u"семнадцать ",
+    u"восемнадцать ",
+    u"девятнадцать ",
 };
-const char16_t* const Tens[] = {u"", u"", u"двадцать ", u"тридцать ", u"сорок ", u"пятьдесят ", u"шестьдесят ",
-                                u"семьдесят ", u"восемьдесят ", u"девяносто "};
-const char16_t* const Hundreds[] = {u"", u"сто ", u"двести ", u"триста ", u"четыреста ", u"пятьсот ", u"шестьсот ",
-                                    u"семьсот ", u"восемьсот ", u"девятьсот "};
+const char16_t* const Tens[] = {u"",
+                                u"",
+                                u"двадцать ",
+                                u"тридцать ",
+                                u"сорок ",
+                                u"пятьдесят ",
+                                u"шестьдесят ",
+                                u"семьдесят ",
+                                u"восемьдесят ",
+                                u"девяносто "};
+const char16_t* const Hundreds[] = {u"",         u"сто ",      u"двести ",  u"триста ",    u"четыреста ",
+                                    u"пятьсот ", u"шестьсот ", u"семьсот ", u"восемьсот ", u"девятьсот "};
 
 enum Gender { Masculine = 1, Feminine = 2, Neuter = 3 };
 
@@ -64,16 +89,15 @@ QString amountInWords(double amount, int precision, const CurrencyWords& currenc
 
     QString words;
     const long long billions = n / 1000000000;
-    const int millions = int(n / 1000000 % 1000),
-              thousands = int(n / 1000 % 1000), units = int(n % 1000);
+    const int millions = int(n / 1000000 % 1000), thousands = int(n / 1000 % 1000), units = int(n % 1000);
     if (billions) // beyond 999 billions the count is written in figures
-        words += (billions > 999 ? QString::number(billions) + u' ' : group(int(billions), Masculine))
-            + bigWord(QStringLiteral("миллиард"), billions);
+        words += (billions > 999 ? QString::number(billions) + u' ' : group(int(billions), Masculine)) +
+                 bigWord(QStringLiteral("миллиард"), billions);
     if (millions)
         words += group(millions, Masculine) + bigWord(QStringLiteral("миллион"), millions);
     if (thousands)
-        words += group(thousands, Feminine)
-            + pluralForm(thousands, QStringLiteral("тысяча "), QStringLiteral("тысячи "), QStringLiteral("тысяч "));
+        words += group(thousands, Feminine) +
+                 pluralForm(thousands, QStringLiteral("тысяча "), QStringLiteral("тысячи "), QStringLiteral("тысяч "));
     if (units)
         words += group(units, currency.gender == Masculine || currency.gender == Feminine ? currency.gender : Neuter);
     if (n == 0)
@@ -81,8 +105,8 @@ QString amountInWords(double amount, int precision, const CurrencyWords& currenc
     if (amount < 0 && cents != 0)
         words = QStringLiteral("минус ") + words;
 
-    QString text = words + pluralForm(n, currency.one, currency.few, currency.many) + u' '
-        + QString::number(hundredths) + QStringLiteral("/100");
+    QString text = words + pluralForm(n, currency.one, currency.few, currency.many) + u' ' +
+                   QString::number(hundredths) + QStringLiteral("/100");
     text[0] = text[0].toUpper();
     return text;
 }

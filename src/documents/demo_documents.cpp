@@ -42,7 +42,10 @@ const std::vector<DemoTemplate>& demoTemplates()
     return list;
 }
 
-QString demoDocumentsDirectory() { return QFileInfo(calc::demoCatalogueFile()).absolutePath() + QStringLiteral("/documents"); }
+QString demoDocumentsDirectory()
+{
+    return QFileInfo(calc::demoCatalogueFile()).absolutePath() + QStringLiteral("/documents");
+}
 
 namespace {
 
@@ -104,13 +107,23 @@ int loadDemoTemplates(db::Engine& engine, int department)
         QFile file(QDir(demoDocumentsDirectory()).filePath(QString::fromUtf8(d.file)));
         if (!file.open(QIODevice::ReadOnly))
             throw UserError(QStringLiteral("Не найден демонстрационный шаблон: ") + file.fileName());
-        engine.insertRow("Docs", {{"DocNo", ++docNo}, {"DepNo", department}, {"DocTyp", d.type}, {"Name", QString::fromUtf8(d.name)},
-                                  {"DocText", file.readAll()}, {"Def", 1}, {"Hiden", 0},
+        engine.insertRow("Docs", {{"DocNo", ++docNo},
+                                  {"DepNo", department},
+                                  {"DocTyp", d.type},
+                                  {"Name", QString::fromUtf8(d.name)},
+                                  {"DocText", file.readAll()},
+                                  {"Def", 1},
+                                  {"Hiden", 0},
                                   {"DateUpd", QDateTime::currentDateTime()}});
     }
     if (engine.scalar("SELECT COUNT(*) FROM Blankfr WHERE BlankNo=1").toInt() == 0)
-        engine.insertRow("Blankfr", {{"BlankNo", 1}, {"BlankName", FirmName}, {"BlankPict", letterheadPicture()}, {"PictTyp", 1},
-                                     {"BlankWidth", 190}, {"BlankHeight", 26}, {"Details", FirmDetails.toUtf8()}});
+        engine.insertRow("Blankfr", {{"BlankNo", 1},
+                                     {"BlankName", FirmName},
+                                     {"BlankPict", letterheadPicture()},
+                                     {"PictTyp", 1},
+                                     {"BlankWidth", 190},
+                                     {"BlankHeight", 26},
+                                     {"Details", FirmDetails.toUtf8()}});
     t.commit();
     return int(demoTemplates().size());
 }
@@ -119,39 +132,71 @@ namespace {
 
 int templateNo(db::Engine& engine, int department, const char* name)
 {
-    return engine.scalar("SELECT DocNo FROM Docs WHERE DepNo=:DepNo AND Name=:Name",
-                         {{"DepNo", department}, {"Name", QString::fromUtf8(name)}}).toInt();
+    return engine
+        .scalar("SELECT DocNo FROM Docs WHERE DepNo=:DepNo AND Name=:Name",
+                {{"DepNo", department}, {"Name", QString::fromUtf8(name)}})
+        .toInt();
 }
 
 } // namespace
 
 int storeDemoInvoice(db::Engine& engine, int department)
 {
-    const auto schemes = allRows(engine, "SELECT OrdNo FROM InvSpec WHERE InvNum=0 AND Department=:DepNo ORDER BY OrdNo",
-                                 {{"DepNo", department}});
+    const auto schemes =
+        allRows(engine, "SELECT OrdNo FROM InvSpec WHERE InvNum=0 AND Department=:DepNo ORDER BY OrdNo",
+                {{"DepNo", department}});
     if (schemes.empty())
         return 0;
-    const int clNum = engine.scalar("SELECT MAX(ClNum) FROM Clients WHERE ClDep=:DepNo", {{"DepNo", department}}).toInt() + 1;
-    const int invNum = engine.scalar("SELECT MAX(InvNum) FROM Invoices WHERE Department=:DepNo", {{"DepNo", department}}).toInt() + 1;
+    const int clNum =
+        engine.scalar("SELECT MAX(ClNum) FROM Clients WHERE ClDep=:DepNo", {{"DepNo", department}}).toInt() + 1;
+    const int invNum =
+        engine.scalar("SELECT MAX(InvNum) FROM Invoices WHERE Department=:DepNo", {{"DepNo", department}}).toInt() + 1;
     {
         db::Transaction t(engine);
-        engine.insertRow("Clients", {{"ClNum", clNum}, {"ClDep", department}, {"ClName", QStringLiteral("ООО «Светлый дом»")},
-                                     {"ClAddress", QStringLiteral("ул. Садовая, 12, офис 3")}, {"ClTown", QStringLiteral("Тверь")},
-                                     {"ClPostCode", "170100"}, {"ClPhone", "+7 4822 55-12-34"}, {"ClFax", "+7 4822 55-12-35"},
-                                     {"ClPerson", QStringLiteral("Петров Павел Сергеевич")}, {"Account", "40702810900000001234"},
-                                     {"Bank", QStringLiteral("ПАО «Тверской банк»")}, {"CodeBank", "042809679"},
+        engine.insertRow("Clients", {{"ClNum", clNum},
+                                     {"ClDep", department},
+                                     {"ClName", QStringLiteral("ООО «Светлый дом»")},
+                                     {"ClAddress", QStringLiteral("ул. Садовая, 12, офис 3")},
+                                     {"ClTown", QStringLiteral("Тверь")},
+                                     {"ClPostCode", "170100"},
+                                     {"ClPhone", "+7 4822 55-12-34"},
+                                     {"ClFax", "+7 4822 55-12-35"},
+                                     {"ClPerson", QStringLiteral("Петров Павел Сергеевич")},
+                                     {"Account", "40702810900000001234"},
+                                     {"Bank", QStringLiteral("ПАО «Тверской банк»")},
+                                     {"CodeBank", "042809679"},
                                      {"DateUpd", QDateTime::currentDateTime()}});
-        engine.insertRow("Invoices", {{"InvNum", invNum}, {"Department", department}, {"InvDate", QDateTime::currentDateTime()},
-                                      {"ClNum", clNum}, {"Curency", 2}, {"Amount", 0}, {"Paid", 0}, {"ValidDays", 10},
-                                      {"Ratio", 1}, {"DiscountPcnt", 0}, {"DiscountAbs", 0}, {"ItemDiscount", 0},
-                                      {"DopDiscount", 0}, {"BlankNo", 1}, {"ContNo", QStringLiteral("Д-%1").arg(invNum)},
-                                      {"FinDate", QDateTime::currentDateTime().addDays(14)},
-                                      {"Note", QStringLiteral("Монтаж по адресу заказчика, вывоз старых окон.").toUtf8()},
-                                      {"LastUpd", QDateTime::currentDateTime()}});
-        engine.insertRow("DopWork", {{"InvNo", invNum}, {"DepNo", department}, {"NameWork", QStringLiteral("Монтаж окон")},
-                                     {"PriceAbs", 180}, {"PriceInPer", 0}, {"DiscountOnWork", 0}});
-        engine.insertRow("DopWork", {{"InvNo", invNum}, {"DepNo", department}, {"NameWork", QStringLiteral("Доставка")},
-                                     {"PriceAbs", 35}, {"PriceInPer", 0}, {"DiscountOnWork", 0}});
+        engine.insertRow("Invoices",
+                         {{"InvNum", invNum},
+                          {"Department", department},
+                          {"InvDate", QDateTime::currentDateTime()},
+                          {"ClNum", clNum},
+                          {"Curency", 2},
+                          {"Amount", 0},
+                          {"Paid", 0},
+                          {"ValidDays", 10},
+                          {"Ratio", 1},
+                          {"DiscountPcnt", 0},
+                          {"DiscountAbs", 0},
+                          {"ItemDiscount", 0},
+                          {"DopDiscount", 0},
+                          {"BlankNo", 1},
+                          {"ContNo", QStringLiteral("Д-%1").arg(invNum)},
+                          {"FinDate", QDateTime::currentDateTime().addDays(14)},
+                          {"Note", QStringLiteral("Монтаж по адресу заказчика, вывоз старых окон.").toUtf8()},
+                          {"LastUpd", QDateTime::currentDateTime()}});
+        engine.insertRow("DopWork", {{"InvNo", invNum},
+                                     {"DepNo", department},
+                                     {"NameWork", QStringLiteral("Монтаж окон")},
+                                     {"PriceAbs", 180},
+                                     {"PriceInPer", 0},
+                                     {"DiscountOnWork", 0}});
+        engine.insertRow("DopWork", {{"InvNo", invNum},
+                                     {"DepNo", department},
+                                     {"NameWork", QStringLiteral("Доставка")},
+                                     {"PriceAbs", 35},
+                                     {"PriceInPer", 0},
+                                     {"DiscountOnWork", 0}});
         t.commit();
     }
     DbCatalogue catalogue(engine);
@@ -163,7 +208,8 @@ int storeDemoInvoice(db::Engine& engine, int department)
         TIzdData izd(&catalogue, &dialogs);
         LoadProduct(engine, {0, department, field(s, "OrdNo").toInt()}, izd, &quiet, true);
         calc::ProductKey key{invNum, department, 0};
-        const calc::ProductCalcResult r = calc::CalculateProduct(engine, izd, key, {true, false, false}, reporter, {department, {}});
+        const calc::ProductCalcResult r =
+            calc::CalculateProduct(engine, izd, key, {true, false, false}, reporter, {department, {}});
         if (!r.ok)
             continue;
         ++ordNo;
@@ -184,8 +230,11 @@ int storeDemoInvoice(db::Engine& engine, int department)
         const int docNo = templateNo(engine, department, name);
         if (docNo == 0)
             continue;
-        const int dNo = engine.scalar("SELECT MAX(DNo) FROM InvDocs WHERE Typ=1 AND InvNo=:InvNo AND DepNo=:DepNo",
-                                      {{"InvNo", invNum}, {"DepNo", department}}).toInt() + 1;
+        const int dNo = engine
+                            .scalar("SELECT MAX(DNo) FROM InvDocs WHERE Typ=1 AND InvNo=:InvNo AND DepNo=:DepNo",
+                                    {{"InvNo", invNum}, {"DepNo", department}})
+                            .toInt() +
+                        1;
         assignTemplate(engine, {dtInvoice, invNum, department, dNo}, docNo, department);
         const DocumentInstance instance{dtInvoice, invNum, department, dNo};
         for (const auto& [item, value] : instanceParameters(engine, instance))

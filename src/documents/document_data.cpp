@@ -13,12 +13,18 @@ namespace velaris::documents {
 QString documentTypeCaption(int type)
 {
     switch (type) {
-    case dtInvoice: return QStringLiteral("Счета");
-    case dtProducts: return QStringLiteral("Изделия");
-    case dtWarehouseOrder: return QStringLiteral("Заказ на склад");
-    case dtStatistics: return QStringLiteral("Склад,статистика");
-    case dtScheme: return QStringLiteral("Графики цен");
-    case dtWarehouseNote: return QStringLiteral("Скл.накладные");
+    case dtInvoice:
+        return QStringLiteral("Счета");
+    case dtProducts:
+        return QStringLiteral("Изделия");
+    case dtWarehouseOrder:
+        return QStringLiteral("Заказ на склад");
+    case dtStatistics:
+        return QStringLiteral("Склад,статистика");
+    case dtScheme:
+        return QStringLiteral("Графики цен");
+    case dtWarehouseNote:
+        return QStringLiteral("Скл.накладные");
     }
     return {};
 }
@@ -70,8 +76,11 @@ void readInvoice(db::Engine& engine, DocumentData& d, int invNum, int department
     d.currency = {fieldText(d.invoice, "CurName"), fieldText(d.invoice, "CurRp"), fieldText(d.invoice, "CurMnRp"),
                   field(d.invoice, "CurRod").toInt()};
     const QVariantMap key{{"InvNo", invNum}, {"DepNo", department}};
-    d.accessoriesTotal = engine.scalar("SELECT SUM(Price*Qty) FROM OrdSpec WHERE InvNo=:InvNo AND DepNo=:DepNo AND Dop>0", key).toDouble();
-    d.worksTotal = engine.scalar("SELECT SUM(PriceAbs) FROM DopWork WHERE InvNo=:InvNo AND DepNo=:DepNo", key).toDouble();
+    d.accessoriesTotal =
+        engine.scalar("SELECT SUM(Price*Qty) FROM OrdSpec WHERE InvNo=:InvNo AND DepNo=:DepNo AND Dop>0", key)
+            .toDouble();
+    d.worksTotal =
+        engine.scalar("SELECT SUM(PriceAbs) FROM DopWork WHERE InvNo=:InvNo AND DepNo=:DepNo", key).toDouble();
 }
 
 void sumProducts(DocumentData& d)
@@ -95,21 +104,34 @@ void readStatistics(db::Engine& engine, DocumentData& d)
         return;
     const QVariantMap period = periodParams(d.object);
     auto count = [&](const QString& condition) {
-        return engine.scalar("SELECT COUNT(*) FROM Invoices WHERE InvNum>0 AND InvDate>=:From AND InvDate<=:To" + condition, period).toInt();
+        return engine
+            .scalar("SELECT COUNT(*) FROM Invoices WHERE InvNum>0 AND InvDate>=:From AND InvDate<=:To" + condition,
+                    period)
+            .toInt();
     };
     auto& s = d.stats;
     s.accepted = count({});
     s.paid = count(" AND Paid>0");
     s.done = count(" AND NOT EXISTS (SELECT 1 FROM InvSpec WHERE InvSpec.InvNum=Invoices.InvNum AND "
                    "InvSpec.Department=Invoices.Department AND (InvSpec.Made IS NULL OR InvSpec.Made<=0))");
-    s.products = engine.scalar("SELECT SUM(InvSpec.Qty) FROM InvSpec, Invoices WHERE InvSpec.InvNum=Invoices.InvNum AND "
-                               "InvSpec.Department=Invoices.Department AND Invoices.InvNum>0 AND "
-                               "Invoices.InvDate>=:From AND Invoices.InvDate<=:To", period).toInt();
-    s.sum = engine.scalar("SELECT SUM(Amount) FROM Invoices WHERE InvNum>0 AND InvDate>=:From AND InvDate<=:To", period).toDouble();
-    s.stockCost = engine.scalar("SELECT SUM(Whs.TotQty*TypeProf.Price) FROM Whs, TypeProf WHERE TypeProf.Artikl=Whs.Artikl").toDouble();
-    s.consumedCost = engine.scalar("SELECT SUM(SpcMvWh.QtyOut*TypeProf.Price) FROM SpcMvWh, MoveWhs, TypeProf "
-                                   "WHERE MoveWhs.MoveNo=SpcMvWh.MoveNo AND MoveWhs.Proved>0 AND TypeProf.Artikl=SpcMvWh.Artikl "
-                                   "AND MoveWhs.MovDate>=:From AND MoveWhs.MovDate<=:To", period).toDouble();
+    s.products = engine
+                     .scalar("SELECT SUM(InvSpec.Qty) FROM InvSpec, Invoices WHERE InvSpec.InvNum=Invoices.InvNum AND "
+                             "InvSpec.Department=Invoices.Department AND Invoices.InvNum>0 AND "
+                             "Invoices.InvDate>=:From AND Invoices.InvDate<=:To",
+                             period)
+                     .toInt();
+    s.sum = engine.scalar("SELECT SUM(Amount) FROM Invoices WHERE InvNum>0 AND InvDate>=:From AND InvDate<=:To", period)
+                .toDouble();
+    s.stockCost =
+        engine.scalar("SELECT SUM(Whs.TotQty*TypeProf.Price) FROM Whs, TypeProf WHERE TypeProf.Artikl=Whs.Artikl")
+            .toDouble();
+    s.consumedCost =
+        engine
+            .scalar("SELECT SUM(SpcMvWh.QtyOut*TypeProf.Price) FROM SpcMvWh, MoveWhs, TypeProf "
+                    "WHERE MoveWhs.MoveNo=SpcMvWh.MoveNo AND MoveWhs.Proved>0 AND TypeProf.Artikl=SpcMvWh.Artikl "
+                    "AND MoveWhs.MovDate>=:From AND MoveWhs.MovDate<=:To",
+                    period)
+            .toDouble();
 }
 
 } // namespace
@@ -122,21 +144,23 @@ DocumentData readDocumentData(db::Engine& engine, const DocumentObject& object)
     switch (object.type) {
     case dtInvoice:
         readInvoice(engine, d, object.InvNum, object.Department);
-        d.products = allRows(engine,
-                             "SELECT * FROM InvSpec WHERE InvNum=:InvNum AND Department=:Department AND OrdNo>0 ORDER BY OrdNo",
-                             {{"InvNum", object.InvNum}, {"Department", object.Department}});
+        d.products = allRows(
+            engine, "SELECT * FROM InvSpec WHERE InvNum=:InvNum AND Department=:Department AND OrdNo>0 ORDER BY OrdNo",
+            {{"InvNum", object.InvNum}, {"Department", object.Department}});
         break;
     case dtProducts: {
         for (const ProductKey& k : object.products) {
-            QVariantMap p = firstRow(engine, "SELECT * FROM InvSpec WHERE InvNum=:InvNum AND Department=:Department AND OrdNo=:OrdNo",
-                                     {{"InvNum", k.InvNum}, {"Department", k.Department}, {"OrdNo", k.OrdNo}});
+            QVariantMap p = firstRow(
+                engine, "SELECT * FROM InvSpec WHERE InvNum=:InvNum AND Department=:Department AND OrdNo=:OrdNo",
+                {{"InvNum", k.InvNum}, {"Department", k.Department}, {"OrdNo", k.OrdNo}});
             if (!p.isEmpty())
                 d.products.push_back(p);
         }
-        const bool oneInvoice = !object.products.empty()
-            && std::all_of(object.products.begin(), object.products.end(), [&](const ProductKey& k) {
-                   return k.InvNum == object.products.front().InvNum && k.Department == object.products.front().Department;
-               });
+        const bool oneInvoice =
+            !object.products.empty() &&
+            std::all_of(object.products.begin(), object.products.end(), [&](const ProductKey& k) {
+                return k.InvNum == object.products.front().InvNum && k.Department == object.products.front().Department;
+            });
         if (oneInvoice && object.products.front().InvNum != 0)
             readInvoice(engine, d, object.products.front().InvNum, object.products.front().Department);
         break;
@@ -195,63 +219,115 @@ std::optional<QString> valueMacro(int entry, const DocumentData& d)
     };
     const auto& s = d.stats;
     switch (entry) {
-    case mCurrentDate: return QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
-    case mInvoiceNo: return invoiceText("InvNum");
-    case mDepartmentNo: return invoiceText("Department");
-    case mInvoiceDate: return d.hasInvoice() ? std::optional(formatDate(field(inv, "InvDate"))) : std::nullopt;
-    case mCurrencyShort: return invoiceText("CurShortName");
-    case mCurrencyFull: return invoiceText("CurName");
-    case mAmount: return invoiceMoney(field(inv, "Amount").toDouble());
+    case mCurrentDate:
+        return QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    case mInvoiceNo:
+        return invoiceText("InvNum");
+    case mDepartmentNo:
+        return invoiceText("Department");
+    case mInvoiceDate:
+        return d.hasInvoice() ? std::optional(formatDate(field(inv, "InvDate"))) : std::nullopt;
+    case mCurrencyShort:
+        return invoiceText("CurShortName");
+    case mCurrencyFull:
+        return invoiceText("CurName");
+    case mAmount:
+        return invoiceMoney(field(inv, "Amount").toDouble());
     case mAmountInWords:
-        return d.hasInvoice() ? std::optional(amountInWords(field(inv, "Amount").toDouble(), p, d.currency)) : std::nullopt;
-    case mRatio: return d.hasInvoice() ? std::optional(formatMoney(field(inv, "Ratio").toDouble(), 2)) : std::nullopt;
-    case mValidDays: return d.hasInvoice() ? std::optional(formatNumber(field(inv, "ValidDays").toDouble(), 0)) : std::nullopt;
-    case mDiscountAbs: return invoiceMoney(field(inv, "DiscountAbs").toDouble());
-    case mDiscountPcnt: return d.hasInvoice() ? std::optional(formatNumber(field(inv, "DiscountPcnt").toDouble(), 1)) : std::nullopt;
-    case mItemDiscount: return invoiceText("ItemDiscount");
-    case mDopDiscount: return invoiceText("DopDiscount");
-    case mProductsTotal: return ofType(dtInvoice, [&] { return formatMoney(d.productsTotal, p); });
-    case mAccessoriesTotal: return ofType(dtInvoice, [&] { return formatMoney(d.accessoriesTotal, p); });
-    case mWorksTotal: return ofType(dtInvoice, [&] { return formatMoney(d.worksTotal, p); });
-    case mContractNo: return invoiceText("ContNo");
-    case mClientName: return clientText("ClName");
-    case mClientAddress: return clientText("ClAddress");
-    case mClientPostCode: return clientText("ClPostCode");
-    case mClientPerson: return clientText("ClPerson");
-    case mClientTown: return clientText("ClTown");
-    case mClientPhone: return clientText("ClPhone");
-    case mClientFax: return clientText("ClFax");
-    case mClientAccount: return clientText("Account");
-    case mClientBank: return clientText("Bank");
-    case mClientBankCode: return clientText("CodeBank");
-    case mClientNote: return clientText("ClNote");
-    case mInvoiceNote: return invoiceText("Note");
-    case mFinishDate: return d.hasInvoice() ? std::optional(formatDate(field(inv, "FinDate"))) : std::nullopt;
-    case mOrderDate: return ofType(dtWarehouseOrder, [&] { return formatDate(field(d.order, "OrdDat")); });
-    case mPeriodStart: return ofType(dtStatistics, [&] { return d.object.periodStart.toString(QStringLiteral("dd.MM.yyyy")); });
-    case mPeriodEnd: return ofType(dtStatistics, [&] { return d.object.periodEnd.toString(QStringLiteral("dd.MM.yyyy")); });
-    case mStatAccepted: return ofType(dtStatistics, [&] { return QString::number(s.accepted); });
-    case mStatProducts: return ofType(dtStatistics, [&] { return QString::number(s.products); });
-    case mStatPaid: return ofType(dtStatistics, [&] { return QString::number(s.paid); });
-    case mStatUnpaid: return ofType(dtStatistics, [&] { return QString::number(s.accepted - s.paid); });
-    case mStatDone: return ofType(dtStatistics, [&] { return QString::number(s.done); });
-    case mStatNotDone: return ofType(dtStatistics, [&] { return QString::number(s.accepted - s.done); });
-    case mStatSum: return ofType(dtStatistics, [&] { return formatMoney(s.sum, 2) + u'$'; });
-    case mStatStockCost: return ofType(dtStatistics, [&] { return formatNumber(s.stockCost, 2) + u'$'; });
-    case mStatConsumedCost: return ofType(dtStatistics, [&] { return formatNumber(s.consumedCost, 2) + u'$'; });
-    case mSchemeNo: return ofType(dtScheme, [&] { return QString::number(d.object.schemeNo); });
-    case mSchemeNote: return ofType(dtScheme, [&] { return fieldText(d.scheme, "Note"); });
-    case mNoteNo: return ofType(dtWarehouseNote, [&] { return fieldText(d.note, "NaklNo"); });
+        return d.hasInvoice() ? std::optional(amountInWords(field(inv, "Amount").toDouble(), p, d.currency))
+                              : std::nullopt;
+    case mRatio:
+        return d.hasInvoice() ? std::optional(formatMoney(field(inv, "Ratio").toDouble(), 2)) : std::nullopt;
+    case mValidDays:
+        return d.hasInvoice() ? std::optional(formatNumber(field(inv, "ValidDays").toDouble(), 0)) : std::nullopt;
+    case mDiscountAbs:
+        return invoiceMoney(field(inv, "DiscountAbs").toDouble());
+    case mDiscountPcnt:
+        return d.hasInvoice() ? std::optional(formatNumber(field(inv, "DiscountPcnt").toDouble(), 1)) : std::nullopt;
+    case mItemDiscount:
+        return invoiceText("ItemDiscount");
+    case mDopDiscount:
+        return invoiceText("DopDiscount");
+    case mProductsTotal:
+        return ofType(dtInvoice, [&] { return formatMoney(d.productsTotal, p); });
+    case mAccessoriesTotal:
+        return ofType(dtInvoice, [&] { return formatMoney(d.accessoriesTotal, p); });
+    case mWorksTotal:
+        return ofType(dtInvoice, [&] { return formatMoney(d.worksTotal, p); });
+    case mContractNo:
+        return invoiceText("ContNo");
+    case mClientName:
+        return clientText("ClName");
+    case mClientAddress:
+        return clientText("ClAddress");
+    case mClientPostCode:
+        return clientText("ClPostCode");
+    case mClientPerson:
+        return clientText("ClPerson");
+    case mClientTown:
+        return clientText("ClTown");
+    case mClientPhone:
+        return clientText("ClPhone");
+    case mClientFax:
+        return clientText("ClFax");
+    case mClientAccount:
+        return clientText("Account");
+    case mClientBank:
+        return clientText("Bank");
+    case mClientBankCode:
+        return clientText("CodeBank");
+    case mClientNote:
+        return clientText("ClNote");
+    case mInvoiceNote:
+        return invoiceText("Note");
+    case mFinishDate:
+        return d.hasInvoice() ? std::optional(formatDate(field(inv, "FinDate"))) : std::nullopt;
+    case mOrderDate:
+        return ofType(dtWarehouseOrder, [&] { return formatDate(field(d.order, "OrdDat")); });
+    case mPeriodStart:
+        return ofType(dtStatistics, [&] { return d.object.periodStart.toString(QStringLiteral("dd.MM.yyyy")); });
+    case mPeriodEnd:
+        return ofType(dtStatistics, [&] { return d.object.periodEnd.toString(QStringLiteral("dd.MM.yyyy")); });
+    case mStatAccepted:
+        return ofType(dtStatistics, [&] { return QString::number(s.accepted); });
+    case mStatProducts:
+        return ofType(dtStatistics, [&] { return QString::number(s.products); });
+    case mStatPaid:
+        return ofType(dtStatistics, [&] { return QString::number(s.paid); });
+    case mStatUnpaid:
+        return ofType(dtStatistics, [&] { return QString::number(s.accepted - s.paid); });
+    case mStatDone:
+        return ofType(dtStatistics, [&] { return QString::number(s.done); });
+    case mStatNotDone:
+        return ofType(dtStatistics, [&] { return QString::number(s.accepted - s.done); });
+    case mStatSum:
+        return ofType(dtStatistics, [&] { return formatMoney(s.sum, 2) + u'$'; });
+    case mStatStockCost:
+        return ofType(dtStatistics, [&] { return formatNumber(s.stockCost, 2) + u'$'; });
+    case mStatConsumedCost:
+        return ofType(dtStatistics, [&] { return formatNumber(s.consumedCost, 2) + u'$'; });
+    case mSchemeNo:
+        return ofType(dtScheme, [&] { return QString::number(d.object.schemeNo); });
+    case mSchemeNote:
+        return ofType(dtScheme, [&] { return fieldText(d.scheme, "Note"); });
+    case mNoteNo:
+        return ofType(dtWarehouseNote, [&] { return fieldText(d.note, "NaklNo"); });
     case mNoteKind:
         return ofType(dtWarehouseNote, [&] {
             return field(d.note, "Prihod").toInt() >= 1 ? QStringLiteral("Приходная") : QStringLiteral("Расходная");
         });
-    case mNoteDate: return ofType(dtWarehouseNote, [&] { return formatDate(field(d.note, "MovDate")); });
-    case mNoteRemarks: return ofType(dtWarehouseNote, [&] { return fieldText(d.note, "Note"); });
-    case mNoteWarehouse: return ofType(dtWarehouseNote, [&] { return fieldText(d.note, "WhsNo"); });
-    case mProductsArea: return ofType(dtInvoice, [&] { return formatNumber(d.productsArea, 2); });
-    case mProductArea: return productOnly([](const QVariantMap& r) { return formatNumber(field(r, "S").toDouble(), 2); });
-    case mProductNote: return productOnly([](const QVariantMap& r) { return fieldText(r, "Note"); });
+    case mNoteDate:
+        return ofType(dtWarehouseNote, [&] { return formatDate(field(d.note, "MovDate")); });
+    case mNoteRemarks:
+        return ofType(dtWarehouseNote, [&] { return fieldText(d.note, "Note"); });
+    case mNoteWarehouse:
+        return ofType(dtWarehouseNote, [&] { return fieldText(d.note, "WhsNo"); });
+    case mProductsArea:
+        return ofType(dtInvoice, [&] { return formatNumber(d.productsArea, 2); });
+    case mProductArea:
+        return productOnly([](const QVariantMap& r) { return formatNumber(field(r, "S").toDouble(), 2); });
+    case mProductNote:
+        return productOnly([](const QVariantMap& r) { return fieldText(r, "Note"); });
     // Printed by the page footer or by the table bands: removed from the text.
     case mPageNumber:
     case mPageAndInvoice:

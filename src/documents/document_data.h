@@ -40,26 +40,26 @@ struct ProductKey {
 // What one document is printed for; the fields of its type are set.
 struct DocumentObject {
     int type = dtInvoice;
-    int InvNum = 0, Department = 0;     // 1: the invoice
-    std::vector<ProductKey> products;   // 2: the selected products
-    int WhOrdNo = 0;                    // 3: the warehouse order (of Department)
-    QDate periodStart, periodEnd;       // 4: read from the instance parameters
-    int schemeNo = 0;                   // 5: OrdNo of the scheme (InvNum 0 of Department)
-    int MoveNo = 0;                     // 6: the warehouse note
+    int InvNum = 0, Department = 0;   // 1: the invoice
+    std::vector<ProductKey> products; // 2: the selected products
+    int WhOrdNo = 0;                  // 3: the warehouse order (of Department)
+    QDate periodStart, periodEnd;     // 4: read from the instance parameters
+    int schemeNo = 0;                 // 5: OrdNo of the scheme (InvNum 0 of Department)
+    int MoveNo = 0;                   // 6: the warehouse note
 };
 
 struct DocumentData {
     DocumentObject object;
-    QVariantMap invoice;  // Invoices and Curency columns; empty when no invoice is open
-    QVariantMap client;   // Clients
-    int precision = 2;    // Curency.Prec, negatives taken as 0
+    QVariantMap invoice; // Invoices and Curency columns; empty when no invoice is open
+    QVariantMap client;  // Clients
+    int precision = 2;   // Curency.Prec, negatives taken as 0
     CurrencyWords currency;
     double productsTotal = 0, accessoriesTotal = 0, worksTotal = 0, productsArea = 0;
-    std::vector<QVariantMap> products; // InvSpec rows printed (the invoice's, or the selection)
-    QVariantMap order;  // OrdWhs
-    QVariantMap note;   // MoveWhs
-    QVariantMap scheme; // InvSpec row of the scheme
-    int vatRate = 0;    // setting "НДС"
+    std::vector<QVariantMap> products;  // InvSpec rows printed (the invoice's, or the selection)
+    QVariantMap order;                  // OrdWhs
+    QVariantMap note;                   // MoveWhs
+    QVariantMap scheme;                 // InvSpec row of the scheme
+    int vatRate = 0;                    // setting "НДС"
     QHash<QString, QString> parameters; // the instance's parameters by name (ParItm → ParStr)
     struct Statistics {
         int accepted = 0, products = 0, paid = 0, done = 0;

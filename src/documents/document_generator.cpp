@@ -25,10 +25,11 @@ QString loadTemplate(db::Engine& engine, const DocumentInstance& i)
 Parameters instanceParameters(db::Engine& engine, const DocumentInstance& i)
 {
     Parameters params;
-    for (const QVariantMap& r : allRows(engine,
-                                        "SELECT ParItm, ParStr FROM InvParam WHERE Typ=:Typ AND InvNo=:InvNo AND DepNo=:DepNo "
-                                        "AND DNo=:DNo ORDER BY ParItm",
-                                        {{"Typ", i.Typ}, {"InvNo", i.InvNo}, {"DepNo", i.DepNo}, {"DNo", i.DNo}}))
+    for (const QVariantMap& r :
+         allRows(engine,
+                 "SELECT ParItm, ParStr FROM InvParam WHERE Typ=:Typ AND InvNo=:InvNo AND DepNo=:DepNo "
+                 "AND DNo=:DNo ORDER BY ParItm",
+                 {{"Typ", i.Typ}, {"InvNo", i.InvNo}, {"DepNo", i.DepNo}, {"DNo", i.DNo}}))
         params.append({fieldText(r, "ParItm"), fieldText(r, "ParStr")});
     return params;
 }
@@ -58,7 +59,8 @@ QDate parameterDate(const Parameters& params, int entry)
 
 } // namespace
 
-bool TUniRepForm::prepare(const QString& templateHtml, const Parameters& parameters, DocumentObject object, Messages& messages)
+bool TUniRepForm::prepare(const QString& templateHtml, const Parameters& parameters, DocumentObject object,
+                          Messages& messages)
 {
     text_ = std::make_unique<QTextDocument>();
     text_->setHtml(templateHtml);
@@ -92,8 +94,8 @@ bool TUniRepForm::prepare(const QString& templateHtml, const Parameters& paramet
 
     replaceMacros(*text_, [&](const QString& content) -> std::optional<QString> {
         const QString name = macroContentName(content);
-        if (name.compare(macroName(mReceiptDate), Qt::CaseInsensitive) == 0
-            || name.compare(macroName(mReceiptNo), Qt::CaseInsensitive) == 0)
+        if (name.compare(macroName(mReceiptDate), Qt::CaseInsensitive) == 0 ||
+            name.compare(macroName(mReceiptNo), Qt::CaseInsensitive) == 0)
             return QString();
         for (const auto& [item, value] : parameters)
             if (name.compare(item, Qt::CaseInsensitive) == 0)
@@ -111,10 +113,14 @@ bool TUniRepForm::prepare(const QString& templateHtml, const Parameters& paramet
     if (pageNumbers) {
         QString suffix;
         if (invoiceInFooter && data_.hasInvoice())
-            suffix = QStringLiteral("    Счет №%1/%2").arg(field(data_.invoice, "InvNum").toInt()).arg(field(data_.invoice, "Department").toInt());
+            suffix = QStringLiteral("    Счет №%1/%2")
+                         .arg(field(data_.invoice, "InvNum").toInt())
+                         .arg(field(data_.invoice, "Department").toInt());
         if (productInFooter && !data_.products.empty()) {
             const QVariantMap& p = data_.products.front();
-            suffix = QStringLiteral("    Изделие №%1/%2/%3").arg(field(p, "InvNum").toInt()).arg(field(p, "Department").toInt())
+            suffix = QStringLiteral("    Изделие №%1/%2/%3")
+                         .arg(field(p, "InvNum").toInt())
+                         .arg(field(p, "Department").toInt())
                          .arg(field(p, "OrdNo").toInt());
         }
         TXBand footer;
@@ -125,7 +131,8 @@ bool TUniRepForm::prepare(const QString& templateHtml, const Parameters& paramet
             QFont font = p.font();
             font.setPointSizeF(8);
             p.setFont(font);
-            p.drawText(r, Qt::AlignRight | Qt::AlignBottom, QStringLiteral("Стр. %1").arg(report->pageNumber()) + suffix);
+            p.drawText(r, Qt::AlignRight | Qt::AlignBottom,
+                       QStringLiteral("Стр. %1").arg(report->pageNumber()) + suffix);
         };
         report_.addPageBand(footer);
     }

@@ -23,8 +23,11 @@ std::vector<InstanceRow> instanceRows(db::Engine& engine, const QString& sql, co
 {
     std::vector<InstanceRow> rows;
     for (const QVariantMap& r : allRows(engine, sql, params))
-        rows.push_back({{field(r, "Typ").toInt(), field(r, "InvNo").toInt(), field(r, "DepNo").toInt(), field(r, "DNo").toInt()},
-                        field(r, "DocNo").toInt(), field(r, "DocDepNo").toInt(), fieldText(r, "Name")});
+        rows.push_back(
+            {{field(r, "Typ").toInt(), field(r, "InvNo").toInt(), field(r, "DepNo").toInt(), field(r, "DNo").toInt()},
+             field(r, "DocNo").toInt(),
+             field(r, "DocDepNo").toInt(),
+             fieldText(r, "Name")});
     return rows;
 }
 
@@ -39,18 +42,21 @@ void assignTemplate(db::Engine& engine, const DocumentInstance& instance, int do
                              "InvDocs.InvNo=:InvNo AND InvDocs.DepNo=:DepNo AND InvDocs.DNo=:DNo AND "
                              "Docs.DocNo=InvDocs.DocNo AND Docs.DepNo=InvDocs.DocDepNo",
                              key);
-    if (!old.empty() && field(old.front(), "Def").toInt() == 0
-        && (field(old.front(), "DocNo").toInt() != docNo || field(old.front(), "DepNo").toInt() != docDepNo))
-        deleteOwnTemplateIfUnused(engine, field(old.front(), "DocNo").toInt(), field(old.front(), "DepNo").toInt(), instance);
+    if (!old.empty() && field(old.front(), "Def").toInt() == 0 &&
+        (field(old.front(), "DocNo").toInt() != docNo || field(old.front(), "DepNo").toInt() != docDepNo))
+        deleteOwnTemplateIfUnused(engine, field(old.front(), "DocNo").toInt(), field(old.front(), "DepNo").toInt(),
+                                  instance);
 
     QVariantMap values = key;
     values.insert("DocNo", docNo);
     values.insert("DocDepNo", docDepNo);
     values.insert("Now", now());
     if (engine.exec("UPDATE InvDocs SET DocNo=:DocNo, DocDepNo=:DocDepNo, DateUpd=:Now "
-                    "WHERE Typ=:Typ AND InvNo=:InvNo AND DepNo=:DepNo AND DNo=:DNo", values) == 0)
+                    "WHERE Typ=:Typ AND InvNo=:InvNo AND DepNo=:DepNo AND DNo=:DNo",
+                    values) == 0)
         engine.exec("INSERT INTO InvDocs (Typ, InvNo, DepNo, DNo, DocNo, DocDepNo, DateUpd) "
-                    "VALUES (:Typ, :InvNo, :DepNo, :DNo, :DocNo, :DocDepNo, :Now)", values);
+                    "VALUES (:Typ, :InvNo, :DepNo, :DNo, :DocNo, :DocDepNo, :Now)",
+                    values);
 
     const Parameters kept = instanceParameters(engine, instance);
     engine.exec("DELETE FROM InvParam WHERE Typ=:Typ AND InvNo=:InvNo AND DepNo=:DepNo AND DNo=:DNo", key);
@@ -72,8 +78,10 @@ void assignTemplate(db::Engine& engine, const DocumentInstance& instance, int do
 DocumentInstance addDepartmentInstance(db::Engine& engine, int type, int department, int docNo, int docDepNo)
 {
     db::Transaction t(engine);
-    const int last = engine.scalar("SELECT MAX(DNo) FROM InvDocs WHERE InvNo=0 AND DepNo=:DepNo AND Typ=:Typ",
-                                   {{"DepNo", department}, {"Typ", type}}).toInt();
+    const int last = engine
+                         .scalar("SELECT MAX(DNo) FROM InvDocs WHERE InvNo=0 AND DepNo=:DepNo AND Typ=:Typ",
+                                 {{"DepNo", department}, {"Typ", type}})
+                         .toInt();
     const DocumentInstance instance{type, 0, department, last + 1};
     assignTemplate(engine, instance, docNo, docDepNo);
     t.commit();
@@ -87,11 +95,14 @@ void setParameter(db::Engine& engine, const DocumentInstance& instance, const QS
     values.insert("ParStr", value.toUtf8());
     db::Transaction t(engine);
     if (engine.exec("UPDATE InvParam SET ParStr=:ParStr WHERE Typ=:Typ AND InvNo=:InvNo AND DepNo=:DepNo AND DNo=:DNo "
-                    "AND ParItm=:ParItm", values) == 0)
-        engine.exec("INSERT INTO InvParam (Typ, InvNo, DepNo, DNo, ParItm, ParStr) VALUES (:Typ, :InvNo, :DepNo, :DNo, :ParItm, :ParStr)",
+                    "AND ParItm=:ParItm",
+                    values) == 0)
+        engine.exec("INSERT INTO InvParam (Typ, InvNo, DepNo, DNo, ParItm, ParStr) VALUES (:Typ, :InvNo, :DepNo, :DNo, "
+                    ":ParItm, :ParStr)",
                     values);
     values.insert("Now", now());
-    engine.exec("UPDATE InvDocs SET DateUpd=:Now WHERE Typ=:Typ AND InvNo=:InvNo AND DepNo=:DepNo AND DNo=:DNo", values);
+    engine.exec("UPDATE InvDocs SET DateUpd=:Now WHERE Typ=:Typ AND InvNo=:InvNo AND DepNo=:DepNo AND DNo=:DNo",
+                values);
     t.commit();
 }
 
@@ -127,11 +138,13 @@ std::vector<InstanceRow> ownerInstances(db::Engine& engine, int type, int invNo,
 std::vector<TemplateRow> offeredTemplates(db::Engine& engine, int type, int department)
 {
     std::vector<TemplateRow> rows;
-    for (const QVariantMap& r : allRows(engine,
-                                        "SELECT DocNo, DepNo, DocTyp, Name FROM Docs WHERE Def>0 AND Hiden=0 AND DepNo=:DepNo "
-                                        "AND DocTyp=:DocTyp ORDER BY Name",
-                                        {{"DepNo", department}, {"DocTyp", type}}))
-        rows.push_back({field(r, "DocNo").toInt(), field(r, "DepNo").toInt(), field(r, "DocTyp").toInt(), fieldText(r, "Name")});
+    for (const QVariantMap& r :
+         allRows(engine,
+                 "SELECT DocNo, DepNo, DocTyp, Name FROM Docs WHERE Def>0 AND Hiden=0 AND DepNo=:DepNo "
+                 "AND DocTyp=:DocTyp ORDER BY Name",
+                 {{"DepNo", department}, {"DocTyp", type}}))
+        rows.push_back(
+            {field(r, "DocNo").toInt(), field(r, "DepNo").toInt(), field(r, "DocTyp").toInt(), fieldText(r, "Name")});
     return rows;
 }
 

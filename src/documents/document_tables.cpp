@@ -17,8 +17,9 @@ QString escaped(const QString& text) { return text.toHtmlEscaped().replace(u'\n'
 
 HtmlTable::HtmlTable(const QStringList& headers, const QList<int>& rightAligned) : right_(rightAligned)
 {
-    html_ = QStringLiteral("<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"3\" "
-                           "style=\"border-collapse:collapse; border-color:#555;\"><thead><tr style=\"background:#e8e8e8;\">");
+    html_ = QStringLiteral(
+        "<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"3\" "
+        "style=\"border-collapse:collapse; border-color:#555;\"><thead><tr style=\"background:#e8e8e8;\">");
     for (const QString& h : headers)
         html_ += QStringLiteral("<th>%1</th>").arg(escaped(h));
     html_ += QStringLiteral("</tr></thead>");
@@ -52,17 +53,40 @@ std::unique_ptr<QTextDocument> BandContent::document() const
 bool tableBelongsTo(int entry, int type)
 {
     switch (entry) {
-    case mNewPage: return true;
-    case mInvoiceSketches: case mSketches: case mLargeSketches: case mSketchesWithTable:
+    case mNewPage:
+        return true;
+    case mInvoiceSketches:
+    case mSketches:
+    case mLargeSketches:
+    case mSketchesWithTable:
         return type == dtInvoice || type == dtProducts || type == dtScheme;
-    case mLetterhead: case mInvoiceHeader: case mInvoiceComponents: case mInvoiceAccessories: case mInvoiceWorks:
-    case mInvoiceDiscounts: case mInvoiceTotal: case mCashReceipt: case mProductsTable: case mWorksTable:
+    case mLetterhead:
+    case mInvoiceHeader:
+    case mInvoiceComponents:
+    case mInvoiceAccessories:
+    case mInvoiceWorks:
+    case mInvoiceDiscounts:
+    case mInvoiceTotal:
+    case mCashReceipt:
+    case mProductsTable:
+    case mWorksTable:
         return type == dtInvoice;
-    case mOrderLines: return type == dtWarehouseOrder;
-    case mConsumption: case mNotesList: case mStock: return type == dtStatistics;
-    case mSchemeGraph: case mSchemeTable: return type == dtScheme;
-    case mNoteLines: return type == dtWarehouseNote;
-    case mInvoiceSpecHeader: case mSpecHeader: case mSheetHeader: case mSheetHeader1: return false;
+    case mOrderLines:
+        return type == dtWarehouseOrder;
+    case mConsumption:
+    case mNotesList:
+    case mStock:
+        return type == dtStatistics;
+    case mSchemeGraph:
+    case mSchemeTable:
+        return type == dtScheme;
+    case mNoteLines:
+        return type == dtWarehouseNote;
+    case mInvoiceSpecHeader:
+    case mSpecHeader:
+    case mSheetHeader:
+    case mSheetHeader1:
+        return false;
     }
     return type == dtProducts; // the specification and production sheet bands
 }
@@ -85,7 +109,10 @@ QString lengthMm(double metres) { return mm(metres * 1000); }
 
 QString productLabel(const QVariantMap& p)
 {
-    return QStringLiteral("%1/%2/%3").arg(field(p, "InvNum").toInt()).arg(field(p, "Department").toInt()).arg(field(p, "OrdNo").toInt());
+    return QStringLiteral("%1/%2/%3")
+        .arg(field(p, "InvNum").toInt())
+        .arg(field(p, "Department").toInt())
+        .arg(field(p, "OrdNo").toInt());
 }
 
 // The specification lines of one product with the article's name, kind and print type.
@@ -111,13 +138,20 @@ bool inGroup(const QVariantMap& l, Group g)
     if (field(l, "Dop").toInt() > 0)
         return false;
     switch (g) {
-    case Group::Fills: return t == 1 || t == 13;
-    case Group::Profiles: return t == 2 || t == 3 || t == 4 || t == 6 || t == 10 || t == 14;
-    case Group::Reinforcement: return t == 5;
-    case Group::Fittings: return t == 8 || t == 11 || t == 12;
-    case Group::Accessories: return t == 9;
-    case Group::Other: return t == 7;
-    case Group::Additional: break;
+    case Group::Fills:
+        return t == 1 || t == 13;
+    case Group::Profiles:
+        return t == 2 || t == 3 || t == 4 || t == 6 || t == 10 || t == 14;
+    case Group::Reinforcement:
+        return t == 5;
+    case Group::Fittings:
+        return t == 8 || t == 11 || t == 12;
+    case Group::Accessories:
+        return t == 9;
+    case Group::Other:
+        return t == 7;
+    case Group::Additional:
+        break;
     }
     return false;
 }
@@ -125,7 +159,8 @@ bool inGroup(const QVariantMap& l, Group g)
 QString sizes(const QVariantMap& l, bool angles)
 {
     QStringList parts;
-    const double len = field(l, "Len").toDouble(), width = field(l, "Width").toDouble(), radius = field(l, "Radius").toDouble();
+    const double len = field(l, "Len").toDouble(), width = field(l, "Width").toDouble(),
+                 radius = field(l, "Radius").toDouble();
     if (len > 0)
         parts << (width > 0 ? lengthMm(len) + QStringLiteral(" x ") + lengthMm(width) : lengthMm(len));
     if (radius > 0)
@@ -154,16 +189,28 @@ BandContent specificationTable(db::Engine& engine, const DocumentData& d, const 
     const QList<int> types = byType ? printTypes(engine, m.parameter) : QList<int>();
     auto wanted = [&](const QVariantMap& l) {
         switch (m.entry) {
-        case mSpecFills: return inGroup(l, Group::Fills);
-        case mSpecRectUnits: return inGroup(l, Group::Fills) && field(l, "Radius").toDouble() <= 0;
-        case mSpecOddFills: case mSpecOddUnits: return inGroup(l, Group::Fills) && field(l, "Radius").toDouble() > 0;
-        case mSpecProfiles: case mSpecProfileAngles: return inGroup(l, Group::Profiles);
-        case mSpecReinforcement: return inGroup(l, Group::Reinforcement);
-        case mSpecFittings: return inGroup(l, Group::Fittings);
-        case mSpecAccessories: return inGroup(l, Group::Accessories);
-        case mSpecOther: return inGroup(l, Group::Other);
-        case mSpecAdditional: return inGroup(l, Group::Additional);
-        default: return byType && types.contains(field(l, "CustTyp").toInt());
+        case mSpecFills:
+            return inGroup(l, Group::Fills);
+        case mSpecRectUnits:
+            return inGroup(l, Group::Fills) && field(l, "Radius").toDouble() <= 0;
+        case mSpecOddFills:
+        case mSpecOddUnits:
+            return inGroup(l, Group::Fills) && field(l, "Radius").toDouble() > 0;
+        case mSpecProfiles:
+        case mSpecProfileAngles:
+            return inGroup(l, Group::Profiles);
+        case mSpecReinforcement:
+            return inGroup(l, Group::Reinforcement);
+        case mSpecFittings:
+            return inGroup(l, Group::Fittings);
+        case mSpecAccessories:
+            return inGroup(l, Group::Accessories);
+        case mSpecOther:
+            return inGroup(l, Group::Other);
+        case mSpecAdditional:
+            return inGroup(l, Group::Additional);
+        default:
+            return byType && types.contains(field(l, "CustTyp").toInt());
         }
     };
     QStringList headers{"Счет/отд./изд.", "Артикул", "Наименование"};
@@ -224,15 +271,20 @@ BandContent sketches(db::Engine& engine, const DocumentData& d, bool large, bool
         text += QStringLiteral("<br>Площадь: %1 м²").arg(formatNumber(field(p, "S").toDouble(), 2));
         if (withPrices) {
             const double price = field(p, "Price").toDouble(), qty = field(p, "Qty").toDouble();
-            text += QStringLiteral("<br>Цена: %1<br><b>Стоимость: %2</b>")
-                        .arg(formatMoney(price, d.precision), formatMoney(RoundTo(price * qty, d.precision), d.precision));
+            text +=
+                QStringLiteral("<br>Цена: %1<br><b>Стоимость: %2</b>")
+                    .arg(formatMoney(price, d.precision), formatMoney(RoundTo(price * qty, d.precision), d.precision));
         }
         const QString note = fieldText(p, "Note");
         if (!note.isEmpty())
             text += QStringLiteral("<br><i>%1</i>").arg(escaped(note));
         band.html += QStringLiteral("<tr><td width=\"%1\"><img src=\"%2\" width=\"%3\" height=\"%4\"></td>"
                                     "<td valign=\"middle\">%5</td></tr>")
-                         .arg(shown.width() + 8).arg(url.toString()).arg(shown.width()).arg(shown.height()).arg(text);
+                         .arg(shown.width() + 8)
+                         .arg(url.toString())
+                         .arg(shown.width())
+                         .arg(shown.height())
+                         .arg(text);
     }
     band.html += QStringLiteral("</table>");
     if (n == 0)
@@ -252,19 +304,22 @@ BandContent invoiceLines(db::Engine& engine, const DocumentData& d, bool accesso
         double amount = 0, price = 0;
     };
     QMap<QString, Sum> sums;
-    for (const QVariantMap& l : allRows(engine,
-                                       QStringLiteral("SELECT OrdSpec.Artikl, OrdSpec.Qty, OrdSpec.Len, OrdSpec.Sqr, OrdSpec.Price, "
-                                                      "InvSpec.Qty AS ProductQty, TypeProf.Name AS ArtName FROM OrdSpec "
-                                                      "LEFT JOIN InvSpec ON InvSpec.InvNum=OrdSpec.InvNo AND "
-                                                      "InvSpec.Department=OrdSpec.DepNo AND InvSpec.OrdNo=OrdSpec.OrdNo "
-                                                      "LEFT JOIN TypeProf ON TypeProf.Artikl=OrdSpec.Artikl "
-                                                      "WHERE OrdSpec.InvNo=:InvNo AND OrdSpec.DepNo=:DepNo AND ")
-                                           + (accessories ? "OrdSpec.Dop>0" : "OrdSpec.Dop=0"),
-                                       {{"InvNo", d.object.InvNum}, {"DepNo", d.object.Department}})) {
+    for (const QVariantMap& l :
+         allRows(engine,
+                 QStringLiteral("SELECT OrdSpec.Artikl, OrdSpec.Qty, OrdSpec.Len, OrdSpec.Sqr, OrdSpec.Price, "
+                                "InvSpec.Qty AS ProductQty, TypeProf.Name AS ArtName FROM OrdSpec "
+                                "LEFT JOIN InvSpec ON InvSpec.InvNum=OrdSpec.InvNo AND "
+                                "InvSpec.Department=OrdSpec.DepNo AND InvSpec.OrdNo=OrdSpec.OrdNo "
+                                "LEFT JOIN TypeProf ON TypeProf.Artikl=OrdSpec.Artikl "
+                                "WHERE OrdSpec.InvNo=:InvNo AND OrdSpec.DepNo=:DepNo AND ") +
+                     (accessories ? "OrdSpec.Dop>0" : "OrdSpec.Dop=0"),
+                 {{"InvNo", d.object.InvNum}, {"DepNo", d.object.Department}})) {
         const double times = accessories || field(l, "ProductQty").isNull() ? 1 : field(l, "ProductQty").toDouble();
         Sum& s = sums[fieldText(l, "Artikl")];
         s.name = fieldText(l, "ArtName");
-        s.amount += calc::lineAmount(field(l, "Qty").toDouble(), field(l, "Len").toDouble(), field(l, "Sqr").toDouble()) * times;
+        s.amount +=
+            calc::lineAmount(field(l, "Qty").toDouble(), field(l, "Len").toDouble(), field(l, "Sqr").toDouble()) *
+            times;
         s.price = field(l, "Price").toDouble();
     }
     for (auto it = sums.begin(); it != sums.end(); ++it)
@@ -281,10 +336,12 @@ BandContent works(db::Engine& engine, const DocumentData& d, bool asProductsTabl
     HtmlTable table(asProductsTable ? QStringList{"Наименование", "Стоимость, " + cur}
                                     : QStringList{"Наименование", "Количество", "Цена, " + cur, "Стоимость, " + cur},
                     asProductsTable ? QList<int>{1} : QList<int>{1, 2, 3});
-    for (const QVariantMap& w : allRows(engine, "SELECT * FROM DopWork WHERE InvNo=:InvNo AND DepNo=:DepNo ORDER BY NameWork",
-                                        {{"InvNo", d.object.InvNum}, {"DepNo", d.object.Department}})) {
+    for (const QVariantMap& w :
+         allRows(engine, "SELECT * FROM DopWork WHERE InvNo=:InvNo AND DepNo=:DepNo ORDER BY NameWork",
+                 {{"InvNo", d.object.InvNum}, {"DepNo", d.object.Department}})) {
         const double abs = field(w, "PriceAbs").toDouble();
-        const double amount = abs > 0 ? abs : field(w, "PriceInPer").toDouble() / 100 * (d.productsTotal + d.accessoriesTotal);
+        const double amount =
+            abs > 0 ? abs : field(w, "PriceInPer").toDouble() / 100 * (d.productsTotal + d.accessoriesTotal);
         const QString money = formatMoney(RoundTo(amount, d.precision), d.precision);
         if (asProductsTable)
             table.addRow({fieldText(w, "NameWork"), money});
@@ -305,7 +362,9 @@ BandContent productsTable(const DocumentData& d)
         const double price = field(p, "Price").toDouble(), qty = field(p, "Qty").toDouble();
         const double amount = RoundTo(price * qty, d.precision);
         total += amount;
-        table.addRow({QStringLiteral("Изделие № %1 (%2 м²)").arg(field(p, "OrdNo").toInt()).arg(formatNumber(field(p, "S").toDouble(), 2)),
+        table.addRow({QStringLiteral("Изделие № %1 (%2 м²)")
+                          .arg(field(p, "OrdNo").toInt())
+                          .arg(formatNumber(field(p, "S").toDouble(), 2)),
                       formatMoney(price, d.precision), qtyText(qty), formatMoney(amount, d.precision)});
     }
     if (table.rowCount() == 0)
@@ -341,15 +400,19 @@ BandContent invoiceTotal(const DocumentData& d)
     if (d.vatRate != 0) {
         const double r = d.vatRate;
         const double vat = std::round(scale * total * r / 100 / (1 + r / 100)) / scale;
-        html += QStringLiteral("<br>В том числе НДС (%1%): %2 %3").arg(d.vatRate).arg(formatMoney(vat, d.precision), escaped(currencyShort(d)));
+        html += QStringLiteral("<br>В том числе НДС (%1%): %2 %3")
+                    .arg(d.vatRate)
+                    .arg(formatMoney(vat, d.precision), escaped(currencyShort(d)));
     }
-    html += QStringLiteral("</p><p>Счет действителен %1 дней</p>").arg(formatNumber(field(d.invoice, "ValidDays").toDouble(), 0));
+    html += QStringLiteral("</p><p>Счет действителен %1 дней</p>")
+                .arg(formatNumber(field(d.invoice, "ValidDays").toDouble(), 0));
     return htmlBand(html);
 }
 
 BandContent letterhead(db::Engine& engine, const DocumentData& d)
 {
-    const auto rows = allRows(engine, "SELECT * FROM Blankfr WHERE BlankNo=:BlankNo", {{"BlankNo", field(d.invoice, "BlankNo")}});
+    const auto rows =
+        allRows(engine, "SELECT * FROM Blankfr WHERE BlankNo=:BlankNo", {{"BlankNo", field(d.invoice, "BlankNo")}});
     if (rows.empty())
         return {};
     const QImage image = QImage::fromData(field(rows.front(), "BlankPict").toByteArray());
@@ -361,13 +424,16 @@ BandContent letterhead(db::Engine& engine, const DocumentData& d)
     // The letterhead spans the content width (190 mm at the report's 96 dpi).
     const int width = 718;
     band.html = QStringLiteral("<p><img src=\"%1\" width=\"%2\" height=\"%3\"></p>")
-                    .arg(url.toString()).arg(width).arg(image.height() * width / std::max(1, image.width()));
+                    .arg(url.toString())
+                    .arg(width)
+                    .arg(image.height() * width / std::max(1, image.width()));
     return band;
 }
 
 QString firmDetails(db::Engine& engine, const DocumentData& d)
 {
-    const auto rows = allRows(engine, "SELECT Details FROM Blankfr WHERE BlankNo=:BlankNo", {{"BlankNo", field(d.invoice, "BlankNo")}});
+    const auto rows = allRows(engine, "SELECT Details FROM Blankfr WHERE BlankNo=:BlankNo",
+                              {{"BlankNo", field(d.invoice, "BlankNo")}});
     return rows.empty() ? QString() : fieldText(rows.front(), "Details");
 }
 
@@ -375,32 +441,40 @@ BandContent invoiceHeader(db::Engine& engine, const DocumentData& d)
 {
     const QVariantMap& c = d.client;
     QString html = QStringLiteral("<h2 align=\"center\">СЧЕТ № %1/%2</h2><p align=\"center\">Дата: %3</p>")
-                       .arg(field(d.invoice, "InvNum").toInt()).arg(field(d.invoice, "Department").toInt())
+                       .arg(field(d.invoice, "InvNum").toInt())
+                       .arg(field(d.invoice, "Department").toInt())
                        .arg(formatDate(field(d.invoice, "InvDate")));
-    html += QStringLiteral("<table width=\"100%\" cellpadding=\"2\"><tr><td width=\"20%\"><b>Плательщик:</b></td><td>%1<br>%2 %3 %4<br>"
-                           "Тел %5, Факс %6<br>Р/с %7 в %8, код банка %9</td></tr>")
-                .arg(escaped(fieldText(c, "ClName")), escaped(fieldText(c, "ClPostCode")), escaped(fieldText(c, "ClTown")),
-                     escaped(fieldText(c, "ClAddress")), escaped(fieldText(c, "ClPhone")), escaped(fieldText(c, "ClFax")),
-                     escaped(fieldText(c, "Account")), escaped(fieldText(c, "Bank")), escaped(fieldText(c, "CodeBank")));
-    html += QStringLiteral("<tr><td><b>Поставщик:</b></td><td>%1</td></tr></table>").arg(escaped(firmDetails(engine, d)));
+    html +=
+        QStringLiteral("<table width=\"100%\" cellpadding=\"2\"><tr><td "
+                       "width=\"20%\"><b>Плательщик:</b></td><td>%1<br>%2 %3 %4<br>"
+                       "Тел %5, Факс %6<br>Р/с %7 в %8, код банка %9</td></tr>")
+            .arg(escaped(fieldText(c, "ClName")), escaped(fieldText(c, "ClPostCode")), escaped(fieldText(c, "ClTown")),
+                 escaped(fieldText(c, "ClAddress")), escaped(fieldText(c, "ClPhone")), escaped(fieldText(c, "ClFax")),
+                 escaped(fieldText(c, "Account")), escaped(fieldText(c, "Bank")), escaped(fieldText(c, "CodeBank")));
+    html +=
+        QStringLiteral("<tr><td><b>Поставщик:</b></td><td>%1</td></tr></table>").arg(escaped(firmDetails(engine, d)));
     return htmlBand(html);
 }
 
-const char* const MonthsGenitive[] = {"января", "февраля", "марта", "апреля", "мая", "июня",
-                                      "июля", "августа", "сентября", "октября", "ноября", "декабря"};
+const char* const MonthsGenitive[] = {"января", "февраля", "марта",    "апреля",  "мая",    "июня",
+                                      "июля",   "августа", "сентября", "октября", "ноября", "декабря"};
 
 QString longDate(const QDate& date)
 {
     if (!date.isValid())
         return {};
-    return QStringLiteral("«%1» %2 %3 г.").arg(date.day(), 2, 10, QChar(u'0')).arg(QString::fromUtf8(MonthsGenitive[date.month() - 1])).arg(date.year());
+    return QStringLiteral("«%1» %2 %3 г.")
+        .arg(date.day(), 2, 10, QChar(u'0'))
+        .arg(QString::fromUtf8(MonthsGenitive[date.month() - 1]))
+        .arg(date.year());
 }
 
 BandContent cashReceipt(db::Engine& engine, const DocumentData& d)
 {
     const double amount = field(d.invoice, "Amount").toDouble();
     const long long cents = std::llround(RoundTo(amount, std::min(d.precision, 2)) * 100);
-    const QString figures = QStringLiteral("%1 руб. %2 коп.").arg(ru.toString(cents / 100)).arg(cents % 100, 2, 10, QChar(u'0'));
+    const QString figures =
+        QStringLiteral("%1 руб. %2 коп.").arg(ru.toString(cents / 100)).arg(cents % 100, 2, 10, QChar(u'0'));
     const QString words = amountInWords(amount, d.precision, d.currency);
     QDate date = QDate::fromString(d.parameters.value(macroName(mReceiptDate)).trimmed(), QStringLiteral("dd.MM.yyyy"));
     if (!date.isValid())
@@ -408,37 +482,43 @@ BandContent cashReceipt(db::Engine& engine, const DocumentData& d)
     const QString number = escaped(d.parameters.value(macroName(mReceiptNo)));
     QString organisation = d.parameters.value(QStringLiteral("Организация"));
     if (organisation.isEmpty()) // the firm named by the invoice's letterhead
-        for (const QVariantMap& r : allRows(engine, "SELECT BlankName FROM Blankfr WHERE BlankNo=:BlankNo", {{"BlankNo", field(d.invoice, "BlankNo")}}))
+        for (const QVariantMap& r : allRows(engine, "SELECT BlankName FROM Blankfr WHERE BlankNo=:BlankNo",
+                                            {{"BlankNo", field(d.invoice, "BlankNo")}}))
             organisation = fieldText(r, "BlankName");
     organisation = escaped(organisation);
-    QString basis = QStringLiteral("Счет № %1/%2 от %3").arg(field(d.invoice, "InvNum").toInt()).arg(field(d.invoice, "Department").toInt())
+    QString basis = QStringLiteral("Счет № %1/%2 от %3")
+                        .arg(field(d.invoice, "InvNum").toInt())
+                        .arg(field(d.invoice, "Department").toInt())
                         .arg(formatDate(field(d.invoice, "InvDate")));
     if (!fieldText(d.invoice, "ContNo").isEmpty())
         basis += QStringLiteral(", Договор № ") + fieldText(d.invoice, "ContNo");
     const QString client = escaped(fieldText(d.client, "ClName"));
-    QString html = QStringLiteral(
-        "<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"6\"><tr>"
-        "<td width=\"64%\"><p align=\"right\"><small>Форма № КО-1</small></p><p>%1</p>"
-        "<h3 align=\"center\">ПРИХОДНЫЙ КАССОВЫЙ ОРДЕР № %2</h3><p align=\"center\">от %3</p>"
-        "<p>Принято от: <b>%4</b></p><p>Основание: %5</p><p>Сумма: <b>%6</b><br>%7</p>"
-        "<p>Главный бухгалтер ____________</p><p>Получил кассир ____________</p></td>"
-        "<td><p>%1</p><h3 align=\"center\">КВИТАНЦИЯ</h3><p>к приходному кассовому ордеру № %2</p><p>от %3</p>"
-        "<p>Принято от: <b>%4</b></p><p>Основание: %5</p><p>Сумма: <b>%6</b><br>%7</p>"
-        "<p>М. П.</p><p>Главный бухгалтер ____________</p><p>Кассир ____________</p></td></tr></table>")
-        .arg(organisation, number, longDate(date), client, escaped(basis), figures, escaped(words));
+    QString html =
+        QStringLiteral(
+            "<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"6\"><tr>"
+            "<td width=\"64%\"><p align=\"right\"><small>Форма № КО-1</small></p><p>%1</p>"
+            "<h3 align=\"center\">ПРИХОДНЫЙ КАССОВЫЙ ОРДЕР № %2</h3><p align=\"center\">от %3</p>"
+            "<p>Принято от: <b>%4</b></p><p>Основание: %5</p><p>Сумма: <b>%6</b><br>%7</p>"
+            "<p>Главный бухгалтер ____________</p><p>Получил кассир ____________</p></td>"
+            "<td><p>%1</p><h3 align=\"center\">КВИТАНЦИЯ</h3><p>к приходному кассовому ордеру № %2</p><p>от %3</p>"
+            "<p>Принято от: <b>%4</b></p><p>Основание: %5</p><p>Сумма: <b>%6</b><br>%7</p>"
+            "<p>М. П.</p><p>Главный бухгалтер ____________</p><p>Кассир ____________</p></td></tr></table>")
+            .arg(organisation, number, longDate(date), client, escaped(basis), figures, escaped(words));
     return htmlBand(html);
 }
 
 BandContent orderLines(db::Engine& engine, const DocumentData& d)
 {
     HtmlTable table({"Артикул", "Наименование", "Количество", "Ед. изм."}, {2});
-    for (const QVariantMap& l : allRows(engine,
-                                        "SELECT OrdWhsSp.Artikl, OrdWhsSp.Qty, TypeProf.Name AS ArtName, Unit.NameUnit AS UnitName "
-                                        "FROM OrdWhsSp LEFT JOIN TypeProf ON TypeProf.Artikl=OrdWhsSp.Artikl "
-                                        "LEFT JOIN Unit ON Unit.Unit=TypeProf.Unit "
-                                        "WHERE OrdWhsSp.WhOrdNo=:WhOrdNo AND OrdWhsSp.DepNo=:DepNo ORDER BY OrdWhsSp.Artikl",
-                                        {{"WhOrdNo", d.object.WhOrdNo}, {"DepNo", d.object.Department}}))
-        table.addRow({fieldText(l, "Artikl"), fieldText(l, "ArtName"), qtyText(field(l, "Qty").toDouble()), fieldText(l, "UnitName")});
+    for (const QVariantMap& l :
+         allRows(engine,
+                 "SELECT OrdWhsSp.Artikl, OrdWhsSp.Qty, TypeProf.Name AS ArtName, Unit.NameUnit AS UnitName "
+                 "FROM OrdWhsSp LEFT JOIN TypeProf ON TypeProf.Artikl=OrdWhsSp.Artikl "
+                 "LEFT JOIN Unit ON Unit.Unit=TypeProf.Unit "
+                 "WHERE OrdWhsSp.WhOrdNo=:WhOrdNo AND OrdWhsSp.DepNo=:DepNo ORDER BY OrdWhsSp.Artikl",
+                 {{"WhOrdNo", d.object.WhOrdNo}, {"DepNo", d.object.Department}}))
+        table.addRow({fieldText(l, "Artikl"), fieldText(l, "ArtName"), qtyText(field(l, "Qty").toDouble()),
+                      fieldText(l, "UnitName")});
     if (table.rowCount() == 0)
         return {};
     return htmlBand(table.html());
@@ -446,21 +526,24 @@ BandContent orderLines(db::Engine& engine, const DocumentData& d)
 
 QVariantMap period(const DocumentData& d)
 {
-    return {{"From", QDateTime(d.object.periodStart, QTime(0, 0))}, {"To", QDateTime(d.object.periodEnd, QTime(23, 59, 59, 999))}};
+    return {{"From", QDateTime(d.object.periodStart, QTime(0, 0))},
+            {"To", QDateTime(d.object.periodEnd, QTime(23, 59, 59, 999))}};
 }
 
 BandContent consumption(db::Engine& engine, const DocumentData& d)
 {
     HtmlTable table({"Артикул", "Наименование", "Ед. изм.", "Израсходовано"}, {3});
-    for (const QVariantMap& l : allRows(engine,
-                                        "SELECT SpcMvWh.Artikl, SUM(SpcMvWh.QtyOut) AS Qty, MAX(TypeProf.Name) AS ArtName, "
-                                        "MAX(Unit.NameUnit) AS UnitName FROM SpcMvWh "
-                                        "JOIN MoveWhs ON MoveWhs.MoveNo=SpcMvWh.MoveNo "
-                                        "LEFT JOIN TypeProf ON TypeProf.Artikl=SpcMvWh.Artikl LEFT JOIN Unit ON Unit.Unit=TypeProf.Unit "
-                                        "WHERE MoveWhs.Proved>0 AND MoveWhs.MovDate>=:From AND MoveWhs.MovDate<=:To AND SpcMvWh.QtyOut>0 "
-                                        "GROUP BY SpcMvWh.Artikl ORDER BY SpcMvWh.Artikl",
-                                        period(d)))
-        table.addRow({fieldText(l, "Artikl"), fieldText(l, "ArtName"), fieldText(l, "UnitName"), qtyText(field(l, "Qty").toDouble())});
+    for (const QVariantMap& l :
+         allRows(engine,
+                 "SELECT SpcMvWh.Artikl, SUM(SpcMvWh.QtyOut) AS Qty, MAX(TypeProf.Name) AS ArtName, "
+                 "MAX(Unit.NameUnit) AS UnitName FROM SpcMvWh "
+                 "JOIN MoveWhs ON MoveWhs.MoveNo=SpcMvWh.MoveNo "
+                 "LEFT JOIN TypeProf ON TypeProf.Artikl=SpcMvWh.Artikl LEFT JOIN Unit ON Unit.Unit=TypeProf.Unit "
+                 "WHERE MoveWhs.Proved>0 AND MoveWhs.MovDate>=:From AND MoveWhs.MovDate<=:To AND SpcMvWh.QtyOut>0 "
+                 "GROUP BY SpcMvWh.Artikl ORDER BY SpcMvWh.Artikl",
+                 period(d)))
+        table.addRow({fieldText(l, "Artikl"), fieldText(l, "ArtName"), fieldText(l, "UnitName"),
+                      qtyText(field(l, "Qty").toDouble())});
     if (table.rowCount() == 0)
         return {};
     return htmlBand(table.html());
@@ -469,11 +552,11 @@ BandContent consumption(db::Engine& engine, const DocumentData& d)
 BandContent notesList(db::Engine& engine, const DocumentData& d)
 {
     HtmlTable table({"Дата", "Накладная №", "Состояние", "Примечания"});
-    for (const QVariantMap& n : allRows(engine, "SELECT * FROM MoveWhs WHERE MovDate>=:From AND MovDate<=:To ORDER BY MovDate, MoveNo",
-                                        period(d)))
+    for (const QVariantMap& n : allRows(
+             engine, "SELECT * FROM MoveWhs WHERE MovDate>=:From AND MovDate<=:To ORDER BY MovDate, MoveNo", period(d)))
         table.addRow({formatDate(field(n, "MovDate")),
-                      (field(n, "Prihod").toInt() >= 1 ? QStringLiteral("Приходная") : QStringLiteral("Расходная"))
-                          + QStringLiteral(" №") + fieldText(n, "NaklNo"),
+                      (field(n, "Prihod").toInt() >= 1 ? QStringLiteral("Приходная") : QStringLiteral("Расходная")) +
+                          QStringLiteral(" №") + fieldText(n, "NaklNo"),
                       field(n, "Proved").toInt() > 0 ? QStringLiteral("Проведена") : QStringLiteral("Не проведена"),
                       fieldText(n, "Note")});
     if (table.rowCount() == 0)
@@ -484,10 +567,11 @@ BandContent notesList(db::Engine& engine, const DocumentData& d)
 BandContent stock(db::Engine& engine)
 {
     HtmlTable table({"Склад", "Артикул", "Наименование", "Ед. изм.", "Количество"}, {4});
-    for (const QVariantMap& l : allRows(engine,
-                                        "SELECT Whs.WhsNo, Whs.Artikl, Whs.TotQty, TypeProf.Name AS ArtName, Unit.NameUnit AS UnitName "
-                                        "FROM Whs LEFT JOIN TypeProf ON TypeProf.Artikl=Whs.Artikl LEFT JOIN Unit ON Unit.Unit=TypeProf.Unit "
-                                        "ORDER BY Whs.WhsNo, Whs.Artikl"))
+    for (const QVariantMap& l :
+         allRows(engine,
+                 "SELECT Whs.WhsNo, Whs.Artikl, Whs.TotQty, TypeProf.Name AS ArtName, Unit.NameUnit AS UnitName "
+                 "FROM Whs LEFT JOIN TypeProf ON TypeProf.Artikl=Whs.Artikl LEFT JOIN Unit ON Unit.Unit=TypeProf.Unit "
+                 "ORDER BY Whs.WhsNo, Whs.Artikl"))
         table.addRow({fieldText(l, "WhsNo"), fieldText(l, "Artikl"), fieldText(l, "ArtName"), fieldText(l, "UnitName"),
                       qtyText(field(l, "TotQty").toDouble())});
     if (table.rowCount() == 0)
@@ -498,11 +582,12 @@ BandContent stock(db::Engine& engine)
 BandContent noteLines(db::Engine& engine, const DocumentData& d)
 {
     HtmlTable table({"Артикул", "Наименование", "Ед. изм.", "Приход", "Расход"}, {3, 4});
-    for (const QVariantMap& l : allRows(engine,
-                                        "SELECT SpcMvWh.Artikl, SpcMvWh.QtyIn, SpcMvWh.QtyOut, TypeProf.Name AS ArtName, "
-                                        "Unit.NameUnit AS UnitName FROM SpcMvWh LEFT JOIN TypeProf ON TypeProf.Artikl=SpcMvWh.Artikl "
-                                        "LEFT JOIN Unit ON Unit.Unit=TypeProf.Unit WHERE SpcMvWh.MoveNo=:Mv ORDER BY SpcMvWh.Artikl",
-                                        {{"Mv", d.object.MoveNo}}))
+    for (const QVariantMap& l :
+         allRows(engine,
+                 "SELECT SpcMvWh.Artikl, SpcMvWh.QtyIn, SpcMvWh.QtyOut, TypeProf.Name AS ArtName, "
+                 "Unit.NameUnit AS UnitName FROM SpcMvWh LEFT JOIN TypeProf ON TypeProf.Artikl=SpcMvWh.Artikl "
+                 "LEFT JOIN Unit ON Unit.Unit=TypeProf.Unit WHERE SpcMvWh.MoveNo=:Mv ORDER BY SpcMvWh.Artikl",
+                 {{"Mv", d.object.MoveNo}}))
         table.addRow({fieldText(l, "Artikl"), fieldText(l, "ArtName"), fieldText(l, "UnitName"),
                       qtyText(field(l, "QtyIn").toDouble()), qtyText(field(l, "QtyOut").toDouble())});
     if (table.rowCount() == 0)
@@ -519,8 +604,9 @@ struct PriceGrid {
 PriceGrid priceGrid(db::Engine& engine, const DocumentData& d)
 {
     PriceGrid g;
-    for (const QVariantMap& r : allRows(engine, "SELECT H, W, Price FROM TypSch WHERE DepNo=:DepNo AND OrdNo=:OrdNo ORDER BY H, W",
-                                        {{"DepNo", d.object.Department}, {"OrdNo", d.object.schemeNo}})) {
+    for (const QVariantMap& r :
+         allRows(engine, "SELECT H, W, Price FROM TypSch WHERE DepNo=:DepNo AND OrdNo=:OrdNo ORDER BY H, W",
+                 {{"DepNo", d.object.Department}, {"OrdNo", d.object.schemeNo}})) {
         const int h = field(r, "H").toInt(), w = field(r, "W").toInt();
         if (!g.heights.contains(h))
             g.heights << h;
@@ -581,8 +667,10 @@ BandContent schemeGraph(db::Engine& engine, const DocumentData& d)
     for (int w : g.widths)
         p.drawText(QRectF(at(w, 0).x() - 60, plot.bottom() + 8, 120, 30), Qt::AlignCenter, QString::number(w));
     for (int i = 0; i <= 4; ++i)
-        p.drawText(QRectF(0, at(w0, top * i / 4).y() - 15, 110, 30), Qt::AlignRight | Qt::AlignVCenter, formatMoney(top * i / 4, 0));
-    const QColor colours[] = {Qt::darkBlue, Qt::darkRed, Qt::darkGreen, Qt::darkMagenta, Qt::darkCyan, Qt::darkYellow, Qt::black};
+        p.drawText(QRectF(0, at(w0, top * i / 4).y() - 15, 110, 30), Qt::AlignRight | Qt::AlignVCenter,
+                   formatMoney(top * i / 4, 0));
+    const QColor colours[] = {Qt::darkBlue, Qt::darkRed,    Qt::darkGreen, Qt::darkMagenta,
+                              Qt::darkCyan, Qt::darkYellow, Qt::black};
     int k = 0;
     for (int h : g.heights) {
         const QColor c = colours[k % std::size(colours)];
@@ -598,7 +686,8 @@ BandContent schemeGraph(db::Engine& engine, const DocumentData& d)
     }
     p.end();
     const QUrl url(QStringLiteral("graph:1"));
-    BandContent band = htmlBand(QStringLiteral("<p><img src=\"%1\" width=\"700\" height=\"400\"></p>").arg(url.toString()));
+    BandContent band =
+        htmlBand(QStringLiteral("<p><img src=\"%1\" width=\"700\" height=\"400\"></p>").arg(url.toString()));
     band.images.push_back({url, image});
     return band;
 }
@@ -608,8 +697,8 @@ BandContent schemeGraph(db::Engine& engine, const DocumentData& d)
 // the fills; the accessories.
 BandContent productionSheet(db::Engine& engine, const DocumentData& d, int entry)
 {
-    const bool profiles = entry == mSheetProfiles || entry == mSheetProfiles1 || entry == mSheetProfilesX
-        || entry == mSheetProfileAngles || entry == mSheetProfileAnglesX;
+    const bool profiles = entry == mSheetProfiles || entry == mSheetProfiles1 || entry == mSheetProfilesX ||
+                          entry == mSheetProfileAngles || entry == mSheetProfileAnglesX;
     const bool angles = entry == mSheetProfileAngles || entry == mSheetProfileAnglesX;
     const bool fills = entry == mSheetFills || entry == mSheetFills1 || entry == mSheetFillsX;
     const bool accessories = entry == mSheetAccessories || entry == mSheetAccessories1 || entry == mSheetAccessoriesX;
@@ -617,9 +706,11 @@ BandContent productionSheet(db::Engine& engine, const DocumentData& d, int entry
         return {};
     QString html;
     for (const QVariantMap& p : d.products) {
-        const QVariantMap key{{"InvNo", field(p, "InvNum")}, {"DepNo", field(p, "Department")}, {"OrdNo", field(p, "OrdNo")}};
+        const QVariantMap key{
+            {"InvNo", field(p, "InvNum")}, {"DepNo", field(p, "Department")}, {"OrdNo", field(p, "OrdNo")}};
         QHash<int, QVariantMap> elements;
-        for (const QVariantMap& e : allRows(engine, "SELECT * FROM Ords WHERE InvNo=:InvNo AND DepNo=:DepNo AND OrdNo=:OrdNo", key))
+        for (const QVariantMap& e :
+             allRows(engine, "SELECT * FROM Ords WHERE InvNo=:InvNo AND DepNo=:DepNo AND OrdNo=:OrdNo", key))
             elements.insert(field(e, "ElNo").toInt(), e);
         QHash<int, QString> roles;
         for (const QVariantMap& t : allRows(engine, "SELECT TypeNum, TypeName FROM TypeEl"))
@@ -631,8 +722,10 @@ BandContent productionSheet(db::Engine& engine, const DocumentData& d, int entry
         for (auto it = byConstruction.begin(); it != byConstruction.end(); ++it) {
             QStringList headers;
             if (profiles)
-                headers = angles ? QStringList{"Элемент", "Артикул", "Наименование", "Размер", "Углы", "Кол-во", "Размер арм.", "Арт-л арм."}
-                                 : QStringList{"Элемент", "Артикул", "Наименование", "Размер", "Кол-во", "Размер арм.", "Арт-л арм."};
+                headers = angles ? QStringList{"Элемент", "Артикул", "Наименование", "Размер",
+                                               "Углы",    "Кол-во",  "Размер арм.",  "Арт-л арм."}
+                                 : QStringList{"Элемент", "Артикул",     "Наименование", "Размер",
+                                               "Кол-во",  "Размер арм.", "Арт-л арм."};
             else
                 headers = {"Артикул", "Наименование", "Размеры", "Кол-во"};
             HtmlTable table(headers, profiles ? QList<int>{3, angles ? 5 : 4} : QList<int>{3});
@@ -645,20 +738,25 @@ BandContent productionSheet(db::Engine& engine, const DocumentData& d, int entry
                     QString role = roles.value(field(l, "ElType").toInt());
                     if (!e.isEmpty())
                         role += field(e, "R").toDouble() > 0 ? QStringLiteral(" R=") + mm(field(e, "R").toDouble())
-                            : dx < 0.05 ? QStringLiteral(" верт.") : dy < 0.05 ? QStringLiteral(" гориз.") : QStringLiteral(" накл.");
+                                : dx < 0.05                  ? QStringLiteral(" верт.")
+                                : dy < 0.05                  ? QStringLiteral(" гориз.")
+                                                             : QStringLiteral(" накл.");
                     QString armSize, armArticle;
                     for (const QVariantMap& a : it.value())
                         if (inGroup(a, Group::Reinforcement) && field(a, "ElemNo").toInt() == elNo) {
                             armSize = lengthMm(field(a, "Len").toDouble());
                             armArticle = fieldText(a, "Artikl");
                         }
-                    QStringList cells{role, fieldText(l, "Artikl"), fieldText(l, "ArtName"), lengthMm(field(l, "Len").toDouble())};
+                    QStringList cells{role, fieldText(l, "Artikl"), fieldText(l, "ArtName"),
+                                      lengthMm(field(l, "Len").toDouble())};
                     if (angles)
-                        cells << QStringLiteral("%1° / %2°").arg(mm(field(l, "Alp1").toDouble()), mm(field(l, "Alp2").toDouble()));
+                        cells << QStringLiteral("%1° / %2°")
+                                     .arg(mm(field(l, "Alp1").toDouble()), mm(field(l, "Alp2").toDouble()));
                     table.addRow(cells << qtyText(field(l, "Qty").toDouble()) << armSize << armArticle);
-                } else if ((fills && inGroup(l, Group::Fills))
-                           || (accessories && (inGroup(l, Group::Accessories) || inGroup(l, Group::Fittings)))) {
-                    table.addRow({fieldText(l, "Artikl"), fieldText(l, "ArtName"), sizes(l, false), qtyText(field(l, "Qty").toDouble())});
+                } else if ((fills && inGroup(l, Group::Fills)) ||
+                           (accessories && (inGroup(l, Group::Accessories) || inGroup(l, Group::Fittings)))) {
+                    table.addRow({fieldText(l, "Artikl"), fieldText(l, "ArtName"), sizes(l, false),
+                                  qtyText(field(l, "Qty").toDouble())});
                 }
             }
             if (table.rowCount() == 0)
@@ -678,32 +776,67 @@ BandContent tableBand(db::Engine& engine, const TableMacro& m, const DocumentDat
         return {};
     const bool invoice = d.hasInvoice();
     switch (m.entry) {
-    case mLetterhead: return invoice ? letterhead(engine, d) : BandContent{};
-    case mInvoiceHeader: return invoice ? invoiceHeader(engine, d) : BandContent{};
-    case mInvoiceSketches: case mSketches: return sketches(engine, d, false, d.object.type == dtInvoice);
-    case mLargeSketches: case mSheetLargeSketches: return sketches(engine, d, true, false);
-    case mSketchesWithTable: return sketches(engine, d, false, true);
-    case mSheetSketches: return sketches(engine, d, false, false);
-    case mInvoiceComponents: return invoice ? invoiceLines(engine, d, false) : BandContent{};
-    case mInvoiceAccessories: return invoice ? invoiceLines(engine, d, true) : BandContent{};
-    case mInvoiceWorks: return invoice ? works(engine, d, false) : BandContent{};
-    case mWorksTable: return invoice ? works(engine, d, true) : BandContent{};
-    case mInvoiceDiscounts: return invoice ? discounts(d) : BandContent{};
-    case mInvoiceTotal: return invoice ? invoiceTotal(d) : BandContent{};
-    case mProductsTable: return invoice ? productsTable(d) : BandContent{};
-    case mCashReceipt: return invoice ? cashReceipt(engine, d) : BandContent{};
-    case mOrderLines: return orderLines(engine, d);
-    case mConsumption: return consumption(engine, d);
-    case mNotesList: return notesList(engine, d);
-    case mStock: return stock(engine);
-    case mNoteLines: return noteLines(engine, d);
-    case mSchemeTable: return schemeTable(engine, d);
-    case mSchemeGraph: return schemeGraph(engine, d);
-    case mSpecOddFills: case mSpecFills: case mSpecProfiles: case mSpecReinforcement: case mSpecFittings:
-    case mSpecAccessories: case mSpecOther: case mSpecAdditional: case mSpecProfileAngles: case mSpecRectUnits:
-    case mSpecOddUnits: case mSpecByType: case mSpecByTypeSummed: case mSpecByTypeNoSizes:
+    case mLetterhead:
+        return invoice ? letterhead(engine, d) : BandContent{};
+    case mInvoiceHeader:
+        return invoice ? invoiceHeader(engine, d) : BandContent{};
+    case mInvoiceSketches:
+    case mSketches:
+        return sketches(engine, d, false, d.object.type == dtInvoice);
+    case mLargeSketches:
+    case mSheetLargeSketches:
+        return sketches(engine, d, true, false);
+    case mSketchesWithTable:
+        return sketches(engine, d, false, true);
+    case mSheetSketches:
+        return sketches(engine, d, false, false);
+    case mInvoiceComponents:
+        return invoice ? invoiceLines(engine, d, false) : BandContent{};
+    case mInvoiceAccessories:
+        return invoice ? invoiceLines(engine, d, true) : BandContent{};
+    case mInvoiceWorks:
+        return invoice ? works(engine, d, false) : BandContent{};
+    case mWorksTable:
+        return invoice ? works(engine, d, true) : BandContent{};
+    case mInvoiceDiscounts:
+        return invoice ? discounts(d) : BandContent{};
+    case mInvoiceTotal:
+        return invoice ? invoiceTotal(d) : BandContent{};
+    case mProductsTable:
+        return invoice ? productsTable(d) : BandContent{};
+    case mCashReceipt:
+        return invoice ? cashReceipt(engine, d) : BandContent{};
+    case mOrderLines:
+        return orderLines(engine, d);
+    case mConsumption:
+        return consumption(engine, d);
+    case mNotesList:
+        return notesList(engine, d);
+    case mStock:
+        return stock(engine);
+    case mNoteLines:
+        return noteLines(engine, d);
+    case mSchemeTable:
+        return schemeTable(engine, d);
+    case mSchemeGraph:
+        return schemeGraph(engine, d);
+    case mSpecOddFills:
+    case mSpecFills:
+    case mSpecProfiles:
+    case mSpecReinforcement:
+    case mSpecFittings:
+    case mSpecAccessories:
+    case mSpecOther:
+    case mSpecAdditional:
+    case mSpecProfileAngles:
+    case mSpecRectUnits:
+    case mSpecOddUnits:
+    case mSpecByType:
+    case mSpecByTypeSummed:
+    case mSpecByTypeNoSizes:
         return specificationTable(engine, d, m);
-    default: return productionSheet(engine, d, m.entry);
+    default:
+        return productionSheet(engine, d, m.entry);
     }
 }
 

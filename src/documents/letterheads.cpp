@@ -22,8 +22,9 @@ Letterhead newLetterhead(int department)
 std::vector<Letterhead> letterheads(db::Engine& engine)
 {
     std::vector<Letterhead> rows;
-    for (const QVariantMap& r : allRows(engine, "SELECT BlankNo, BlankName, BlankWidth, BlankHeight, DefDep, OtherDep, Details "
-                                                "FROM Blankfr ORDER BY BlankNo"))
+    for (const QVariantMap& r :
+         allRows(engine, "SELECT BlankNo, BlankName, BlankWidth, BlankHeight, DefDep, OtherDep, Details "
+                         "FROM Blankfr ORDER BY BlankNo"))
         rows.push_back({field(r, "BlankNo").toInt(), fieldText(r, "BlankName"), field(r, "BlankWidth").toDouble(),
                         field(r, "BlankHeight").toDouble(), field(r, "DefDep").toInt(), field(r, "OtherDep").toInt(),
                         QString::fromUtf8(field(r, "Details").toByteArray())});
@@ -34,7 +35,7 @@ void storeLetterhead(db::Engine& engine, Letterhead& l)
 {
     db::Transaction t(engine);
     QVariantMap values{{"BlankName", l.BlankName}, {"BlankWidth", l.BlankWidth}, {"BlankHeight", l.BlankHeight},
-                       {"DefDep", l.DefDep}, {"OtherDep", l.OtherDep}, {"Details", l.Details.toUtf8()}};
+                       {"DefDep", l.DefDep},       {"OtherDep", l.OtherDep},     {"Details", l.Details.toUtf8()}};
     if (l.BlankNo == 0) {
         l.BlankNo = engine.scalar("SELECT Max(BlankNo) as MaxBl FROM BlankFr").toInt() + 1;
         values.insert("BlankNo", l.BlankNo);
@@ -43,7 +44,8 @@ void storeLetterhead(db::Engine& engine, Letterhead& l)
     } else {
         values.insert("BlankNo", l.BlankNo);
         engine.exec("UPDATE Blankfr SET BlankName=:BlankName, BlankWidth=:BlankWidth, BlankHeight=:BlankHeight, "
-                    "DefDep=:DefDep, OtherDep=:OtherDep, Details=:Details WHERE BlankNo=:BlankNo", values);
+                    "DefDep=:DefDep, OtherDep=:OtherDep, Details=:Details WHERE BlankNo=:BlankNo",
+                    values);
     }
     t.commit();
 }

@@ -33,9 +33,10 @@ QString documentText(const QTextDocument& document)
     text.reserve(count);
     for (int i = 0; i < count; ++i) {
         const QChar c = document.characterAt(i);
-        text += c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c.unicode() == 0xfdd0 || c.unicode() == 0xfdd1
-            ? QChar(u'\n')
-            : c;
+        text += c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c.unicode() == 0xfdd0 ||
+                        c.unicode() == 0xfdd1
+                    ? QChar(u'\n')
+                    : c;
     }
     return text;
 }
@@ -73,9 +74,8 @@ std::shared_ptr<QTextDocument> piece(const QTextDocument& document, int from, in
     range.setPosition(from);
     range.setPosition(to, QTextCursor::KeepAnchor);
     const QString text = range.selectedText();
-    const bool blank = std::all_of(text.begin(), text.end(), [](QChar c) {
-        return c.isSpace() || c == QChar::ParagraphSeparator;
-    });
+    const bool blank =
+        std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace() || c == QChar::ParagraphSeparator; });
     if (blank)
         return nullptr;
     auto part = std::make_shared<QTextDocument>();
@@ -108,7 +108,8 @@ QStringList templateParameterNames(const QString& plainText)
 {
     QStringList names;
     for (const QString& line : plainText.split(u'\n')) {
-        for (const MacroPair& pair : scanPairs(line, [](const QString& c) { return !c.isEmpty() && !c.contains(u' '); })) {
+        for (const MacroPair& pair :
+             scanPairs(line, [](const QString& c) { return !c.isEmpty() && !c.contains(u' '); })) {
             const QString name = macroContentName(pair.content.left(80));
             if (isParameterName(name) && !names.contains(name))
                 names.append(name);

@@ -47,14 +47,30 @@ void TXShape::paint(QPainter& painter, const QRectF& r) const
     const QRectF square(r.center().x() - side / 2, r.center().y() - side / 2, side, side);
     const double radius = side / 4;
     switch (Shape) {
-    case TXShapeType::stRectangle: painter.drawRect(r); break;
-    case TXShapeType::stSquare: painter.drawRect(square); break;
-    case TXShapeType::stRoundRect: painter.drawRoundedRect(r, radius, radius); break;
-    case TXShapeType::stRoundSquare: painter.drawRoundedRect(square, radius, radius); break;
-    case TXShapeType::stEllipse: painter.drawEllipse(r); break;
-    case TXShapeType::stCircle: painter.drawEllipse(square); break;
-    case TXShapeType::stHorzLine: painter.drawLine(QPointF(r.left(), r.center().y()), QPointF(r.right(), r.center().y())); break;
-    case TXShapeType::stVertLine: painter.drawLine(QPointF(r.center().x(), r.top()), QPointF(r.center().x(), r.bottom())); break;
+    case TXShapeType::stRectangle:
+        painter.drawRect(r);
+        break;
+    case TXShapeType::stSquare:
+        painter.drawRect(square);
+        break;
+    case TXShapeType::stRoundRect:
+        painter.drawRoundedRect(r, radius, radius);
+        break;
+    case TXShapeType::stRoundSquare:
+        painter.drawRoundedRect(square, radius, radius);
+        break;
+    case TXShapeType::stEllipse:
+        painter.drawEllipse(r);
+        break;
+    case TXShapeType::stCircle:
+        painter.drawEllipse(square);
+        break;
+    case TXShapeType::stHorzLine:
+        painter.drawLine(QPointF(r.left(), r.center().y()), QPointF(r.right(), r.center().y()));
+        break;
+    case TXShapeType::stVertLine:
+        painter.drawLine(QPointF(r.center().x(), r.top()), QPointF(r.center().x(), r.bottom()));
+        break;
     }
     painter.restore();
 }
@@ -96,8 +112,8 @@ bool TXReport::run()
 
 bool TXReport::footerFits(const TXBand& band, double below) const
 {
-    return band.BandType == TXBandType::xbPageFooter && band.Enabled
-        && below + band.height + Spacing <= metrics.contentHeight() / 2;
+    return band.BandType == TXBandType::xbPageFooter && band.Enabled &&
+           below + band.height + Spacing <= metrics.contentHeight() / 2;
 }
 
 double TXReport::footerHeight() const

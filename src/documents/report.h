@@ -62,7 +62,16 @@ struct TXBand {
     TXBand* FooterBand = nullptr;
 };
 
-enum class TXShapeType { stRectangle, stSquare, stRoundRect, stRoundSquare, stEllipse, stCircle, stHorzLine, stVertLine };
+enum class TXShapeType {
+    stRectangle,
+    stSquare,
+    stRoundRect,
+    stRoundSquare,
+    stEllipse,
+    stCircle,
+    stHorzLine,
+    stVertLine
+};
 
 struct TXShape {
     TXShapeType Shape = TXShapeType::stRectangle;

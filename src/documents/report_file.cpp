@@ -30,8 +30,8 @@ QByteArray encodeReport(const ReportPages& pages)
     out.setVersion(StreamVersion);
     out.writeRawData(Magic, sizeof Magic);
     const PageMetrics& m = pages.metrics;
-    out << FormatVersion << qint32(m.PageWidth) << qint32(m.PageHeight) << qint32(m.LeftMargin)
-        << qint32(m.RightMargin) << qint32(m.TopMargin) << qint32(m.BottomMargin) << quint32(pages.count());
+    out << FormatVersion << qint32(m.PageWidth) << qint32(m.PageHeight) << qint32(m.LeftMargin) << qint32(m.RightMargin)
+        << qint32(m.TopMargin) << qint32(m.BottomMargin) << quint32(pages.count());
     for (const QPicture& page : pages.pages) {
         const QByteArray data(page.data(), page.size());
         out << quint32(data.size());

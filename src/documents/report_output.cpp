@@ -16,7 +16,9 @@ PageRange checkedRange(const ReportPages& pages, PageRange range)
     const int last = range.last == 0 ? pages.count() : range.last;
     if (range.first < 1 || last > pages.count() || range.first > last)
         throw UserError(QStringLiteral("Страницы %1-%2 не входят в отчет из %3 стр.")
-                            .arg(range.first).arg(last).arg(pages.count()));
+                            .arg(range.first)
+                            .arg(last)
+                            .arg(pages.count()));
     return {range.first, last};
 }
 

@@ -31,7 +31,9 @@ RichTextBreaks::RichTextBreaks(QTextDocument& document, double width)
     document.setTextWidth(width);
     height_ = document.documentLayout()->documentSize().height();
 
-    struct Span { double top, bottom; };
+    struct Span {
+        double top, bottom;
+    };
     std::vector<Span> lines;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         const QRectF box = document.documentLayout()->blockBoundingRect(block);
@@ -74,7 +76,8 @@ RichTextBreaks::RichTextBreaks(QTextDocument& document, double width)
             continue;
         const QRectF box = document.documentLayout()->frameBoundingRect(table);
         const QTextBlock firstBody = table->cellAt(headerRows, 0).firstCursorPosition().block();
-        const double bodyTop = document.documentLayout()->blockBoundingRect(firstBody).top() - table->format().cellPadding();
+        const double bodyTop =
+            document.documentLayout()->blockBoundingRect(firstBody).top() - table->format().cellPadding();
         if (bodyTop > box.top() && bodyTop < box.bottom())
             headers_.push_back({box.top(), bodyTop, box.bottom()});
     }

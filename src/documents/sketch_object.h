@@ -14,9 +14,9 @@ class QTextDocument;
 namespace velaris::documents {
 
 struct Sketch {
-    QUrl url;          // the <img src> that stands for it in the band's HTML
-    QByteArray svg;    // InvSpec.Scheme
-    QSizeF size;       // as shown, report units
+    QUrl url;       // the <img src> that stands for it in the band's HTML
+    QByteArray svg; // InvSpec.Scheme
+    QSizeF size;    // as shown, report units
 };
 
 // Replaces the images named by the sketches with vector sketch objects.

@@ -16,8 +16,8 @@ QVariant now() { return db::sqlTimestamp(QDateTime::currentDateTime()); }
 
 TemplateRecord recordOf(const QVariantMap& r)
 {
-    return {field(r, "DocNo").toInt(), field(r, "DepNo").toInt(), field(r, "DocTyp").toInt(), fieldText(r, "Name"),
-            field(r, "Def").toInt(), field(r, "Hiden").toInt() != 0};
+    return {field(r, "DocNo").toInt(), field(r, "DepNo").toInt(), field(r, "DocTyp").toInt(),
+            fieldText(r, "Name"),      field(r, "Def").toInt(),   field(r, "Hiden").toInt() != 0};
 }
 
 } // namespace
@@ -33,25 +33,34 @@ std::vector<TemplateRecord> standardTemplates(db::Engine& engine)
 
 int nextTemplateNumber(db::Engine& engine, int department)
 {
-    return engine.scalar("SELECT Max(DocNo) as MaxDoc FROM Docs\nWHERE (DepNo=:DepNo)", {{"DepNo", department}}).toInt() + 1;
+    return engine.scalar("SELECT Max(DocNo) as MaxDoc FROM Docs\nWHERE (DepNo=:DepNo)", {{"DepNo", department}})
+               .toInt() +
+           1;
 }
 
 void storeStandardTemplate(db::Engine& engine, TemplateRecord& record, int department)
 {
     db::Transaction t(engine);
-    QVariantMap values{{"DocTyp", record.DocTyp}, {"Name", record.Name}, {"Hiden", record.Hiden ? 1 : 0}, {"Now", now()}};
+    QVariantMap values{
+        {"DocTyp", record.DocTyp}, {"Name", record.Name}, {"Hiden", record.Hiden ? 1 : 0}, {"Now", now()}};
     if (record.DocNo == 0) {
         record.DocNo = nextTemplateNumber(engine, department);
         record.DepNo = department;
         record.Def = 1;
-        engine.insertRow("Docs", {{"DocNo", record.DocNo}, {"DepNo", record.DepNo}, {"DocTyp", record.DocTyp},
-                                  {"Name", record.Name}, {"Def", 1}, {"Hiden", values["Hiden"]}, {"DateUpd", values["Now"]},
+        engine.insertRow("Docs", {{"DocNo", record.DocNo},
+                                  {"DepNo", record.DepNo},
+                                  {"DocTyp", record.DocTyp},
+                                  {"Name", record.Name},
+                                  {"Def", 1},
+                                  {"Hiden", values["Hiden"]},
+                                  {"DateUpd", values["Now"]},
                                   {"DocText", QByteArray()}});
     } else {
         values.insert("DocNo", record.DocNo);
         values.insert("DepNo", record.DepNo);
         engine.exec("UPDATE Docs SET DocTyp=:DocTyp, Name=:Name, Hiden=:Hiden, DateUpd=:Now "
-                    "WHERE DocNo=:DocNo AND DepNo=:DepNo", values);
+                    "WHERE DocNo=:DocNo AND DepNo=:DepNo",
+                    values);
     }
     t.commit();
 }
@@ -69,8 +78,9 @@ int importTemplate(db::Engine& engine, int department, int docType, const QStrin
 
 std::optional<TemplateRecord> findTemplate(db::Engine& engine, int docNo, int depNo)
 {
-    const auto rows = allRows(engine, "SELECT DocNo, DepNo, DocTyp, Name, Def, Hiden FROM Docs WHERE DocNo=:DocNo AND DepNo=:DepNo",
-                              {{"DocNo", docNo}, {"DepNo", depNo}});
+    const auto rows =
+        allRows(engine, "SELECT DocNo, DepNo, DocTyp, Name, Def, Hiden FROM Docs WHERE DocNo=:DocNo AND DepNo=:DepNo",
+                {{"DocNo", docNo}, {"DepNo", depNo}});
     if (rows.empty())
         return std::nullopt;
     return recordOf(rows.front());
@@ -109,8 +119,14 @@ void saveTemplate(db::Engine& engine, TemplateTarget& target, const QString& htm
     } else {
         target.docNo = nextTemplateNumber(engine, target.department);
         target.docDepNo = target.department;
-        engine.insertRow("Docs", {{"DocNo", target.docNo}, {"DepNo", target.docDepNo}, {"DocTyp", target.docType},
-                                  {"Name", name}, {"Def", 0}, {"Hiden", 0}, {"DateUpd", now()}, {"DocText", html.toUtf8()}});
+        engine.insertRow("Docs", {{"DocNo", target.docNo},
+                                  {"DepNo", target.docDepNo},
+                                  {"DocTyp", target.docType},
+                                  {"Name", name},
+                                  {"Def", 0},
+                                  {"Hiden", 0},
+                                  {"DateUpd", now()},
+                                  {"DocText", html.toUtf8()}});
     }
     if (editsForOwner(target.owner))
         assignTemplate(engine, target.instance, target.docNo, target.docDepNo);
@@ -119,12 +135,13 @@ void saveTemplate(db::Engine& engine, TemplateTarget& target, const QString& htm
 
 bool deleteOwnTemplateIfUnused(db::Engine& engine, int docNo, int depNo, const DocumentInstance& except)
 {
-    const QVariantMap key{{"DocNo", docNo}, {"DepNo", depNo}, {"Typ", except.Typ}, {"InvNo", except.InvNo},
-                          {"InvDep", except.DepNo}, {"DNo", except.DNo}};
-    return engine.exec("DELETE FROM Docs WHERE DocNo=:DocNo AND DepNo=:DepNo AND Def=0 AND NOT EXISTS "
-                       "(SELECT 1 FROM InvDocs WHERE InvDocs.DocNo=:DocNo AND InvDocs.DocDepNo=:DepNo AND "
-                       "NOT (InvDocs.Typ=:Typ AND InvDocs.InvNo=:InvNo AND InvDocs.DepNo=:InvDep AND InvDocs.DNo=:DNo))",
-                       key) > 0;
+    const QVariantMap key{{"DocNo", docNo},        {"DepNo", depNo},         {"Typ", except.Typ},
+                          {"InvNo", except.InvNo}, {"InvDep", except.DepNo}, {"DNo", except.DNo}};
+    return engine.exec(
+               "DELETE FROM Docs WHERE DocNo=:DocNo AND DepNo=:DepNo AND Def=0 AND NOT EXISTS "
+               "(SELECT 1 FROM InvDocs WHERE InvDocs.DocNo=:DocNo AND InvDocs.DocDepNo=:DepNo AND "
+               "NOT (InvDocs.Typ=:Typ AND InvDocs.InvNo=:InvNo AND InvDocs.DepNo=:InvDep AND InvDocs.DNo=:DNo))",
+               key) > 0;
 }
 
 std::vector<MacroMenuCategory> macroMenu(db::Engine& engine)

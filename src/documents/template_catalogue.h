@@ -49,9 +49,9 @@ inline bool editsForOwner(EditorOwner o)
 struct TemplateTarget {
     EditorOwner owner = EditorOwner::None;
     int docType = 0;
-    int department = 0;  // the current department: owner of a new own copy
-    int docNo = 0;       // 0: the save creates the department's own copy
-    int docDepNo = 0;    // the department the template was loaded from
+    int department = 0;        // the current department: owner of a new own copy
+    int docNo = 0;             // 0: the save creates the department's own copy
+    int docDepNo = 0;          // the department the template was loaded from
     DocumentInstance instance; // the owner's document entry, when editsForOwner(owner)
 };
 

@@ -12,10 +12,7 @@ std::function<void()>& opener()
 
 } // namespace
 
-void setHelpOpener(std::function<void()> how)
-{
-    opener() = std::move(how);
-}
+void setHelpOpener(std::function<void()> how) { opener() = std::move(how); }
 
 bool openHelpContents()
 {

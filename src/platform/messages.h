@@ -39,7 +39,9 @@ public:
 class RecordingMessages : public Messages {
 public:
     explicit RecordingMessages(bool defaultYes = true, bool defaultRetry = false)
-        : defaultYes_(defaultYes), defaultRetry_(defaultRetry) {}
+        : defaultYes_(defaultYes), defaultRetry_(defaultRetry)
+    {
+    }
 
     void inform(const QString& text, const QString& = {}) override { shown.append(text); }
     void warn(const QString& text, const QString& = {}) override { shown.append(text); }
@@ -85,7 +87,9 @@ private:
 class StderrMessages : public Messages {
 public:
     explicit StderrMessages(bool answerYes = true, bool acceptLoss = false)
-        : answerYes_(answerYes), acceptLoss_(acceptLoss) {}
+        : answerYes_(answerYes), acceptLoss_(acceptLoss)
+    {
+    }
     void inform(const QString& text, const QString& caption = {}) override;
     void warn(const QString& text, const QString& caption = {}) override;
     void error(const QString& text, const QString& caption = {}) override;

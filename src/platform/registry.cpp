@@ -25,8 +25,8 @@ QString Registry::configDirectory()
 
 QString Registry::filePath(Hive hive)
 {
-    const QString file = hive == Hive::Machine ? Application + QStringLiteral("-machine.ini")
-                                               : Application + QStringLiteral(".ini");
+    const QString file =
+        hive == Hive::Machine ? Application + QStringLiteral("-machine.ini") : Application + QStringLiteral(".ini");
     return QDir(configDirectory()).filePath(file);
 }
 

@@ -13,10 +13,7 @@ double power(int decimals) { return powers[decimals < 0 ? -decimals : decimals];
 
 // value × 10^decimals; a negative power divides by an exact integer, so that
 // rounding to tens sees 15 as exactly 1.5 tens.
-double scaled(double value, int decimals)
-{
-    return decimals >= 0 ? value * power(decimals) : value / power(decimals);
-}
+double scaled(double value, int decimals) { return decimals >= 0 ? value * power(decimals) : value / power(decimals); }
 
 double unscaled(double value, int decimals)
 {

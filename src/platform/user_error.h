@@ -9,8 +9,7 @@ namespace velaris {
 
 class UserError : public std::runtime_error {
 public:
-    explicit UserError(const QString& text)
-        : std::runtime_error(text.toStdString()), text_(text) {}
+    explicit UserError(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
     const QString& text() const { return text_; }
 
 private:

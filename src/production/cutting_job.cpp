@@ -55,7 +55,8 @@ std::vector<ArticleJob> readCuttingJob(db::Engine& engine, const std::vector<TPr
                            "(OrdSpec.DepNo=InvSpec.Department) AND (OrdSpec.OrdNo=InvSpec.OrdNo) AND "
                            "(TypeProf.Artikl=OrdSpec.Artikl) AND (TypeProf.Optim=1) AND (OrdSpec.Len>0) "
                            "ORDER BY OrdSpec.Artikl, OrdSpec.ElemNo, OrdSpec.Len"),
-            {{QStringLiteral("InvNum"), p.InvNo}, {QStringLiteral("Department"), p.DepNo},
+            {{QStringLiteral("InvNum"), p.InvNo},
+             {QStringLiteral("Department"), p.DepNo},
              {QStringLiteral("OrdNo"), p.OrdNo}});
         while (q.next()) {
             const QString artikl = db::Engine::readString(q.value(0));

@@ -19,8 +19,8 @@ namespace velaris::production {
 
 // Settings of the saw (SysIni, whole millimetres), with their defaults.
 namespace key {
-inline const QString Kerf = QStringLiteral("Раскрой: пропил");        // 4
-inline const QString Trim = QStringLiteral("Раскрой: торцовка");      // 10
+inline const QString Kerf = QStringLiteral("Раскрой: пропил");           // 4
+inline const QString Trim = QStringLiteral("Раскрой: торцовка");         // 10
 inline const QString MinOffcut = QStringLiteral("Раскрой: мин.обрезок"); // 500
 } // namespace key
 

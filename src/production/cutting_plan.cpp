@@ -71,8 +71,7 @@ CutBar makeBar(const ArticleJob& job, const CuttingSettings& s, double length, i
 }
 
 // Each offcut in stock, longest first, filled as fully as the pieces allow.
-std::vector<int> fillOffcuts(const ArticleJob& job, const CuttingSettings& s, std::vector<int> left,
-                             ArticlePlan& plan)
+std::vector<int> fillOffcuts(const ArticleJob& job, const CuttingSettings& s, std::vector<int> left, ArticlePlan& plan)
 {
     std::vector<int> order(job.offcuts.size());
     std::iota(order.begin(), order.end(), 0);

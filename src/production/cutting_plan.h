@@ -30,18 +30,18 @@ struct ArticleJob {
 struct CuttingSettings {
     double kerf = 4;
     double trim = 10;
-    double minOffcut = 500; // shorter remainders are waste
-    int timeLimitMs = 10000; // the whole job; at the limit the best plan so far stands
+    double minOffcut = 500;    // shorter remainders are waste
+    int timeLimitMs = 10000;   // the whole job; at the limit the best plan so far stands
     bool firstFitOnly = false; // the plain first-fit-decreasing plan, for comparison
 };
 
 struct CutBar {
-    double length = 0;       // the stock bar or the offcut
-    int offcut = -1;         // index into ArticleJob::offcuts, −1 for a new bar
-    std::vector<int> pieces; // indices into ArticleJob::pieces, longest first (as cut)
-    double remainder = 0;    // length − 2 × trim − Σ(piece + kerf)
+    double length = 0;          // the stock bar or the offcut
+    int offcut = -1;            // index into ArticleJob::offcuts, −1 for a new bar
+    std::vector<int> pieces;    // indices into ArticleJob::pieces, longest first (as cut)
+    double remainder = 0;       // length − 2 × trim − Σ(piece + kerf)
     bool remainderKept = false; // at least the minimum offcut: back to stock
-    double waste = 0;        // trims, kerfs and a remainder too short to keep
+    double waste = 0;           // trims, kerfs and a remainder too short to keep
 };
 
 struct ArticlePlan {

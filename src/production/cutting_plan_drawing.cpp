@@ -46,8 +46,10 @@ void paintPiece(QPainter& painter, const QRectF& box, const CutPiece& piece, dou
     const double d1 = std::clamp(mitre(piece.alp1, box.height()), -limit, limit);
     const double d2 = std::clamp(mitre(piece.alp2, box.height()), -limit, limit);
     QPolygonF outline;
-    outline << QPointF(box.left() + std::max(0.0, -d1), box.top()) << QPointF(box.right() - std::max(0.0, -d2), box.top())
-            << QPointF(box.right() - std::max(0.0, d2), box.bottom()) << QPointF(box.left() + std::max(0.0, d1), box.bottom());
+    outline << QPointF(box.left() + std::max(0.0, -d1), box.top())
+            << QPointF(box.right() - std::max(0.0, -d2), box.top())
+            << QPointF(box.right() - std::max(0.0, d2), box.bottom())
+            << QPointF(box.left() + std::max(0.0, d1), box.bottom());
     painter.setPen(QPen(Qt::black, std::max(1.0, unit * 0.2)));
     painter.setBrush(QColor(0xd9, 0xe6, 0xf5));
     painter.drawPolygon(outline);
@@ -87,7 +89,8 @@ void paintBar(QPainter& painter, const QRectF& rect, const CuttingPlan& plan, co
     double x = plan.settings.trim;
     for (int i : bar.pieces) {
         const CutPiece& piece = job.pieces[i];
-        paintPiece(painter, QRectF(body.left() + x * scale, body.top(), piece.length * scale, body.height()), piece, unit);
+        paintPiece(painter, QRectF(body.left() + x * scale, body.top(), piece.length * scale, body.height()), piece,
+                   unit);
         x += piece.length + plan.settings.kerf;
     }
     if (bar.remainder > 0) {
@@ -97,7 +100,8 @@ void paintBar(QPainter& painter, const QRectF& rect, const CuttingPlan& plan, co
         painter.drawRect(rest);
         setFont(painter, unit, 2.2);
         painter.setPen(Qt::black);
-        const QString text = (bar.remainderKept ? QStringLiteral("обрезок ") : QStringLiteral("отход ")) + mm(bar.remainder);
+        const QString text =
+            (bar.remainderKept ? QStringLiteral("обрезок ") : QStringLiteral("отход ")) + mm(bar.remainder);
         if (painter.fontMetrics().horizontalAdvance(text) < rest.width() - unit)
             painter.drawText(rest, Qt::AlignCenter, text);
     }
@@ -238,9 +242,12 @@ documents::ReportPages cuttingPlanReport(const CuttingPlan& plan)
         for (const PlanRow& row : planRows(plan)) {
             documents::TXBand band;
             band.height = rowHeight(row, unit);
-            band.paint = [&, row](QPainter& painter, const QRectF& rect) { paintPlanRow(painter, rect, plan, row, unit); };
+            band.paint = [&, row](QPainter& painter, const QRectF& rect) {
+                paintPlanRow(painter, rect, plan, row, unit);
+            };
             // A heading stays with its first bar.
-            if (row.kind == PlanRow::Heading && r.remainingHeight() < band.height + rowHeight({PlanRow::Bar}, unit) * 1.2)
+            if (row.kind == PlanRow::Heading &&
+                r.remainingHeight() < band.height + rowHeight({PlanRow::Bar}, unit) * 1.2)
                 r.newPage();
             r.printBand(band);
         }

@@ -364,9 +364,8 @@ StockSolution solveCuttingStock(const StockProblem& problem, Deadline deadline)
     StockProblem rest = problem;
     rest.demand = demand;
     solution.bars = firstFitDecreasing(rest, std::move(solution.bars));
-    std::erase_if(solution.bars, [](const Pattern& p) {
-        return std::all_of(p.begin(), p.end(), [](int c) { return c == 0; });
-    });
+    std::erase_if(solution.bars,
+                  [](const Pattern& p) { return std::all_of(p.begin(), p.end(), [](int c) { return c == 0; }); });
     return solution;
 }
 

@@ -16,7 +16,8 @@ namespace {
 
 QVariantMap keyParams(const TProductKey& k)
 {
-    return {{QStringLiteral("InvNum"), k.InvNo}, {QStringLiteral("Department"), k.DepNo},
+    return {{QStringLiteral("InvNum"), k.InvNo},
+            {QStringLiteral("Department"), k.DepNo},
             {QStringLiteral("OrdNo"), k.OrdNo}};
 }
 
@@ -38,8 +39,8 @@ QString productText(const TProductKey& p) { return QStringLiteral("%1/%2/%3").ar
 
 std::vector<TProductKey> TaskPicking::available(bool showAll) const
 {
-    return readKeys(engine_, showAll ? QStringLiteral("(InvNum<>0) AND (COALESCE(Made, 0)<>4)")
-                                     : QStringLiteral("Made=3"));
+    return readKeys(engine_,
+                    showAll ? QStringLiteral("(InvNum<>0) AND (COALESCE(Made, 0)<>4)") : QStringLiteral("Made=3"));
 }
 
 std::vector<TProductKey> TaskPicking::picked() const { return readKeys(engine_, QStringLiteral("Made=4")); }

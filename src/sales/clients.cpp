@@ -22,8 +22,20 @@ const char* const ClientColumns = "ClNum, ClDep, ClName, ClAddress, ClTown, ClPo
 ClientRow readClient(const QSqlQuery& q)
 {
     auto s = [&](int i) { return db::Engine::readString(q.value(i)); };
-    return {q.value(0).toInt(), q.value(1).toInt(), s(2), s(3), s(4), s(5), s(6), s(7), s(8), s(9), s(10), s(11),
-            q.value(12).toInt(), QString::fromUtf8(q.value(13).toByteArray())};
+    return {q.value(0).toInt(),
+            q.value(1).toInt(),
+            s(2),
+            s(3),
+            s(4),
+            s(5),
+            s(6),
+            s(7),
+            s(8),
+            s(9),
+            s(10),
+            s(11),
+            q.value(12).toInt(),
+            QString::fromUtf8(q.value(13).toByteArray())};
 }
 
 } // namespace
@@ -35,9 +47,9 @@ bool ClientBook::editable() const { return department_ == data_.department; }
 std::vector<ClientRow> ClientBook::clients() const
 {
     std::vector<ClientRow> rows;
-    QSqlQuery q = data_.engine().query(QStringLiteral("SELECT %1 FROM Clients WHERE ClDep=:d ORDER BY ClNum")
-                                           .arg(QLatin1String(ClientColumns)),
-                                       {{QStringLiteral("d"), department_}});
+    QSqlQuery q = data_.engine().query(
+        QStringLiteral("SELECT %1 FROM Clients WHERE ClDep=:d ORDER BY ClNum").arg(QLatin1String(ClientColumns)),
+        {{QStringLiteral("d"), department_}});
     while (q.next())
         rows.push_back(readClient(q));
     return rows;
@@ -45,9 +57,9 @@ std::vector<ClientRow> ClientBook::clients() const
 
 std::optional<ClientRow> ClientBook::find(int clNum) const
 {
-    QSqlQuery q = data_.engine().query(QStringLiteral("SELECT %1 FROM Clients WHERE ClDep=:d AND ClNum=:c")
-                                           .arg(QLatin1String(ClientColumns)),
-                                       {{QStringLiteral("d"), department_}, {QStringLiteral("c"), clNum}});
+    QSqlQuery q = data_.engine().query(
+        QStringLiteral("SELECT %1 FROM Clients WHERE ClDep=:d AND ClNum=:c").arg(QLatin1String(ClientColumns)),
+        {{QStringLiteral("d"), department_}, {QStringLiteral("c"), clNum}});
     if (!q.next())
         return std::nullopt;
     return readClient(q);
@@ -56,7 +68,8 @@ std::optional<ClientRow> ClientBook::find(int clNum) const
 int ClientBook::nextNumber() const
 {
     const QVariantMap d{{QStringLiteral("d"), department_}, {QStringLiteral("t"), DeletedClient}};
-    const int living = data_.engine().scalar(QStringLiteral("SELECT MAX(ClNum) FROM Clients WHERE ClDep=:d"), d).toInt();
+    const int living =
+        data_.engine().scalar(QStringLiteral("SELECT MAX(ClNum) FROM Clients WHERE ClDep=:d"), d).toInt();
     const int deleted =
         data_.engine().scalar(QStringLiteral("SELECT MAX(InvNo) FROM DelDocs WHERE Typ=:t AND DepNo=:d"), d).toInt();
     return std::max(living, deleted) + 1;
@@ -129,10 +142,11 @@ std::vector<ClientRow> ClientBook::search(const QString& pattern) const
     literal.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
     literal.replace(QLatin1Char('%'), QStringLiteral("\\%"));
     literal.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    QSqlQuery q = data_.engine().query(QStringLiteral("SELECT %1 FROM Clients WHERE ClDep=:d AND ClName LIKE :p ESCAPE '\\' "
-                                                      "ORDER BY ClName, ClNum")
-                                           .arg(QLatin1String(ClientColumns)),
-                                       {{QStringLiteral("d"), department_}, {QStringLiteral("p"), literal + QLatin1Char('%')}});
+    QSqlQuery q =
+        data_.engine().query(QStringLiteral("SELECT %1 FROM Clients WHERE ClDep=:d AND ClName LIKE :p ESCAPE '\\' "
+                                            "ORDER BY ClName, ClNum")
+                                 .arg(QLatin1String(ClientColumns)),
+                             {{QStringLiteral("d"), department_}, {QStringLiteral("p"), literal + QLatin1Char('%')}});
     while (q.next())
         rows.push_back(readClient(q));
     return rows;

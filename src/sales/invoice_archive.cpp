@@ -85,9 +85,15 @@ Identity identityOf(db::Engine& engine, int invNum, int department)
     return {true, q.value(0).toDateTime(), db::Engine::readString(q.value(1))};
 }
 
-QString invoiceName(int invNum, int department) { return QString::number(invNum) + QLatin1Char('/') + QString::number(department); }
+QString invoiceName(int invNum, int department)
+{
+    return QString::number(invNum) + QLatin1Char('/') + QString::number(department);
+}
 
-QString dayText(const QDateTime& d) { return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QStringLiteral("без даты"); }
+QString dayText(const QDateTime& d)
+{
+    return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QStringLiteral("без даты");
+}
 
 } // namespace
 

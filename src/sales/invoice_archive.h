@@ -30,8 +30,9 @@ class Engine;
 namespace velaris::sales {
 
 // The tables holding an invoice's rows, in copy order.
-inline constexpr std::array<const char*, 11> ArchiveTables = {
-    "Invoices", "InvSpec", "DopWork", "OrdCnstr", "OrdCons", "OrdGl", "Ords", "OrdSpec", "InvDocs", "InvParam", "Paymnt"};
+inline constexpr std::array<const char*, 11> ArchiveTables = {"Invoices", "InvSpec",  "DopWork", "OrdCnstr",
+                                                              "OrdCons",  "OrdGl",    "Ords",    "OrdSpec",
+                                                              "InvDocs",  "InvParam", "Paymnt"};
 
 // Opens the archive in `dir` (made when missing): refuses a directory holding a
 // working database ("Это директорий не архивной базы данных!") or one it cannot
@@ -52,7 +53,7 @@ int newestInvoice(db::Engine& working, int department);
 struct ArchiveSelection {
     std::optional<int> numberFrom, numberTo;
     std::optional<int> departmentFrom, departmentTo;
-    QDate dateFrom, dateTo; // inclusive days
+    QDate dateFrom, dateTo;        // inclusive days
     std::optional<bool> paid;      // Paid 1 / 0
     std::optional<bool> cancelled; // InvState 1 / 0
     bool matches(const InvoiceListRow& row) const;

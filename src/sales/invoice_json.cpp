@@ -18,16 +18,28 @@ QJsonObject invoiceJson(const InvoiceSession& invoice)
     const calc::InvoiceTotals t = invoice.totals();
     QJsonArray products, accessories, works, payments;
     for (const ProductRow& p : invoice.products())
-        products.append(QJsonObject{{"OrdNo", p.OrdNo}, {"Qty", p.Qty}, {"Price", p.Price}, {"S", p.S}, {"Made", p.Made}});
+        products.append(
+            QJsonObject{{"OrdNo", p.OrdNo}, {"Qty", p.Qty}, {"Price", p.Price}, {"S", p.S}, {"Made", p.Made}});
     for (const AccessoryRow& a : invoice.accessories())
-        accessories.append(QJsonObject{{"OrdNo", a.OrdNo}, {"Artikl", a.Artikl}, {"Qty", a.Qty}, {"Len", a.Len},
-                                       {"Width", a.Width}, {"Price", a.Price}, {"TotQty", a.TotQty}});
+        accessories.append(QJsonObject{{"OrdNo", a.OrdNo},
+                                       {"Artikl", a.Artikl},
+                                       {"Qty", a.Qty},
+                                       {"Len", a.Len},
+                                       {"Width", a.Width},
+                                       {"Price", a.Price},
+                                       {"TotQty", a.TotQty}});
     for (const WorkRow& w : invoice.works())
-        works.append(QJsonObject{{"NameWork", w.NameWork}, {"PriceInPer", w.PriceInPer}, {"PriceAbs", w.PriceAbs},
+        works.append(QJsonObject{{"NameWork", w.NameWork},
+                                 {"PriceInPer", w.PriceInPer},
+                                 {"PriceAbs", w.PriceAbs},
                                  {"DiscountOnWork", w.DiscountOnWork}});
     for (const PaymentRow& p : invoice.payments())
-        payments.append(QJsonObject{{"PDate", stamp(p.PDate)}, {"PayDate", stamp(p.PayDate)}, {"Amnt", p.Amnt},
-                                    {"Curency", p.Curency}, {"Ratio", p.Ratio}, {"Typ", p.Typ}});
+        payments.append(QJsonObject{{"PDate", stamp(p.PDate)},
+                                    {"PayDate", stamp(p.PayDate)},
+                                    {"Amnt", p.Amnt},
+                                    {"Curency", p.Curency},
+                                    {"Ratio", p.Ratio},
+                                    {"Typ", p.Typ}});
     return QJsonObject{
         {"InvNum", row.InvNum},
         {"Department", row.Department},

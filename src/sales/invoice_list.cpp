@@ -284,10 +284,10 @@ bool makeTemporary(db::TMainData& data, int invNum, int department)
 
 bool deleteListedInvoice(db::TMainData& data, int invNum, int department)
 {
-    const auto rows = readRows(data.engine(),
-                               listSelect(data.engine()) +
-                                   QStringLiteral("WHERE i.InvNum=:InvNum AND i.Department=:Department"),
-                               key(invNum, department));
+    const auto rows =
+        readRows(data.engine(),
+                 listSelect(data.engine()) + QStringLiteral("WHERE i.InvNum=:InvNum AND i.Department=:Department"),
+                 key(invNum, department));
     if (rows.empty())
         return false;
     if (rows.front().InvN != 0)

@@ -32,8 +32,8 @@ struct InvoiceListRow {
     QDateTime FinDate;
     double Amount = 0;
     double Ratio = 1;
-    QString works;     // the works' names joined with ",", at most 80 characters
-    int paidShare = 0; // per cent of the amount paid
+    QString works;       // the works' names joined with ",", at most 80 characters
+    int paidShare = 0;   // per cent of the amount paid
     bool issued = false; // some product issued from the warehouse (Made 3 or more)
 
     // "Вр. 5" or the permanent number.

@@ -32,8 +32,8 @@ QString shownNumber(const InvoiceRow& row)
 
 QString invoiceCaption(const InvoiceRow& row)
 {
-    QString caption = QStringLiteral("Счет №") + shownNumber(row) + QStringLiteral(" Отдел №") +
-                      QString::number(row.Department);
+    QString caption =
+        QStringLiteral("Счет №") + shownNumber(row) + QStringLiteral(" Отдел №") + QString::number(row.Department);
     if (!row.ContNo.isEmpty())
         caption = QStringLiteral("Контракт ") + row.ContNo + QLatin1Char(' ') + caption;
     return caption;
@@ -60,7 +60,10 @@ QString contractNumber(const QDate& day, int n)
 
 QString paymentTypeText(int typ) { return typ == 1 ? QStringLiteral("Б/н.") : QStringLiteral("Нал."); }
 
-int paymentTypeFromText(const QString& text) { return text.startsWith(QStringLiteral("Б"), Qt::CaseInsensitive) ? 1 : 0; }
+int paymentTypeFromText(const QString& text)
+{
+    return text.startsWith(QStringLiteral("Б"), Qt::CaseInsensitive) ? 1 : 0;
+}
 
 QString amountText(double value, int prec)
 {

@@ -91,9 +91,9 @@ std::unique_ptr<InvoiceSession> InvoiceSession::open(db::TMainData& data, Invoic
     if (data.setLock(invNum, department, db::lock_kind::Invoice) == db::LockResult::Refused)
         return nullptr;
     s->lockTaken_ = true;
-    const QVariant exists = s->engine().scalar(
-        QStringLiteral("SELECT InvNum FROM Invoices WHERE InvNum=:i AND Department=:d"),
-        {{QStringLiteral("i"), invNum}, {QStringLiteral("d"), department}});
+    const QVariant exists =
+        s->engine().scalar(QStringLiteral("SELECT InvNum FROM Invoices WHERE InvNum=:i AND Department=:d"),
+                           {{QStringLiteral("i"), invNum}, {QStringLiteral("d"), department}});
     if (!exists.isValid()) {
         data.messages().error(QStringLiteral("Счет не найден!"));
         s->closed_ = true;
@@ -246,7 +246,8 @@ double InvoiceSession::totalBeforeAbsoluteDiscount() const
 void InvoiceSession::setCurrency(int curency)
 {
     requireEditable();
-    if (!engine().scalar(QStringLiteral("SELECT Curency FROM Curency WHERE Curency=:c"), {{QStringLiteral("c"), curency}})
+    if (!engine()
+             .scalar(QStringLiteral("SELECT Curency FROM Curency WHERE Curency=:c"), {{QStringLiteral("c"), curency}})
              .isValid())
         throw UserError(QStringLiteral("Нет такой валюты"));
     writeColumn("Curency", curency);
@@ -304,11 +305,10 @@ void InvoiceSession::setDiscountAbs(double amount)
 void InvoiceSession::setClient(int clNum)
 {
     requireEditable();
-    const bool known = clNum > 0 &&
-                       engine()
-                           .scalar(QStringLiteral("SELECT ClNum FROM Clients WHERE ClNum=:c AND ClDep=:d"),
-                                   {{QStringLiteral("c"), clNum}, {QStringLiteral("d"), row_.Department}})
-                           .isValid();
+    const bool known = clNum > 0 && engine()
+                                        .scalar(QStringLiteral("SELECT ClNum FROM Clients WHERE ClNum=:c AND ClDep=:d"),
+                                                {{QStringLiteral("c"), clNum}, {QStringLiteral("d"), row_.Department}})
+                                        .isValid();
     writeColumn("ClNum", known ? clNum : 0);
 }
 
@@ -361,7 +361,9 @@ void InvoiceSession::setContractNumber(const QString& contNo)
     if (!value.isEmpty() &&
         engine()
             .scalar(QStringLiteral("SELECT InvNum FROM Invoices WHERE ContNo=:c AND NOT (InvNum=:i AND Department=:d)"),
-                    {{QStringLiteral("c"), value}, {QStringLiteral("i"), row_.InvNum}, {QStringLiteral("d"), row_.Department}})
+                    {{QStringLiteral("c"), value},
+                     {QStringLiteral("i"), row_.InvNum},
+                     {QStringLiteral("d"), row_.Department}})
             .isValid())
         data_.messages().warn(QStringLiteral("Договор с таким номером уже существует!"));
     writeColumn("ContNo", value.isEmpty() ? QVariant() : QVariant(value));
@@ -387,7 +389,9 @@ int InvoiceSession::newProduct()
     const QVariantMap inv{{QStringLiteral("i"), row_.InvNum}, {QStringLiteral("d"), row_.Department}};
     db::Transaction tx(engine());
     const int ordNo =
-        engine().scalar(QStringLiteral("SELECT MAX(OrdNo) FROM InvSpec WHERE InvNum=:i AND Department=:d"), inv).toInt() +
+        engine()
+            .scalar(QStringLiteral("SELECT MAX(OrdNo) FROM InvSpec WHERE InvNum=:i AND Department=:d"), inv)
+            .toInt() +
         1;
     QVariantMap p = inv;
     p.insert(QStringLiteral("o"), ordNo);
@@ -407,24 +411,26 @@ void InvoiceSession::setProductQty(int ordNo, double qty)
     const double whole = double(Round(qty));
     if (!(whole > 0))
         throw UserError(QStringLiteral("Введите количество"));
-    engine().exec(QStringLiteral("UPDATE InvSpec SET Qty=:q, DateUpd=:Now WHERE InvNum=:i AND Department=:d AND OrdNo=:o"),
-                  {{QStringLiteral("q"), whole},
-                   {QStringLiteral("Now"), now()},
-                   {QStringLiteral("i"), row_.InvNum},
-                   {QStringLiteral("d"), row_.Department},
-                   {QStringLiteral("o"), ordNo}});
+    engine().exec(
+        QStringLiteral("UPDATE InvSpec SET Qty=:q, DateUpd=:Now WHERE InvNum=:i AND Department=:d AND OrdNo=:o"),
+        {{QStringLiteral("q"), whole},
+         {QStringLiteral("Now"), now()},
+         {QStringLiteral("i"), row_.InvNum},
+         {QStringLiteral("d"), row_.Department},
+         {QStringLiteral("o"), ordNo}});
     recomputeAmount();
 }
 
 void InvoiceSession::setProductNote(int ordNo, const QString& note)
 {
     requireEditable();
-    engine().exec(QStringLiteral("UPDATE InvSpec SET Note=:n, DateUpd=:Now WHERE InvNum=:i AND Department=:d AND OrdNo=:o"),
-                  {{QStringLiteral("n"), note.toUtf8()},
-                   {QStringLiteral("Now"), now()},
-                   {QStringLiteral("i"), row_.InvNum},
-                   {QStringLiteral("d"), row_.Department},
-                   {QStringLiteral("o"), ordNo}});
+    engine().exec(
+        QStringLiteral("UPDATE InvSpec SET Note=:n, DateUpd=:Now WHERE InvNum=:i AND Department=:d AND OrdNo=:o"),
+        {{QStringLiteral("n"), note.toUtf8()},
+         {QStringLiteral("Now"), now()},
+         {QStringLiteral("i"), row_.InvNum},
+         {QStringLiteral("d"), row_.Department},
+         {QStringLiteral("o"), ordNo}});
 }
 
 bool InvoiceSession::deleteProduct(int ordNo)
@@ -488,11 +494,12 @@ void InvoiceSession::touchProduct(int ordNo)
 void InvoiceSession::adoptHolderRow()
 {
     const QVariantMap inv{{QStringLiteral("i"), row_.InvNum}, {QStringLiteral("d"), row_.Department}};
-    if (!engine().scalar(QStringLiteral("SELECT OrdNo FROM InvSpec WHERE InvNum=:i AND Department=:d AND OrdNo=0"), inv)
+    if (!engine()
+             .scalar(QStringLiteral("SELECT OrdNo FROM InvSpec WHERE InvNum=:i AND Department=:d AND OrdNo=0"), inv)
              .isValid())
         return;
-    const QVariant first =
-        engine().scalar(QStringLiteral("SELECT MIN(OrdNo) FROM InvSpec WHERE InvNum=:i AND Department=:d AND OrdNo>0"), inv);
+    const QVariant first = engine().scalar(
+        QStringLiteral("SELECT MIN(OrdNo) FROM InvSpec WHERE InvNum=:i AND Department=:d AND OrdNo>0"), inv);
     if (first.isNull() || !first.isValid())
         return;
     db::Transaction tx(engine());
@@ -511,10 +518,11 @@ void InvoiceSession::dropEmptyHolderRow()
     const QVariantMap inv{{QStringLiteral("i"), row_.InvNum}, {QStringLiteral("d"), row_.Department}};
     const int left =
         engine()
-            .scalar(QStringLiteral("SELECT COUNT(*) FROM OrdSpec WHERE InvNo=:i AND DepNo=:d AND OrdNo=0 AND Dop>0"), inv)
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM OrdSpec WHERE InvNo=:i AND DepNo=:d AND OrdNo=0 AND Dop>0"),
+                    inv)
             .toInt();
-    if (left == 0 && engine().exec(QStringLiteral("DELETE FROM InvSpec WHERE InvNum=:i AND Department=:d AND OrdNo=0"),
-                                   inv) > 0)
+    if (left == 0 &&
+        engine().exec(QStringLiteral("DELETE FROM InvSpec WHERE InvNum=:i AND Department=:d AND OrdNo=0"), inv) > 0)
         data_.logDeletion(db::deleted_kind::Product, row_.InvNum, 0, row_.Department);
 }
 
@@ -576,7 +584,8 @@ void InvoiceSession::storeAccessory(AccessoryRow& a, const AccessoryRow* old)
     db::Transaction tx(engine());
     QVariantMap own = inv;
     own.insert(QStringLiteral("o"), a.OrdNo);
-    if (!engine().scalar(QStringLiteral("SELECT OrdNo FROM InvSpec WHERE InvNum=:i AND Department=:d AND OrdNo=:o"), own)
+    if (!engine()
+             .scalar(QStringLiteral("SELECT OrdNo FROM InvSpec WHERE InvNum=:i AND Department=:d AND OrdNo=:o"), own)
              .isValid()) {
         const QVariant first = engine().scalar(
             QStringLiteral("SELECT MIN(OrdNo) FROM InvSpec WHERE InvNum=:i AND Department=:d AND OrdNo>0"), inv);
@@ -586,8 +595,9 @@ void InvoiceSession::storeAccessory(AccessoryRow& a, const AccessoryRow* old)
             a.OrdNo = 0;
             QVariantMap holder = inv;
             holder.insert(QStringLiteral("Now"), now());
-            if (!engine().scalar(QStringLiteral("SELECT OrdNo FROM InvSpec WHERE InvNum=:i AND Department=:d AND OrdNo=0"),
-                                 inv)
+            if (!engine()
+                     .scalar(QStringLiteral("SELECT OrdNo FROM InvSpec WHERE InvNum=:i AND Department=:d AND OrdNo=0"),
+                             inv)
                      .isValid())
                 engine().exec(QStringLiteral("INSERT INTO InvSpec (InvNum, Department, OrdNo, Qty, Price, PriceDeal, "
                                              "Made, DateUpd) VALUES (:i, :d, 0, 1, 0, 0, 0, :Now)"),
@@ -612,7 +622,8 @@ void InvoiceSession::storeAccessory(AccessoryRow& a, const AccessoryRow* old)
     };
     const QString keyMatch = QStringLiteral(
         "InvNo=:i AND DepNo=:d AND OrdNo=:o AND ElemNo=:ElemNo AND ConsNo=:ConsNo AND Artikl=:Artikl AND Qty=:Qty "
-        "AND Len=:Len AND Width=:Width AND Radius=:Radius AND GlassNo=:GlassNo AND Alp1=:Alp1 AND Alp2=:Alp2 AND Dop=:Dop");
+        "AND Len=:Len AND Width=:Width AND Radius=:Radius AND GlassNo=:GlassNo AND Alp1=:Alp1 AND Alp2=:Alp2 AND "
+        "Dop=:Dop");
     if (old)
         engine().exec(QStringLiteral("DELETE FROM OrdSpec WHERE ") + keyMatch, keyOf(*old));
     QVariantMap values = keyOf(a);
@@ -620,11 +631,12 @@ void InvoiceSession::storeAccessory(AccessoryRow& a, const AccessoryRow* old)
     values.insert(QStringLiteral("Sqr"), a.Sqr);
     values.insert(QStringLiteral("TotQty"), a.TotQty);
     try {
-        engine().exec(QStringLiteral("INSERT INTO OrdSpec (InvNo, DepNo, OrdNo, ElemNo, ConsNo, Artikl, Qty, Len, Width, "
-                                     "Radius, GlassNo, Alp1, Alp2, Dop, Price, Sqr, TotQty) VALUES (:i, :d, :o, :ElemNo, "
-                                     ":ConsNo, :Artikl, :Qty, :Len, :Width, :Radius, :GlassNo, :Alp1, :Alp2, :Dop, "
-                                     ":Price, :Sqr, :TotQty)"),
-                      values);
+        engine().exec(
+            QStringLiteral("INSERT INTO OrdSpec (InvNo, DepNo, OrdNo, ElemNo, ConsNo, Artikl, Qty, Len, Width, "
+                           "Radius, GlassNo, Alp1, Alp2, Dop, Price, Sqr, TotQty) VALUES (:i, :d, :o, :ElemNo, "
+                           ":ConsNo, :Artikl, :Qty, :Len, :Width, :Radius, :GlassNo, :Alp1, :Alp2, :Dop, "
+                           ":Price, :Sqr, :TotQty)"),
+            values);
     } catch (const db::DbError& e) {
         if (e.isKeyViolation())
             throw UserError(QStringLiteral("Такой артикул уже есть"));
@@ -644,13 +656,20 @@ void InvoiceSession::deleteAccessory(const AccessoryRow& a)
     engine().exec(QStringLiteral("DELETE FROM OrdSpec WHERE InvNo=:i AND DepNo=:d AND OrdNo=:o AND ElemNo=:e AND "
                                  "ConsNo=:c AND Artikl=:a AND Qty=:q AND Len=:l AND Width=:w AND Radius=:r AND "
                                  "GlassNo=:g AND Alp1=:a1 AND Alp2=:a2 AND Dop=:dop"),
-                  {{QStringLiteral("i"), row_.InvNum}, {QStringLiteral("d"), row_.Department},
-                   {QStringLiteral("o"), a.OrdNo},     {QStringLiteral("e"), a.ElemNo},
-                   {QStringLiteral("c"), a.ConsNo},    {QStringLiteral("a"), a.Artikl},
-                   {QStringLiteral("q"), a.Qty},       {QStringLiteral("l"), a.Len},
-                   {QStringLiteral("w"), a.Width},     {QStringLiteral("r"), a.Radius},
-                   {QStringLiteral("g"), a.GlassNo},   {QStringLiteral("a1"), a.Alp1},
-                   {QStringLiteral("a2"), a.Alp2},     {QStringLiteral("dop"), a.Dop}});
+                  {{QStringLiteral("i"), row_.InvNum},
+                   {QStringLiteral("d"), row_.Department},
+                   {QStringLiteral("o"), a.OrdNo},
+                   {QStringLiteral("e"), a.ElemNo},
+                   {QStringLiteral("c"), a.ConsNo},
+                   {QStringLiteral("a"), a.Artikl},
+                   {QStringLiteral("q"), a.Qty},
+                   {QStringLiteral("l"), a.Len},
+                   {QStringLiteral("w"), a.Width},
+                   {QStringLiteral("r"), a.Radius},
+                   {QStringLiteral("g"), a.GlassNo},
+                   {QStringLiteral("a1"), a.Alp1},
+                   {QStringLiteral("a2"), a.Alp2},
+                   {QStringLiteral("dop"), a.Dop}});
     if (a.OrdNo == 0)
         dropEmptyHolderRow();
     else
@@ -681,17 +700,21 @@ void InvoiceSession::storeWork(const WorkRow& work, const QString& oldName)
     checkDiscountPercent(work.DiscountOnWork);
     if (work.PriceAbs < 0 || work.PriceInPer < 0)
         throw UserError(QStringLiteral("Цена работы не может быть отрицательной"));
-    const QVariantMap p{{QStringLiteral("i"), row_.InvNum},     {QStringLiteral("d"), row_.Department},
-                        {QStringLiteral("n"), name},            {QStringLiteral("old"), oldName},
+    const QVariantMap p{{QStringLiteral("i"), row_.InvNum},
+                        {QStringLiteral("d"), row_.Department},
+                        {QStringLiteral("n"), name},
+                        {QStringLiteral("old"), oldName},
                         {QStringLiteral("per"), work.PriceAbs > 0 ? 0 : work.PriceInPer},
-                        {QStringLiteral("abs"), work.PriceAbs}, {QStringLiteral("disc"), work.DiscountOnWork}};
+                        {QStringLiteral("abs"), work.PriceAbs},
+                        {QStringLiteral("disc"), work.DiscountOnWork}};
     db::Transaction tx(engine());
     if (!oldName.isEmpty())
         engine().exec(QStringLiteral("DELETE FROM DopWork WHERE InvNo=:i AND DepNo=:d AND NameWork=:old"), p);
     try {
-        engine().exec(QStringLiteral("INSERT INTO DopWork (InvNo, DepNo, NameWork, PriceInPer, PriceAbs, DiscountOnWork) "
-                                     "VALUES (:i, :d, :n, :per, :abs, :disc)"),
-                      p);
+        engine().exec(
+            QStringLiteral("INSERT INTO DopWork (InvNo, DepNo, NameWork, PriceInPer, PriceAbs, DiscountOnWork) "
+                           "VALUES (:i, :d, :n, :per, :abs, :disc)"),
+            p);
     } catch (const db::DbError& e) {
         if (e.isKeyViolation())
             throw UserError(QStringLiteral("Такая работа уже есть в списке"));
@@ -704,8 +727,9 @@ void InvoiceSession::storeWork(const WorkRow& work, const QString& oldName)
 void InvoiceSession::deleteWork(const QString& name)
 {
     requireEditable();
-    engine().exec(QStringLiteral("DELETE FROM DopWork WHERE InvNo=:i AND DepNo=:d AND NameWork=:n"),
-                  {{QStringLiteral("i"), row_.InvNum}, {QStringLiteral("d"), row_.Department}, {QStringLiteral("n"), name}});
+    engine().exec(
+        QStringLiteral("DELETE FROM DopWork WHERE InvNo=:i AND DepNo=:d AND NameWork=:n"),
+        {{QStringLiteral("i"), row_.InvNum}, {QStringLiteral("d"), row_.Department}, {QStringLiteral("n"), name}});
     recomputeAmount();
 }
 
@@ -742,16 +766,17 @@ void InvoiceSession::storePayment(PaymentRow payment, const QDateTime& oldPDate)
         throw UserError(RateRefusal);
     if (!payment.PDate.isValid())
         payment.PDate = QDateTime::currentDateTime();
-    const QVariantMap p{{QStringLiteral("i"), row_.InvNum},
-                        {QStringLiteral("d"), row_.Department},
-                        {QStringLiteral("pd"), db::sqlTimestamp(payment.PDate)},
-                        {QStringLiteral("old"), db::sqlTimestamp(oldPDate)},
-                        {QStringLiteral("pay"), payment.PayDate.isValid() ? db::sqlTimestamp(payment.PayDate) : QVariant()},
-                        {QStringLiteral("a"), payment.Amnt},
-                        {QStringLiteral("c"), payment.Curency},
-                        {QStringLiteral("r"), payment.Ratio},
-                        {QStringLiteral("t"), payment.Typ == 1 ? 1 : 0},
-                        {QStringLiteral("n"), payment.Note.left(30)}};
+    const QVariantMap p{
+        {QStringLiteral("i"), row_.InvNum},
+        {QStringLiteral("d"), row_.Department},
+        {QStringLiteral("pd"), db::sqlTimestamp(payment.PDate)},
+        {QStringLiteral("old"), db::sqlTimestamp(oldPDate)},
+        {QStringLiteral("pay"), payment.PayDate.isValid() ? db::sqlTimestamp(payment.PayDate) : QVariant()},
+        {QStringLiteral("a"), payment.Amnt},
+        {QStringLiteral("c"), payment.Curency},
+        {QStringLiteral("r"), payment.Ratio},
+        {QStringLiteral("t"), payment.Typ == 1 ? 1 : 0},
+        {QStringLiteral("n"), payment.Note.left(30)}};
     db::Transaction tx(engine());
     if (oldPDate.isValid())
         engine().exec(QStringLiteral("DELETE FROM Paymnt WHERE InvNo=:i AND DepNo=:d AND PDate=:old"), p);
@@ -808,14 +833,15 @@ int InvoiceSession::attachTemplate(int docNo, int docDepNo)
 
 void InvoiceSession::deleteAttachment(int dNo)
 {
-    const QVariantMap p{{QStringLiteral("i"), row_.InvNum}, {QStringLiteral("d"), row_.Department},
-                        {QStringLiteral("n"), dNo}};
+    const QVariantMap p{
+        {QStringLiteral("i"), row_.InvNum}, {QStringLiteral("d"), row_.Department}, {QStringLiteral("n"), dNo}};
     db::Transaction tx(engine());
     // A private template (Def 0) lives only for its attachment.
-    engine().exec(QStringLiteral("DELETE FROM Docs WHERE (Def=0 OR Def IS NULL) AND EXISTS (SELECT 1 FROM InvDocs WHERE "
-                                 "InvDocs.Typ=1 AND InvDocs.InvNo=:i AND InvDocs.DepNo=:d AND InvDocs.DNo=:n AND "
-                                 "InvDocs.DocNo=Docs.DocNo AND InvDocs.DocDepNo=Docs.DepNo)"),
-                  p);
+    engine().exec(
+        QStringLiteral("DELETE FROM Docs WHERE (Def=0 OR Def IS NULL) AND EXISTS (SELECT 1 FROM InvDocs WHERE "
+                       "InvDocs.Typ=1 AND InvDocs.InvNo=:i AND InvDocs.DepNo=:d AND InvDocs.DNo=:n AND "
+                       "InvDocs.DocNo=Docs.DocNo AND InvDocs.DocDepNo=Docs.DepNo)"),
+        p);
     engine().exec(QStringLiteral("DELETE FROM InvParam WHERE Typ=1 AND InvNo=:i AND DepNo=:d AND DNo=:n"), p);
     engine().exec(QStringLiteral("DELETE FROM InvDocs WHERE Typ=1 AND InvNo=:i AND DepNo=:d AND DNo=:n"), p);
     QVariantMap stamp = p;
@@ -832,12 +858,13 @@ bool InvoiceSession::offerPermanent()
         return false;
     db::Transaction tx(engine());
     const int shown = data_.nextShownNumber(row_.Department);
-    engine().exec(QStringLiteral("UPDATE Invoices SET InvN=:n, InvDate=:day, LastUpd=:Now WHERE InvNum=:i AND Department=:d"),
-                  {{QStringLiteral("n"), shown},
-                   {QStringLiteral("day"), db::sqlTimestamp(QDate::currentDate().startOfDay())},
-                   {QStringLiteral("Now"), now()},
-                   {QStringLiteral("i"), row_.InvNum},
-                   {QStringLiteral("d"), row_.Department}});
+    engine().exec(
+        QStringLiteral("UPDATE Invoices SET InvN=:n, InvDate=:day, LastUpd=:Now WHERE InvNum=:i AND Department=:d"),
+        {{QStringLiteral("n"), shown},
+         {QStringLiteral("day"), db::sqlTimestamp(QDate::currentDate().startOfDay())},
+         {QStringLiteral("Now"), now()},
+         {QStringLiteral("i"), row_.InvNum},
+         {QStringLiteral("d"), row_.Department}});
     tx.commit();
     reload();
     return true;

@@ -43,8 +43,8 @@ public:
 
 // The outcome of "В производстве".
 enum class Production {
-    Refused,  // nothing changed; the box shows the stored state again
-    Changed,  // production cancelled
+    Refused, // nothing changed; the box shows the stored state again
+    Changed, // production cancelled
     Released, // products released: "Изделия переданы в производство" was shown, the window closes
 };
 
@@ -89,20 +89,20 @@ public:
     void reprice();
 
     // --- Invoice columns (refused on a read-only invoice).
-    void setCurrency(int curency);                // rate rule, re-pricing
-    void setRatio(double ratio);                  // "Курс должен быть больше нуля"; re-pricing
-    void setItemDiscount(int percent);            // products
-    void setDopDiscount(int percent);             // accessories
-    void setDiscountPcnt(double percent);         // the whole invoice
-    void setDiscountAbs(double amount);           // not more than the total
-    void setClient(int clNum);                    // 0 when the department has no such client
+    void setCurrency(int curency);        // rate rule, re-pricing
+    void setRatio(double ratio);          // "Курс должен быть больше нуля"; re-pricing
+    void setItemDiscount(int percent);    // products
+    void setDopDiscount(int percent);     // accessories
+    void setDiscountPcnt(double percent); // the whole invoice
+    void setDiscountAbs(double amount);   // not more than the total
+    void setClient(int clNum);            // 0 when the department has no such client
     void setNote(const QString& note);
     void setValidDays(double days);
     void setBlankNo(int blankNo);
     void setInvDate(const QDateTime& date);
     void setFinDate(const QDateTime& date);
-    void setNonCash(bool on);                     // TermPaym 1 / 0
-    void setCancelled(bool on);                   // InvState 1 / 0 while below 2
+    void setNonCash(bool on);   // TermPaym 1 / 0
+    void setCancelled(bool on); // InvState 1 / 0 while below 2
     // Stores the contract number; another invoice with it shows
     // "Договор с таким номером уже существует!" (the value is kept).
     void setContractNumber(const QString& contNo);

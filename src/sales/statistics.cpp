@@ -22,11 +22,10 @@ double sum(db::Engine& engine, const QString& sql, const QDateTime& from, const 
     return engine.scalar(sql, period(from, to)).toDouble(); // no row or NULL gives 0
 }
 
-const QString WrittenInvoices =
-    QStringLiteral("Invoices i WHERE i.InvN<>0 AND i.InvDate>=:Dat1 AND i.InvDate<:Dat2");
-const QString WrittenProducts = QStringLiteral(
-    "InvSpec s JOIN Invoices i ON i.InvNum=s.InvNum AND i.Department=s.Department "
-    "WHERE i.InvN<>0 AND i.InvDate>=:Dat1 AND i.InvDate<:Dat2");
+const QString WrittenInvoices = QStringLiteral("Invoices i WHERE i.InvN<>0 AND i.InvDate>=:Dat1 AND i.InvDate<:Dat2");
+const QString WrittenProducts =
+    QStringLiteral("InvSpec s JOIN Invoices i ON i.InvNum=s.InvNum AND i.Department=s.Department "
+                   "WHERE i.InvN<>0 AND i.InvDate>=:Dat1 AND i.InvDate<:Dat2");
 
 } // namespace
 
@@ -44,7 +43,8 @@ double statisticsValue(db::Engine& engine, int kind, const QDateTime& from, cons
     case Written:
         return sum(engine, QStringLiteral("SELECT COUNT(*) FROM ") + WrittenInvoices, from, to);
     case Products:
-        return sum(engine, QStringLiteral("SELECT SUM(s.Qty) FROM ") + WrittenProducts + QStringLiteral(" AND s.OrdNo<>0"),
+        return sum(engine,
+                   QStringLiteral("SELECT SUM(s.Qty) FROM ") + WrittenProducts + QStringLiteral(" AND s.OrdNo<>0"),
                    from, to);
     case Area:
         return sum(engine, QStringLiteral("SELECT SUM(s.Qty * s.S) FROM ") + WrittenProducts, from, to);
@@ -53,8 +53,9 @@ double statisticsValue(db::Engine& engine, int kind, const QDateTime& from, cons
                    QStringLiteral("SELECT COUNT(*) FROM Invoices WHERE InvN<>0 AND FinDate>=:Dat1 AND FinDate<:Dat2"),
                    from, to);
     case ProductsSum:
-        return sum(engine, QStringLiteral("SELECT SUM(s.Price * s.Qty / i.Ratio) FROM ") + WrittenProducts +
-                               QStringLiteral(" AND i.Ratio<>0"),
+        return sum(engine,
+                   QStringLiteral("SELECT SUM(s.Price * s.Qty / i.Ratio) FROM ") + WrittenProducts +
+                       QStringLiteral(" AND i.Ratio<>0"),
                    from, to);
     case AccessoriesSum:
         return sum(engine,
@@ -63,16 +64,19 @@ double statisticsValue(db::Engine& engine, int kind, const QDateTime& from, cons
                                   "i.InvDate>=:Dat1 AND i.InvDate<:Dat2"),
                    from, to);
     case Discount: {
-        const double given = sum(engine,
-                                 QStringLiteral("SELECT SUM((i.DiscountPcnt / 100 * i.Amount + i.DiscountAbs) / i.Ratio) "
-                                                "FROM ") + WrittenInvoices + QStringLiteral(" AND i.Ratio<>0"),
-                                 from, to);
+        const double given =
+            sum(engine,
+                QStringLiteral("SELECT SUM((i.DiscountPcnt / 100 * i.Amount + i.DiscountAbs) / i.Ratio) "
+                               "FROM ") +
+                    WrittenInvoices + QStringLiteral(" AND i.Ratio<>0"),
+                from, to);
         const double invoiced = statisticsValue(engine, Invoiced, from, to);
         return invoiced != 0 ? given / invoiced * 100 : 0;
     }
     case Invoiced:
-        return sum(engine, QStringLiteral("SELECT SUM(i.Amount / i.Ratio) FROM ") + WrittenInvoices +
-                               QStringLiteral(" AND i.Ratio<>0"),
+        return sum(engine,
+                   QStringLiteral("SELECT SUM(i.Amount / i.Ratio) FROM ") + WrittenInvoices +
+                       QStringLiteral(" AND i.Ratio<>0"),
                    from, to);
     case Consumed:
         return sum(engine,
@@ -81,8 +85,9 @@ double statisticsValue(db::Engine& engine, int kind, const QDateTime& from, cons
                                   "m.Prihod=0 AND m.MovDate>=:Dat1 AND m.MovDate<:Dat2"),
                    from, to);
     case Stock:
-        return engine.scalar(QStringLiteral("SELECT SUM(w.TotQty * t.DealPrice) FROM Whs w JOIN TypeProf t ON "
-                                            "t.Artikl=w.Artikl"))
+        return engine
+            .scalar(QStringLiteral("SELECT SUM(w.TotQty * t.DealPrice) FROM Whs w JOIN TypeProf t ON "
+                                   "t.Artikl=w.Artikl"))
             .toDouble();
     case PaidInvoices:
         return sum(engine,
@@ -115,8 +120,12 @@ std::array<double, 6> documentSummary(db::Engine& engine, const QDateTime& from,
 {
     using namespace stat_kind;
     const auto rounded = [&](int kind) { return RoundHalfEven(statisticsValue(engine, kind, from, to)); };
-    return {rounded(Written), rounded(Products), rounded(PaidInvoices), rounded(Completed),
-            statisticsValue(engine, Stock, from, to), statisticsValue(engine, Consumed, from, to)};
+    return {rounded(Written),
+            rounded(Products),
+            rounded(PaidInvoices),
+            rounded(Completed),
+            statisticsValue(engine, Stock, from, to),
+            statisticsValue(engine, Consumed, from, to)};
 }
 
 QDate initialFromDay(const QDate& today)
@@ -219,8 +228,10 @@ std::vector<PaidInvoiceRow> paidInvoiceRows(db::Engine& engine, const Period& pe
             "(SELECT SUM(s.Qty) FROM InvSpec s WHERE s.InvNum=i.InvNum AND s.Department=i.Department), "
             "(SELECT SUM(s.Qty * s.S) FROM InvSpec s WHERE s.InvNum=i.InvNum AND s.Department=i.Department), "
             "(SELECT SUM(s.Price * s.Qty) FROM InvSpec s WHERE s.InvNum=i.InvNum AND s.Department=i.Department), "
-            "(SELECT SUM(o.Price * o.TotQty) FROM OrdSpec o WHERE o.InvNo=i.InvNum AND o.DepNo=i.Department AND o.Dop>0), "
-            "(SELECT SUM(p.Amnt / p.Ratio) FROM Paymnt p WHERE p.InvNo=i.InvNum AND p.DepNo=i.Department AND p.Ratio<>0) "
+            "(SELECT SUM(o.Price * o.TotQty) FROM OrdSpec o WHERE o.InvNo=i.InvNum AND o.DepNo=i.Department AND "
+            "o.Dop>0), "
+            "(SELECT SUM(p.Amnt / p.Ratio) FROM Paymnt p WHERE p.InvNo=i.InvNum AND p.DepNo=i.Department AND "
+            "p.Ratio<>0) "
             "FROM Invoices i LEFT JOIN Clients c ON c.ClNum=i.ClNum AND c.ClDep=i.Department "
             "WHERE i.InvDate>=:Dat1 AND i.InvDate<:Dat2 AND EXISTS (SELECT 1 FROM Paymnt p WHERE p.InvNo=i.InvNum AND "
             "p.DepNo=i.Department) ORDER BY i.InvNum, i.Department"),

@@ -25,10 +25,7 @@ constexpr int OrderDocumentKind = 3;
 // Lines written per INSERT when a whole order is written at once.
 constexpr int LinesPerInsert = 200;
 
-QVariantMap orderKey(const Order& o)
-{
-    return {{QStringLiteral("No"), o.WhOrdNo}, {QStringLiteral("Dep"), o.DepNo}};
-}
+QVariantMap orderKey(const Order& o) { return {{QStringLiteral("No"), o.WhOrdNo}, {QStringLiteral("Dep"), o.DepNo}}; }
 
 Order orderOf(const QSqlQuery& q)
 {
@@ -58,7 +55,7 @@ void writeLines(Engine& engine, const Order& order, const std::vector<WorkLine>&
             params.insert(QStringLiteral("q") + n, lines[i].Qty);
         }
         engine.exec(QStringLiteral("INSERT INTO OrdWhsSp (WhOrdNo, DepNo, Artikl, Pck, Qty) VALUES ") + rows.join(u','),
-            params);
+                    params);
     }
 }
 
@@ -67,12 +64,14 @@ void computeWorkValues(Engine& engine, const Order& order, const OrderInputs& in
 {
     const QHash<QString, double> stock = balanceByArticle(engine);
     const QHash<QString, double> reserve = reserveByArticle(engine);
-    const QHash<QString, double> ordered = articleSums(engine,
+    const QHash<QString, double> ordered = articleSums(
+        engine,
         QStringLiteral("SELECT s.Artikl, SUM(s.Qty) FROM OrdWhsSp s JOIN OrdWhs o ON o.WhOrdNo=s.WhOrdNo AND "
                        "o.DepNo=s.DepNo WHERE COALESCE(o.Mad,0)=0 AND NOT (s.WhOrdNo=:No AND s.DepNo=:Dep) "
                        "GROUP BY s.Artikl"),
         orderKey(order));
-    const QHash<QString, double> demand = articleSums(engine,
+    const QHash<QString, double> demand = articleSums(
+        engine,
         QStringLiteral("SELECT s.Artikl, SUM(s.TotQty * CASE WHEN s.Dop>0 THEN 1 ELSE p.Qty END) FROM OrdSpec s "
                        "JOIN InvSpec p ON p.InvNum=s.InvNo AND p.Department=s.DepNo AND p.OrdNo=s.OrdNo "
                        "JOIN Invoices i ON i.InvNum=p.InvNum AND i.Department=p.Department "
@@ -93,13 +92,15 @@ void computeWorkValues(Engine& engine, const Order& order, const OrderInputs& in
     QHash<QString, ArticleData> articles;
     {
         QSqlQuery q = engine.query(
-            QStringLiteral("SELECT a.Artikl, a.Name, u.NameUnit, a.Pack1, a.Pack2, "
-                           "CASE WHEN :Pst=0 OR g.GroupPost=:Pst THEN g.Zapas ELSE 0 END "
-                           "FROM TypeProf a LEFT JOIN Unit u ON u.Unit=a.Unit LEFT JOIN GroupPr g ON g.GroupNo=a.GroupNo"),
+            QStringLiteral(
+                "SELECT a.Artikl, a.Name, u.NameUnit, a.Pack1, a.Pack2, "
+                "CASE WHEN :Pst=0 OR g.GroupPost=:Pst THEN g.Zapas ELSE 0 END "
+                "FROM TypeProf a LEFT JOIN Unit u ON u.Unit=a.Unit LEFT JOIN GroupPr g ON g.GroupNo=a.GroupNo"),
             {{QStringLiteral("Pst"), order.Pst}});
         while (q.next())
-            articles.insert(Engine::readString(q.value(0)), {Engine::readString(q.value(1)), Engine::readString(q.value(2)),
-                                                                 q.value(3).toInt(), q.value(4).toInt(), q.value(5).toInt()});
+            articles.insert(Engine::readString(q.value(0)),
+                            {Engine::readString(q.value(1)), Engine::readString(q.value(2)), q.value(3).toInt(),
+                             q.value(4).toInt(), q.value(5).toInt()});
     }
     const QDateTime start = inputs.startDate.startOfDay();
     for (WorkLine& l : lines) {
@@ -140,9 +141,10 @@ QString orderStateText(int mad)
 
 std::vector<OrderListRow> listOrders(Engine& engine, int department)
 {
-    QSqlQuery q = engine.query(QStringLiteral("SELECT o.*, c.ClName FROM OrdWhs o LEFT JOIN Clients c ON "
-                                              "c.ClNum=o.Pst AND c.ClDep=:Dep AND c.ClTyp=1 ORDER BY o.DepNo, o.WhOrdNo"),
-        {{QStringLiteral("Dep"), department}});
+    QSqlQuery q =
+        engine.query(QStringLiteral("SELECT o.*, c.ClName FROM OrdWhs o LEFT JOIN Clients c ON "
+                                    "c.ClNum=o.Pst AND c.ClDep=:Dep AND c.ClTyp=1 ORDER BY o.DepNo, o.WhOrdNo"),
+                     {{QStringLiteral("Dep"), department}});
     std::vector<OrderListRow> list;
     while (q.next())
         list.push_back({orderOf(q), Engine::readString(q.value(QStringLiteral("ClName")))});
@@ -166,10 +168,11 @@ Order createOrder(Engine& engine, int department)
     lockForWrite(engine, "OrdWhs");
     Order o;
     o.DepNo = department;
-    o.WhOrdNo = engine.scalar(QStringLiteral("SELECT MAX(WhOrdNo) FROM OrdWhs WHERE DepNo=:Dep"),
-                          {{QStringLiteral("Dep"), department}})
-                    .toInt()
-        + 1;
+    o.WhOrdNo = engine
+                    .scalar(QStringLiteral("SELECT MAX(WhOrdNo) FROM OrdWhs WHERE DepNo=:Dep"),
+                            {{QStringLiteral("Dep"), department}})
+                    .toInt() +
+                1;
     o.OrdDat = QDate::currentDate();
     o.DateUpd = QDateTime::currentDateTime();
     QVariantMap p = orderKey(o);
@@ -177,7 +180,7 @@ Order createOrder(Engine& engine, int department)
     p.insert(QStringLiteral("DateUpd"), sqlTimestamp(o.DateUpd));
     engine.exec(QStringLiteral("INSERT INTO OrdWhs (WhOrdNo, DepNo, OrdDat, DateUpd, Mad, Pst) "
                                "VALUES (:No, :Dep, :OrdDat, :DateUpd, 0, 0)"),
-        p);
+                p);
     transaction.commit();
     return o;
 }
@@ -185,7 +188,7 @@ Order createOrder(Engine& engine, int department)
 std::optional<Order> findOrder(Engine& engine, int number, int department)
 {
     QSqlQuery q = engine.query(QStringLiteral("SELECT * FROM OrdWhs WHERE WhOrdNo=:No AND DepNo=:Dep"),
-        {{QStringLiteral("No"), number}, {QStringLiteral("Dep"), department}});
+                               {{QStringLiteral("No"), number}, {QStringLiteral("Dep"), department}});
     if (!q.next())
         return std::nullopt;
     return orderOf(q);
@@ -200,13 +203,14 @@ void storeOrder(Engine& engine, const Order& order)
     p.insert(QStringLiteral("now"), sqlTimestamp(QDateTime::currentDateTime()));
     engine.exec(QStringLiteral("UPDATE OrdWhs SET OrdDat=:OrdDat, Mad=:Mad, Pst=:Pst, DateUpd=:now "
                                "WHERE WhOrdNo=:No AND DepNo=:Dep"),
-        p);
+                p);
 }
 
 void deleteOrder(Engine& engine, int number, int department)
 {
-    const QVariantMap p{{QStringLiteral("No"), number}, {QStringLiteral("Dep"), department},
-        {QStringLiteral("Typ"), OrderDocumentKind}};
+    const QVariantMap p{{QStringLiteral("No"), number},
+                        {QStringLiteral("Dep"), department},
+                        {QStringLiteral("Typ"), OrderDocumentKind}};
     db::Transaction transaction(engine);
     engine.exec(QStringLiteral("DELETE FROM OrdWhsSp WHERE WhOrdNo=:No AND DepNo=:Dep"), p);
     engine.exec(QStringLiteral("DELETE FROM InvParam WHERE Typ=:Typ AND InvNo=:No AND DepNo=:Dep"), p);
@@ -254,7 +258,7 @@ std::vector<WorkLine> orderLines(Engine& engine, const Order& order)
                                               "FROM OrdWhsSp s LEFT JOIN TypeProf a ON a.Artikl=s.Artikl "
                                               "LEFT JOIN Unit u ON u.Unit=a.Unit WHERE s.WhOrdNo=:No AND s.DepNo=:Dep "
                                               "ORDER BY s.Artikl, s.Pck"),
-        orderKey(order));
+                               orderKey(order));
     std::vector<WorkLine> lines;
     while (q.next()) {
         WorkLine l;
@@ -280,7 +284,7 @@ std::vector<WorkLine> workGrid(Engine& engine, const Order& order, const OrderIn
 void storeOrderLine(Engine& engine, const Order& order, const QString& oldArtikl, int oldPck, WorkLine line)
 {
     QSqlQuery a = engine.query(QStringLiteral("SELECT Pack1, Pack2 FROM TypeProf WHERE Artikl=:Artikl"),
-        {{QStringLiteral("Artikl"), line.Artikl}});
+                               {{QStringLiteral("Artikl"), line.Artikl}});
     if (!a.next())
         throw UserError(QStringLiteral("Вы неправильно ввели артикул"));
     line.Pck = fitPackage(line.Pck, a.value(0).toInt(), a.value(1).toInt());
@@ -296,10 +300,11 @@ void storeOrderLine(Engine& engine, const Order& order, const QString& oldArtikl
     if (!oldArtikl.isEmpty())
         engine.exec(QStringLiteral("DELETE FROM OrdWhsSp WHERE WhOrdNo=:No AND DepNo=:Dep AND Artikl=:OldArtikl AND "
                                    "Pck=:OldPck"),
-            p);
+                    p);
     try {
-        engine.exec(QStringLiteral("INSERT INTO OrdWhsSp (WhOrdNo, DepNo, Artikl, Pck, Qty) VALUES (:No, :Dep, :Artikl, "
-                                   ":Pck, :Qty)"),
+        engine.exec(
+            QStringLiteral("INSERT INTO OrdWhsSp (WhOrdNo, DepNo, Artikl, Pck, Qty) VALUES (:No, :Dep, :Artikl, "
+                           ":Pck, :Qty)"),
             p);
     } catch (const db::DbError& e) {
         if (!e.isKeyViolation())
@@ -314,7 +319,8 @@ void deleteOrderLine(Engine& engine, const Order& order, const QString& artikl, 
     QVariantMap p = orderKey(order);
     p.insert(QStringLiteral("Artikl"), artikl);
     p.insert(QStringLiteral("Pck"), pck);
-    engine.exec(QStringLiteral("DELETE FROM OrdWhsSp WHERE WhOrdNo=:No AND DepNo=:Dep AND Artikl=:Artikl AND Pck=:Pck"), p);
+    engine.exec(QStringLiteral("DELETE FROM OrdWhsSp WHERE WhOrdNo=:No AND DepNo=:Dep AND Artikl=:Artikl AND Pck=:Pck"),
+                p);
 }
 
 void recalculateOrder(Engine& engine, const Order& order, const OrderInputs& inputs)
@@ -330,11 +336,12 @@ void recalculateOrder(Engine& engine, const Order& order, const OrderInputs& inp
 void fillOrder(Engine& engine, const Order& order, const OrderInputs& inputs)
 {
     db::Transaction transaction(engine);
-    QSqlQuery q = order.Pst != 0
-        ? engine.query(QStringLiteral("SELECT a.Artikl, a.Pack1, a.Pack2 FROM TypeProf a JOIN GroupPr g ON "
-                                      "g.GroupNo=a.GroupNo WHERE g.GroupPost=:Pst ORDER BY a.Artikl"),
-              {{QStringLiteral("Pst"), order.Pst}})
-        : engine.query(QStringLiteral("SELECT Artikl, Pack1, Pack2 FROM TypeProf ORDER BY Artikl"));
+    QSqlQuery q =
+        order.Pst != 0
+            ? engine.query(QStringLiteral("SELECT a.Artikl, a.Pack1, a.Pack2 FROM TypeProf a JOIN GroupPr g ON "
+                                          "g.GroupNo=a.GroupNo WHERE g.GroupPost=:Pst ORDER BY a.Artikl"),
+                           {{QStringLiteral("Pst"), order.Pst}})
+            : engine.query(QStringLiteral("SELECT Artikl, Pack1, Pack2 FROM TypeProf ORDER BY Artikl"));
     std::vector<WorkLine> lines;
     while (q.next()) {
         WorkLine l;
@@ -357,7 +364,7 @@ std::vector<MinimumRow> minimumQuantities(Engine& engine)
     std::vector<MinimumRow> rows;
     while (q.next())
         rows.push_back({Engine::readString(q.value(0)), Engine::readString(q.value(1)), Engine::readString(q.value(2)),
-            q.value(3).toDouble()});
+                        q.value(3).toDouble()});
     return rows;
 }
 
@@ -367,16 +374,18 @@ void storeMinimum(Engine& engine, const QString& oldArtikl, const QString& artik
         throw UserError(QStringLiteral("Вы забыли указать артикул"));
     if (qty == 0)
         throw UserError(QStringLiteral("Вы забыли указать количество"));
-    if (engine.scalar(QStringLiteral("SELECT COUNT(*) FROM TypeProf WHERE Artikl=:Artikl"), {{QStringLiteral("Artikl"), artikl}})
-            .toInt()
-        == 0)
+    if (engine
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM TypeProf WHERE Artikl=:Artikl"),
+                    {{QStringLiteral("Artikl"), artikl}})
+            .toInt() == 0)
         throw UserError(QStringLiteral("Вы неправильно ввели артикул"));
     db::Transaction transaction(engine);
     try {
         if (!oldArtikl.isEmpty())
-            engine.exec(QStringLiteral("DELETE FROM MinWhs WHERE Artikl=:Artikl"), {{QStringLiteral("Artikl"), oldArtikl}});
+            engine.exec(QStringLiteral("DELETE FROM MinWhs WHERE Artikl=:Artikl"),
+                        {{QStringLiteral("Artikl"), oldArtikl}});
         engine.exec(QStringLiteral("INSERT INTO MinWhs (Artikl, MinQty) VALUES (:Artikl, :MinQty)"),
-            {{QStringLiteral("Artikl"), artikl}, {QStringLiteral("MinQty"), qty}});
+                    {{QStringLiteral("Artikl"), artikl}, {QStringLiteral("MinQty"), qty}});
     } catch (const db::DbError&) {
         throw UserError(QStringLiteral("Такой артикул уже существует"));
     }

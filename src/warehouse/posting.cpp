@@ -26,8 +26,9 @@ void markLinesAndNote(Engine& engine, int moveNo, int proved)
     engine.exec(QStringLiteral("UPDATE SpcMvWh SET Proved=:Proved WHERE MoveNo=:MoveNo"), params);
     rebuildBalances(engine);
     engine.exec(QStringLiteral("UPDATE MoveWhs SET Proved=:Proved, DateUpd=:now WHERE MoveNo=:MoveNo"),
-        {{QStringLiteral("MoveNo"), moveNo}, {QStringLiteral("Proved"), proved},
-            {QStringLiteral("now"), db::sqlTimestamp(QDateTime::currentDateTime())}});
+                {{QStringLiteral("MoveNo"), moveNo},
+                 {QStringLiteral("Proved"), proved},
+                 {QStringLiteral("now"), db::sqlTimestamp(QDateTime::currentDateTime())}});
 }
 
 // Moves the marks of the note's products from `from` to `to`.
@@ -36,8 +37,10 @@ void markProducts(Engine& engine, int moveNo, int from, int to)
     engine.exec(QStringLiteral("UPDATE InvSpec SET Made=:to, DateUpd=:now WHERE Made=:from AND EXISTS "
                                "(SELECT 1 FROM SpcMvWh l WHERE l.MoveNo=:MoveNo AND l.InvNo=InvSpec.InvNum AND "
                                "l.DepNo=InvSpec.Department AND l.OrdNo=InvSpec.OrdNo)"),
-        {{QStringLiteral("MoveNo"), moveNo}, {QStringLiteral("from"), from}, {QStringLiteral("to"), to},
-            {QStringLiteral("now"), db::sqlTimestamp(QDateTime::currentDateTime())}});
+                {{QStringLiteral("MoveNo"), moveNo},
+                 {QStringLiteral("from"), from},
+                 {QStringLiteral("to"), to},
+                 {QStringLiteral("now"), db::sqlTimestamp(QDateTime::currentDateTime())}});
 }
 
 } // namespace
@@ -53,19 +56,21 @@ std::vector<Shortage> noteShortages(Engine& engine, int moveNo)
                        "GROUP BY %1) m "
                        "LEFT JOIN Whs w ON w.WhsNo=:WhsNo AND w.Artikl=m.Art "
                        "LEFT JOIN TypeProf a ON a.Artikl=m.Art LEFT JOIN Unit u ON u.Unit=a.Unit "
-                       "WHERE (w.TotQty IS NULL AND m.Need>0) OR w.TotQty<m.Need-0.00000001 ORDER BY m.Art").arg(MovedArticle),
+                       "WHERE (w.TotQty IS NULL AND m.Need>0) OR w.TotQty<m.Need-0.00000001 ORDER BY m.Art")
+            .arg(MovedArticle),
         {{QStringLiteral("MoveNo"), moveNo}, {QStringLiteral("WhsNo"), note.WhsNo}});
     std::vector<Shortage> list;
     while (q.next())
         list.push_back({Engine::readString(q.value(0)), Engine::readString(q.value(3)),
-            q.value(1).toDouble() - q.value(2).toDouble(), Engine::readString(q.value(4))});
+                        q.value(1).toDouble() - q.value(2).toDouble(), Engine::readString(q.value(4))});
     return list;
 }
 
 bool negativeStockAllowed(Engine& engine)
 {
-    return db::readSettingText(engine, db::key::NegativeStock).trimmed().compare(QStringLiteral("Да"), Qt::CaseInsensitive)
-        == 0;
+    return db::readSettingText(engine, db::key::NegativeStock)
+               .trimmed()
+               .compare(QStringLiteral("Да"), Qt::CaseInsensitive) == 0;
 }
 
 PostResult postNote(Engine& engine, int moveNo, bool allowShortage)
@@ -109,7 +114,8 @@ void rebuildBalances(Engine& engine)
                                "SUM(COALESCE(QtyIn,0)-COALESCE(QtyOut,0)) FROM SpcMvWh WHERE Proved>0 "
                                "GROUP BY WhsNo, %1 "
                                "HAVING SUM(COALESCE(QtyIn,0)-COALESCE(QtyOut,0))>=0.00000001 "
-                               "OR SUM(COALESCE(QtyIn,0)-COALESCE(QtyOut,0))<=-0.00000001").arg(MovedArticle));
+                               "OR SUM(COALESCE(QtyIn,0)-COALESCE(QtyOut,0))<=-0.00000001")
+                    .arg(MovedArticle));
     transaction.commit();
 }
 

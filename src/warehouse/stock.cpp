@@ -28,21 +28,24 @@ QHash<QString, double> balanceByArticle(Engine& engine)
 
 QHash<QString, double> reserveByArticle(Engine& engine, const NoteProduct& except)
 {
-    return articleSums(engine,
+    return articleSums(
+        engine,
         QStringLiteral("SELECT s.Artikl, SUM(s.TotQty * CASE WHEN s.Dop>0 THEN 1 ELSE p.Qty END) FROM OrdSpec s "
                        "JOIN InvSpec p ON p.InvNum=s.InvNo AND p.Department=s.DepNo AND p.OrdNo=s.OrdNo "
                        "JOIN Invoices i ON i.InvNum=p.InvNum AND i.Department=p.Department "
                        "WHERE COALESCE(p.Made,0)<3 AND COALESCE(i.InvState,0)<=2 "
                        "AND (i.InvState=2 OR i.TermPaym>0 OR i.InvN<>0) "
                        "AND NOT (s.InvNo=:InvNo AND s.DepNo=:DepNo AND s.OrdNo=:OrdNo) GROUP BY s.Artikl"),
-        {{QStringLiteral("InvNo"), except.InvNo}, {QStringLiteral("DepNo"), except.DepNo},
-            {QStringLiteral("OrdNo"), except.OrdNo}});
+        {{QStringLiteral("InvNo"), except.InvNo},
+         {QStringLiteral("DepNo"), except.DepNo},
+         {QStringLiteral("OrdNo"), except.OrdNo}});
 }
 
 bool stockCheckEnabled(Engine& engine)
 {
-    return db::readSettingText(engine, db::key::CheckStock).trimmed().compare(QStringLiteral("Нет"), Qt::CaseInsensitive)
-        != 0;
+    return db::readSettingText(engine, db::key::CheckStock)
+               .trimmed()
+               .compare(QStringLiteral("Нет"), Qt::CaseInsensitive) != 0;
 }
 
 std::vector<Shortage> productShortages(Engine& engine, const NoteProduct& product)
@@ -50,12 +53,14 @@ std::vector<Shortage> productShortages(Engine& engine, const NoteProduct& produc
     const QHash<QString, double> balance = balanceByArticle(engine);
     const QHash<QString, double> reserve = reserveByArticle(engine, product);
     QSqlQuery q = engine.query(
-        QStringLiteral("SELECT s.Artikl, SUM(s.TotQty * CASE WHEN s.Dop>0 THEN 1 ELSE p.Qty END), MAX(a.Name), "
-                       "MAX(u.NameUnit) FROM OrdSpec s JOIN InvSpec p ON p.InvNum=s.InvNo AND p.Department=s.DepNo "
-                       "AND p.OrdNo=s.OrdNo LEFT JOIN TypeProf a ON a.Artikl=s.Artikl LEFT JOIN Unit u ON u.Unit=a.Unit "
-                       "WHERE s.InvNo=:InvNo AND s.DepNo=:DepNo AND s.OrdNo=:OrdNo GROUP BY s.Artikl ORDER BY s.Artikl"),
-        {{QStringLiteral("InvNo"), product.InvNo}, {QStringLiteral("DepNo"), product.DepNo},
-            {QStringLiteral("OrdNo"), product.OrdNo}});
+        QStringLiteral(
+            "SELECT s.Artikl, SUM(s.TotQty * CASE WHEN s.Dop>0 THEN 1 ELSE p.Qty END), MAX(a.Name), "
+            "MAX(u.NameUnit) FROM OrdSpec s JOIN InvSpec p ON p.InvNum=s.InvNo AND p.Department=s.DepNo "
+            "AND p.OrdNo=s.OrdNo LEFT JOIN TypeProf a ON a.Artikl=s.Artikl LEFT JOIN Unit u ON u.Unit=a.Unit "
+            "WHERE s.InvNo=:InvNo AND s.DepNo=:DepNo AND s.OrdNo=:OrdNo GROUP BY s.Artikl ORDER BY s.Artikl"),
+        {{QStringLiteral("InvNo"), product.InvNo},
+         {QStringLiteral("DepNo"), product.DepNo},
+         {QStringLiteral("OrdNo"), product.OrdNo}});
     std::vector<Shortage> list;
     while (q.next()) {
         const QString artikl = Engine::readString(q.value(0));
@@ -68,14 +73,14 @@ std::vector<Shortage> productShortages(Engine& engine, const NoteProduct& produc
 
 std::vector<StockRow> stockBalances(Engine& engine)
 {
-    QSqlQuery q = engine.query(QStringLiteral(
-        "SELECT w.Artikl, MAX(a.Name), MAX(u.NameUnit), SUM(w.TotQty) FROM Whs w "
-        "LEFT JOIN TypeProf a ON a.Artikl=w.Artikl LEFT JOIN Unit u ON u.Unit=a.Unit "
-        "GROUP BY w.Artikl ORDER BY w.Artikl"));
+    QSqlQuery q =
+        engine.query(QStringLiteral("SELECT w.Artikl, MAX(a.Name), MAX(u.NameUnit), SUM(w.TotQty) FROM Whs w "
+                                    "LEFT JOIN TypeProf a ON a.Artikl=w.Artikl LEFT JOIN Unit u ON u.Unit=a.Unit "
+                                    "GROUP BY w.Artikl ORDER BY w.Artikl"));
     std::vector<StockRow> rows;
     while (q.next())
         rows.push_back({Engine::readString(q.value(0)), Engine::readString(q.value(1)), Engine::readString(q.value(2)),
-            q.value(3).toDouble(), 0});
+                        q.value(3).toDouble(), 0});
     return rows;
 }
 
@@ -87,7 +92,8 @@ std::vector<StockRow> freeStock(Engine& engine)
         "SELECT a.Artikl, a.Name, u.NameUnit FROM TypeProf a LEFT JOIN Unit u ON u.Unit=a.Unit ORDER BY a.Artikl"));
     std::vector<StockRow> rows;
     while (q.next()) {
-        StockRow r{Engine::readString(q.value(0)), Engine::readString(q.value(1)), Engine::readString(q.value(2)), 0, 0};
+        StockRow r{Engine::readString(q.value(0)), Engine::readString(q.value(1)), Engine::readString(q.value(2)), 0,
+                   0};
         r.qty = balance.value(r.Artikl);
         r.reserve = reserve.value(r.Artikl);
         rows.push_back(r);
@@ -97,16 +103,18 @@ std::vector<StockRow> freeStock(Engine& engine)
 
 void storeStockRow(Engine& engine, const QString& oldArtikl, const QString& artikl, double qty)
 {
-    if (engine.scalar(QStringLiteral("SELECT COUNT(*) FROM TypeProf WHERE Artikl=:Artikl"), {{QStringLiteral("Artikl"), artikl}})
-            .toInt()
-        == 0)
+    if (engine
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM TypeProf WHERE Artikl=:Artikl"),
+                    {{QStringLiteral("Artikl"), artikl}})
+            .toInt() == 0)
         throw UserError(QStringLiteral("Вы неправильно ввели артикул"));
     db::Transaction transaction(engine);
     if (!oldArtikl.isEmpty())
-        engine.exec(QStringLiteral("DELETE FROM Whs WHERE WhsNo=1 AND Artikl=:Artikl"), {{QStringLiteral("Artikl"), oldArtikl}});
+        engine.exec(QStringLiteral("DELETE FROM Whs WHERE WhsNo=1 AND Artikl=:Artikl"),
+                    {{QStringLiteral("Artikl"), oldArtikl}});
     try {
         engine.exec(QStringLiteral("INSERT INTO Whs (WhsNo, Artikl, TotQty) VALUES (1, :Artikl, :TotQty)"),
-            {{QStringLiteral("Artikl"), artikl}, {QStringLiteral("TotQty"), qty}});
+                    {{QStringLiteral("Artikl"), artikl}, {QStringLiteral("TotQty"), qty}});
     } catch (const db::DbError& e) {
         if (!e.isKeyViolation())
             throw;
@@ -117,7 +125,8 @@ void storeStockRow(Engine& engine, const QString& oldArtikl, const QString& arti
 
 void deleteStockRow(Engine& engine, const QString& artikl)
 {
-    engine.exec(QStringLiteral("DELETE FROM Whs WHERE WhsNo=1 AND Artikl=:Artikl"), {{QStringLiteral("Artikl"), artikl}});
+    engine.exec(QStringLiteral("DELETE FROM Whs WHERE WhsNo=1 AND Artikl=:Artikl"),
+                {{QStringLiteral("Artikl"), artikl}});
 }
 
 QString stockQuantityText(double qty, int decimals, const QString& unit)

@@ -46,7 +46,7 @@ Note noteOf(const QSqlQuery& q)
 void touchNote(Engine& engine, int moveNo)
 {
     engine.exec(QStringLiteral("UPDATE MoveWhs SET DateUpd=:now WHERE MoveNo=:MoveNo"),
-        {{QStringLiteral("now"), now()}, {QStringLiteral("MoveNo"), moveNo}});
+                {{QStringLiteral("now"), now()}, {QStringLiteral("MoveNo"), moveNo}});
 }
 
 void requireEditable(const Note& note)
@@ -57,10 +57,10 @@ void requireEditable(const Note& note)
 
 bool articleExists(Engine& engine, const QString& artikl)
 {
-    return engine.scalar(QStringLiteral("SELECT COUNT(*) FROM TypeProf WHERE Artikl=:Artikl"),
-               {{QStringLiteral("Artikl"), artikl}})
-               .toInt()
-        > 0;
+    return engine
+               .scalar(QStringLiteral("SELECT COUNT(*) FROM TypeProf WHERE Artikl=:Artikl"),
+                       {{QStringLiteral("Artikl"), artikl}})
+               .toInt() > 0;
 }
 
 void setMade(Engine& engine, const NoteProduct& p, int made, const QString& condition)
@@ -69,9 +69,9 @@ void setMade(Engine& engine, const NoteProduct& p, int made, const QString& cond
     params.insert(QStringLiteral("Made"), made);
     params.insert(QStringLiteral("now"), now());
     engine.exec(QStringLiteral("UPDATE InvSpec SET Made=:Made, DateUpd=:now WHERE InvNum=:InvNo AND "
-                               "Department=:DepNo AND OrdNo=:OrdNo AND ")
-            + condition,
-        params);
+                               "Department=:DepNo AND OrdNo=:OrdNo AND ") +
+                    condition,
+                params);
 }
 
 } // namespace
@@ -91,8 +91,8 @@ void requireStockInstallation(Engine& engine)
 
 QString noteCaption(const Note& note)
 {
-    return (note.receipt ? QStringLiteral("Приходная накладная №") : QStringLiteral("Расходная накладная №"))
-        + QString::number(note.NaklNo);
+    return (note.receipt ? QStringLiteral("Приходная накладная №") : QStringLiteral("Расходная накладная №")) +
+           QString::number(note.NaklNo);
 }
 
 Note createNote(Engine& engine, bool receipt, const QString& employee)
@@ -101,20 +101,25 @@ Note createNote(Engine& engine, bool receipt, const QString& employee)
     lockForWrite(engine, "MoveWhs");
     Note n;
     n.MoveNo = engine.scalar(QStringLiteral("SELECT MAX(MoveNo) FROM MoveWhs")).toInt() + 1;
-    n.NaklNo = engine.scalar(receipt ? QStringLiteral("SELECT MAX(NaklNo) FROM MoveWhs WHERE Prihod>0")
-                                     : QStringLiteral("SELECT MAX(NaklNo) FROM MoveWhs WHERE Prihod=0 OR Prihod IS NULL"))
-                   .toInt()
-        + 1;
+    n.NaklNo = engine
+                   .scalar(receipt ? QStringLiteral("SELECT MAX(NaklNo) FROM MoveWhs WHERE Prihod>0")
+                                   : QStringLiteral("SELECT MAX(NaklNo) FROM MoveWhs WHERE Prihod=0 OR Prihod IS NULL"))
+                   .toInt() +
+               1;
     n.WhsNo = 1;
     n.Employer = employee.left(30);
     n.MovDate = QDate::currentDate();
     n.receipt = receipt;
     n.DateUpd = QDateTime::currentDateTime();
-    engine.exec(QStringLiteral("INSERT INTO MoveWhs (MoveNo, WhsNo, NaklNo, Employer, MovDate, Prihod, Proved, DateUpd) "
-                               "VALUES (:MoveNo, 1, :NaklNo, :Employer, :MovDate, :Prihod, 0, :DateUpd)"),
-        {{QStringLiteral("MoveNo"), n.MoveNo}, {QStringLiteral("NaklNo"), n.NaklNo},
-            {QStringLiteral("Employer"), n.Employer}, {QStringLiteral("MovDate"), sqlTimestamp(n.MovDate.startOfDay())},
-            {QStringLiteral("Prihod"), receipt ? 1 : 0}, {QStringLiteral("DateUpd"), sqlTimestamp(n.DateUpd)}});
+    engine.exec(
+        QStringLiteral("INSERT INTO MoveWhs (MoveNo, WhsNo, NaklNo, Employer, MovDate, Prihod, Proved, DateUpd) "
+                       "VALUES (:MoveNo, 1, :NaklNo, :Employer, :MovDate, :Prihod, 0, :DateUpd)"),
+        {{QStringLiteral("MoveNo"), n.MoveNo},
+         {QStringLiteral("NaklNo"), n.NaklNo},
+         {QStringLiteral("Employer"), n.Employer},
+         {QStringLiteral("MovDate"), sqlTimestamp(n.MovDate.startOfDay())},
+         {QStringLiteral("Prihod"), receipt ? 1 : 0},
+         {QStringLiteral("DateUpd"), sqlTimestamp(n.DateUpd)}});
     transaction.commit();
     return n;
 }
@@ -122,7 +127,7 @@ Note createNote(Engine& engine, bool receipt, const QString& employee)
 Note readNote(Engine& engine, int moveNo)
 {
     QSqlQuery q = engine.query(QStringLiteral("SELECT * FROM MoveWhs WHERE MoveNo=:MoveNo"),
-        {{QStringLiteral("MoveNo"), moveNo}});
+                               {{QStringLiteral("MoveNo"), moveNo}});
     if (!q.next())
         throw UserError(QStringLiteral("Накладная не найдена"));
     return noteOf(q);
@@ -146,22 +151,28 @@ void storeNote(Engine& engine, const Note& note, const QString& employee)
     db::Transaction transaction(engine);
     lockForWrite(engine, "MoveWhs");
     const Note stored = readNote(engine, note.MoveNo);
-    const QString sameKind = stored.receipt ? QStringLiteral("Prihod>0") : QStringLiteral("(Prihod=0 OR Prihod IS NULL)");
-    const int clash = engine.scalar(QStringLiteral("SELECT COUNT(*) FROM MoveWhs WHERE NaklNo=:NaklNo AND MoveNo<>:MoveNo AND ")
-                                        + sameKind,
-                                 {{QStringLiteral("NaklNo"), note.NaklNo}, {QStringLiteral("MoveNo"), note.MoveNo}})
-                          .toInt();
+    const QString sameKind =
+        stored.receipt ? QStringLiteral("Prihod>0") : QStringLiteral("(Prihod=0 OR Prihod IS NULL)");
+    const int clash =
+        engine
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM MoveWhs WHERE NaklNo=:NaklNo AND MoveNo<>:MoveNo AND ") +
+                        sameKind,
+                    {{QStringLiteral("NaklNo"), note.NaklNo}, {QStringLiteral("MoveNo"), note.MoveNo}})
+            .toInt();
     if (clash > 0)
         throw UserError(QStringLiteral("Накладная с таким номером уже есть"));
     engine.exec(QStringLiteral("UPDATE MoveWhs SET NaklNo=:NaklNo, MovDate=:MovDate, WhsNo=:WhsNo, Note=:Note, "
                                "Employer=:Employer, DateUpd=:now WHERE MoveNo=:MoveNo"),
-        {{QStringLiteral("NaklNo"), note.NaklNo}, {QStringLiteral("MovDate"), sqlTimestamp(note.MovDate.startOfDay())},
-            {QStringLiteral("WhsNo"), note.WhsNo}, {QStringLiteral("Note"), note.Note.toUtf8()},
-            {QStringLiteral("Employer"), employee.left(30)}, {QStringLiteral("now"), now()},
-            {QStringLiteral("MoveNo"), note.MoveNo}});
+                {{QStringLiteral("NaklNo"), note.NaklNo},
+                 {QStringLiteral("MovDate"), sqlTimestamp(note.MovDate.startOfDay())},
+                 {QStringLiteral("WhsNo"), note.WhsNo},
+                 {QStringLiteral("Note"), note.Note.toUtf8()},
+                 {QStringLiteral("Employer"), employee.left(30)},
+                 {QStringLiteral("now"), now()},
+                 {QStringLiteral("MoveNo"), note.MoveNo}});
     if (note.WhsNo != stored.WhsNo)
         engine.exec(QStringLiteral("UPDATE SpcMvWh SET WhsNo=:WhsNo WHERE MoveNo=:MoveNo"),
-            {{QStringLiteral("WhsNo"), note.WhsNo}, {QStringLiteral("MoveNo"), note.MoveNo}});
+                    {{QStringLiteral("WhsNo"), note.WhsNo}, {QStringLiteral("MoveNo"), note.MoveNo}});
     transaction.commit();
 }
 
@@ -208,14 +219,17 @@ void storeHandLine(Engine& engine, int moveNo, const QString& old, const NoteLin
         throw UserError(QStringLiteral("Вы неправильно ввели артикул"));
     if (!old.isEmpty())
         engine.exec(QStringLiteral("DELETE FROM SpcMvWh WHERE MoveNo=:MoveNo AND InvNo=0 AND Artikl=:Artikl"),
-            {{QStringLiteral("MoveNo"), moveNo}, {QStringLiteral("Artikl"), old}});
+                    {{QStringLiteral("MoveNo"), moveNo}, {QStringLiteral("Artikl"), old}});
     try {
         engine.exec(QStringLiteral("INSERT INTO SpcMvWh (MoveNo, WhsNo, InvNo, DepNo, OrdNo, Artikl, Artikl1, QtyIn, "
                                    "QtyOut, Proved) VALUES (:MoveNo, :WhsNo, 0, 0, 0, :Artikl, :Artikl1, :QtyIn, "
                                    ":QtyOut, 0)"),
-            {{QStringLiteral("MoveNo"), moveNo}, {QStringLiteral("WhsNo"), note.WhsNo},
-                {QStringLiteral("Artikl"), line.Artikl}, {QStringLiteral("Artikl1"), moved},
-                {QStringLiteral("QtyIn"), note.receipt ? qty : 0.0}, {QStringLiteral("QtyOut"), note.receipt ? 0.0 : qty}});
+                    {{QStringLiteral("MoveNo"), moveNo},
+                     {QStringLiteral("WhsNo"), note.WhsNo},
+                     {QStringLiteral("Artikl"), line.Artikl},
+                     {QStringLiteral("Artikl1"), moved},
+                     {QStringLiteral("QtyIn"), note.receipt ? qty : 0.0},
+                     {QStringLiteral("QtyOut"), note.receipt ? 0.0 : qty}});
     } catch (const db::DbError& e) {
         if (!e.isKeyViolation())
             throw;
@@ -232,7 +246,7 @@ void deleteLine(Engine& engine, int moveNo, const NoteProduct& product, const QS
     db::Transaction transaction(engine);
     requireEditable(readNote(engine, moveNo));
     engine.exec(QStringLiteral("DELETE FROM SpcMvWh WHERE MoveNo=:MoveNo AND InvNo=0 AND Artikl=:Artikl"),
-        {{QStringLiteral("MoveNo"), moveNo}, {QStringLiteral("Artikl"), artikl}});
+                {{QStringLiteral("MoveNo"), moveNo}, {QStringLiteral("Artikl"), artikl}});
     touchNote(engine, moveNo);
     transaction.commit();
 }
@@ -240,7 +254,7 @@ void deleteLine(Engine& engine, int moveNo, const NoteProduct& product, const QS
 QStringList replacementsFor(Engine& engine, const QString& artikl)
 {
     QSqlQuery q = engine.query(QStringLiteral("SELECT Artikl2 FROM ArtChn WHERE Artikl1=:Artikl ORDER BY Artikl2"),
-        {{QStringLiteral("Artikl"), artikl}});
+                               {{QStringLiteral("Artikl"), artikl}});
     QStringList list;
     while (q.next())
         list << Engine::readString(q.value(0));
@@ -248,7 +262,7 @@ QStringList replacementsFor(Engine& engine, const QString& artikl)
 }
 
 void setReplacement(Engine& engine, int moveNo, const NoteProduct& product, const QString& artikl,
-    const QString& replacement)
+                    const QString& replacement)
 {
     db::Transaction transaction(engine);
     const Note note = readNote(engine, moveNo);
@@ -264,22 +278,22 @@ void setReplacement(Engine& engine, int moveNo, const NoteProduct& product, cons
     params.insert(QStringLiteral("Artikl1"), moved);
     engine.exec(QStringLiteral("UPDATE SpcMvWh SET Artikl1=:Artikl1 WHERE MoveNo=:MoveNo AND InvNo=:InvNo AND "
                                "DepNo=:DepNo AND OrdNo=:OrdNo AND Artikl=:Artikl"),
-        params);
+                params);
     touchNote(engine, moveNo);
     transaction.commit();
 }
 
 std::vector<AvailableProduct> availableProducts(Engine& engine)
 {
-    QSqlQuery q = engine.query(QStringLiteral(
-        "SELECT p.InvNum, p.Department, p.OrdNo, i.InvN, p.Qty FROM InvSpec p JOIN Invoices i "
-        "ON i.InvNum=p.InvNum AND i.Department=p.Department "
-        "WHERE COALESCE(p.Made,0)<=1 AND i.InvState>1 AND p.InvNum<>0 AND i.InvN<>0 "
-        "ORDER BY i.InvN, p.InvNum, p.Department, p.OrdNo"));
+    QSqlQuery q = engine.query(
+        QStringLiteral("SELECT p.InvNum, p.Department, p.OrdNo, i.InvN, p.Qty FROM InvSpec p JOIN Invoices i "
+                       "ON i.InvNum=p.InvNum AND i.Department=p.Department "
+                       "WHERE COALESCE(p.Made,0)<=1 AND i.InvState>1 AND p.InvNum<>0 AND i.InvN<>0 "
+                       "ORDER BY i.InvN, p.InvNum, p.Department, p.OrdNo"));
     std::vector<AvailableProduct> list;
     while (q.next())
-        list.push_back({{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt()}, q.value(3).toInt(),
-            q.value(4).toDouble()});
+        list.push_back(
+            {{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt()}, q.value(3).toInt(), q.value(4).toDouble()});
     return list;
 }
 
@@ -299,8 +313,9 @@ std::vector<AvailableProduct> noteProducts(Engine& engine, int moveNo)
     std::vector<AvailableProduct> list;
     while (q.next()) {
         const int shown = q.value(3).toInt();
-        list.push_back({{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt()}, shown != 0 ? shown : q.value(0).toInt(),
-            q.value(4).toDouble()});
+        list.push_back({{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt()},
+                        shown != 0 ? shown : q.value(0).toInt(),
+                        q.value(4).toDouble()});
     }
     return list;
 }
@@ -318,7 +333,7 @@ bool addProduct(Engine& engine, int moveNo, const NoteProduct& product)
     key.insert(QStringLiteral("now"), now());
     const int taken = engine.exec(QStringLiteral("UPDATE InvSpec SET Made=2, DateUpd=:now WHERE InvNum=:InvNo AND "
                                                  "Department=:DepNo AND OrdNo=:OrdNo AND COALESCE(Made,0)<=1"),
-        key);
+                                  key);
     if (taken == 0) {
         transaction.commit();
         return false;
@@ -341,11 +356,11 @@ bool addProduct(Engine& engine, int moveNo, const NoteProduct& product)
         engine.exec(QStringLiteral("INSERT INTO SpcMvWh (MoveNo, WhsNo, InvNo, DepNo, OrdNo, Artikl, Artikl1, QtyIn, "
                                    "QtyOut, Proved) VALUES (:MoveNo, :WhsNo, :InvNo, :DepNo, :OrdNo, :Artikl, :Artikl, "
                                    "0, :QtyOut, 0)"),
-            line);
+                    line);
     }
     engine.exec(QStringLiteral("UPDATE Invoices SET InvState=2 WHERE InvNum=:InvNo AND Department=:DepNo AND "
                                "COALESCE(InvState,0)<2"),
-        productParams(product));
+                productParams(product));
     touchNote(engine, moveNo);
     transaction.commit();
     return true;
@@ -359,7 +374,7 @@ void removeProduct(Engine& engine, int moveNo, const NoteProduct& product)
     params.insert(QStringLiteral("MoveNo"), moveNo);
     const int lines = engine.exec(QStringLiteral("DELETE FROM SpcMvWh WHERE MoveNo=:MoveNo AND InvNo=:InvNo AND "
                                                  "DepNo=:DepNo AND OrdNo=:OrdNo"),
-        params);
+                                  params);
     // Only a product this note holds is given back; another note's product keeps its mark.
     if (lines > 0)
         setMade(engine, product, 1, QStringLiteral("Made=2"));

@@ -90,7 +90,7 @@ QStringList replacementsFor(db::Engine& engine, const QString& artikl);
 // Sets the article actually moved by a line of an issue note; an empty one or the
 // article itself means "без замены". Refused on posted notes and receipts.
 void setReplacement(db::Engine& engine, int moveNo, const NoteProduct& product, const QString& artikl,
-    const QString& replacement);
+                    const QString& replacement);
 
 // --- Products of issue notes.
 

@@ -139,7 +139,8 @@ VELARIS_DB_TEST_P(BackupWindowTest, RestoreWaitsForClosedDocuments)
     form->addChildWindow(new QWidget);
     trigger("Восстановление данных из резервной копии");
     EXPECT_TRUE(messages.asked.isEmpty());
-    EXPECT_EQ(messages.shown, QStringList{QStringLiteral("Перед восстановлением данных Вы должны закрыть все документы")});
+    EXPECT_EQ(messages.shown,
+              QStringList{QStringLiteral("Перед восстановлением данных Вы должны закрыть все документы")});
 }
 
 } // namespace

@@ -24,7 +24,8 @@ namespace {
 QByteArray hashOf(const QString& path)
 {
     QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) : QByteArray();
+    return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256)
+                                       : QByteArray();
 }
 
 class CliDatabaseTest : public test::DbTest {
@@ -96,9 +97,9 @@ VELARIS_DB_TEST_P(CliDatabaseTest, CommandsThatOnlyReadChangeNoByte)
     const QByteArray before = hashOf(file);
     QTemporaryDir out;
     const QStringList picture{"--out", out.filePath("p.png")};
-    for (const QStringList& args : {QStringList{"version"}, QStringList{"show"} + product,
-                                    QStringList{"calc", "--no-save"} + product, QStringList{"picture"} + product + picture,
-                                    QStringList{"backup", "--to", out.filePath("arc")}}) {
+    for (const QStringList& args :
+         {QStringList{"version"}, QStringList{"show"} + product, QStringList{"calc", "--no-save"} + product,
+          QStringList{"picture"} + product + picture, QStringList{"backup", "--to", out.filePath("arc")}}) {
         const test::CliRun r = cli(args);
         EXPECT_EQ(r.code, 0) << args.join(' ').toStdString() << r.err.toStdString();
         EXPECT_EQ(hashOf(file), before) << args.join(' ').toStdString();
@@ -116,9 +117,9 @@ TEST(CliDatabase, OnlyInitCreatesADatabase)
 {
     QTemporaryDir dir;
     const QString missing = dir.filePath("firm");
-    for (const QStringList& args : {QStringList{"version", "--db", missing}, QStringList{"check", "--db", missing},
-                                    QStringList{"demo", "--db", missing}, QStringList{"backup", "--db", missing, "--to",
-                                                                                      dir.filePath("arc")}}) {
+    for (const QStringList& args :
+         {QStringList{"version", "--db", missing}, QStringList{"check", "--db", missing},
+          QStringList{"demo", "--db", missing}, QStringList{"backup", "--db", missing, "--to", dir.filePath("arc")}}) {
         const test::CliRun r = runCli(args);
         EXPECT_EQ(r.code, 1) << args.join(' ').toStdString();
         EXPECT_TRUE(r.err.contains(QStringLiteral("Не найден директорий"))) << r.err.toStdString();

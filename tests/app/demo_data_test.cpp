@@ -60,8 +60,10 @@ VELARIS_DB_TEST_P(DemoDataTest, OfferedOnlyToAnEmptyCatalogueAndOnlyOnYes)
 VELARIS_DB_TEST_P(DemoDataTest, CommandLineInitWithDemo)
 {
     const db::ConnectionTarget& t = target();
-    const QString db = isLocal() ? t.path
-                                 : QStringLiteral("postgresql://%1@%2:%3/%4").arg(t.user, t.host()).arg(t.port()).arg(t.databaseName());
+    const QString db =
+        isLocal()
+            ? t.path
+            : QStringLiteral("postgresql://%1@%2:%3/%4").arg(t.user, t.host()).arg(t.port()).arg(t.databaseName());
     engine().close();
     QProcess p;
     p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/velaris-cli"),

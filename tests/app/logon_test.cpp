@@ -127,8 +127,8 @@ VELARIS_DB_TEST_P(LogOnTest, ChangeOfPassword)
     EXPECT_TRUE(db::checkEmployeePassword(engine(), name, QStringLiteral("новый")).has_value());
     EXPECT_FALSE(db::checkEmployeePassword(engine(), name, QStringLiteral("секрет")).has_value());
     // What is stored is no clear text.
-    const QByteArray stored = engine().scalar(QStringLiteral("SELECT PKey FROM Employer WHERE EmployName = :n"),
-                                              {{"n", name}}).toByteArray();
+    const QByteArray stored =
+        engine().scalar(QStringLiteral("SELECT PKey FROM Employer WHERE EmployName = :n"), {{"n", name}}).toByteArray();
     EXPECT_FALSE(stored.contains(QStringLiteral("новый").toUtf8()));
 }
 
@@ -151,7 +151,8 @@ VELARIS_DB_TEST_P(LogOnTest, SuccessfulChangeAcceptsTheLogOnDialog)
     logOn.changeButton()->click();
     EXPECT_EQ(logOn.result(), QDialog::Accepted);
     EXPECT_EQ(data->employee, QStringLiteral("Андреева А.А."));
-    EXPECT_TRUE(db::checkEmployeePassword(engine(), QStringLiteral("Андреева А.А."), QStringLiteral("abc")).has_value());
+    EXPECT_TRUE(
+        db::checkEmployeePassword(engine(), QStringLiteral("Андреева А.А."), QStringLiteral("abc")).has_value());
 }
 
 } // namespace

@@ -54,11 +54,12 @@ TEST(StartSwitches, EachSwitchIsAWholeArgument)
 
 TEST(ZoomRule, TextBecomesAZoomWithinLimits)
 {
-    const std::pair<const char*, int> cases[] = {
-        {"150%", 150}, {" 200 ", 200}, {"300 %", 300}, {"abc", 100}, {"-50%", 100}, {"0", 100},
-        {"", 100},     {"%", 100},     {"12.5%", 100}, {"5", MinZoom}, {"5000%", MaxZoom},
-        {"99999999999", 100}, // beyond an integer: not a number
-    };
+    const std::pair<const char*, int> cases[] =
+        {
+            {"150%", 150},  {" 200 ", 200}, {"300 %", 300},     {"abc", 100},
+            {"-50%", 100},  {"0", 100},     {"", 100},          {"%", 100},
+            {"12.5%", 100}, {"5", MinZoom}, {"5000%", MaxZoom}, {"99999999999", 100}, // beyond an integer: not a number
+        };
     for (auto [text, zoom] : cases)
         EXPECT_EQ(zoomFromText(QString::fromUtf8(text)), zoom) << text;
     EXPECT_EQ(zoomText(250), QStringLiteral("250%"));

@@ -37,15 +37,18 @@ public:
         timer_.start(30);
     }
 
-    QStringList boxes;        // texts of the message boxes seen
-    int databaseDialogs = 0;  // times the database dialog was answered
-    int logOns = 0;           // times the log-on dialog was answered
+    QStringList boxes;       // texts of the message boxes seen
+    int databaseDialogs = 0; // times the database dialog was answered
+    int logOns = 0;          // times the log-on dialog was answered
     bool sawMainWindow = false;
     QImage mainWindow;
 
 private:
     // A click from the event loop: the window it opens must not block this timer.
-    static void press(QAbstractButton* button) { QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection); }
+    static void press(QAbstractButton* button)
+    {
+        QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
+    }
 
     void act()
     {
@@ -110,8 +113,10 @@ TEST(Startup, NewMachineCreatesTheDatabaseLogsOnAndBacksUp)
         EXPECT_FALSE(user.mainWindow.isNull());
         EXPECT_FALSE(user.boxes.contains(QStringLiteral("Пароль неверен!")));
         // The table question and then the demo offer, both answered by Enter: "Да".
-        EXPECT_EQ(user.boxes.filter(QStringLiteral("не обнаружена. Создать")).size(), 1) << user.boxes.join('\n').toStdString();
-        EXPECT_EQ(user.boxes.filter(QStringLiteral("демонстрационный каталог")).size(), 1) << user.boxes.join('\n').toStdString();
+        EXPECT_EQ(user.boxes.filter(QStringLiteral("не обнаружена. Создать")).size(), 1)
+            << user.boxes.join('\n').toStdString();
+        EXPECT_EQ(user.boxes.filter(QStringLiteral("демонстрационный каталог")).size(), 1)
+            << user.boxes.join('\n').toStdString();
         if (const QString dir = qEnvironmentVariable("VELARIS_SCREENSHOT_DIR"); !dir.isEmpty())
             user.mainWindow.save(QDir(dir).filePath(QStringLiteral("main_window.png")));
     }

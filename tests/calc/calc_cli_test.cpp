@@ -31,7 +31,8 @@ protected:
         QProcess p;
         p.start(QCoreApplication::applicationDirPath() + "/velaris-cli", args);
         p.waitForFinished(60000);
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
     }
 };
 
@@ -50,8 +51,8 @@ VELARIS_DB_TEST_P(CalcCliTest, CalculatesEveryDemoProduct)
     ASSERT_GT(schemes, 0);
     engine().close();
     for (int p = 1; p <= schemes; ++p) {
-        const Result r = cli({"calc", "--db", dbArgument(), "--invoice", "0", "--department", "1", "--product",
-                              QString::number(p)});
+        const Result r =
+            cli({"calc", "--db", dbArgument(), "--invoice", "0", "--department", "1", "--product", QString::number(p)});
         EXPECT_EQ(r.code, 0) << p << ": " << r.err.toStdString();
         EXPECT_TRUE(r.out.startsWith("Артикул\tНазвание\tКол-во")) << p;
         EXPECT_TRUE(r.out.contains("KV70-R\tРама Кварта 70\t")) << p;
@@ -62,15 +63,15 @@ VELARIS_DB_TEST_P(CalcCliTest, CalculatesEveryDemoProduct)
     const int rows = engine().scalar("SELECT COUNT(*) FROM OrdSpec").toInt();
     engine().exec("DELETE FROM OrdSpec");
     engine().close();
-    const Result dry = cli({"calc", "--db", dbArgument(), "--invoice", "0", "--department", "1", "--product", "1",
-                            "--no-save"});
+    const Result dry =
+        cli({"calc", "--db", dbArgument(), "--invoice", "0", "--department", "1", "--product", "1", "--no-save"});
     EXPECT_EQ(dry.code, 0) << dry.err.toStdString();
     engine().open();
     EXPECT_EQ(engine().scalar("SELECT COUNT(*) FROM OrdSpec").toInt(), 0);
     EXPECT_GT(rows, 0);
     engine().close();
-    const Result missing = cli({"calc", "--db", dbArgument(), "--invoice", "0", "--department", "1", "--product",
-                                "99"});
+    const Result missing =
+        cli({"calc", "--db", dbArgument(), "--invoice", "0", "--department", "1", "--product", "99"});
     EXPECT_NE(missing.code, 0);
     EXPECT_TRUE(missing.err.contains("Изделие не найдено")) << missing.err.toStdString();
     engine().open();

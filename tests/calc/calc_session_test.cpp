@@ -56,8 +56,7 @@ VELARIS_DB_TEST_P(CalcSessionTest, ARunShowsThePriceAndTurnsCancelIntoClose)
     // A standard scheme belongs to no invoice: priced and named in the base currency.
     EXPECT_EQ(v.priceBox, QLocale(QLocale::Russian).toString(unchanged.PriceTotal, 'f', 2) + " $");
     unchanged.choosePrice(1);
-    EXPECT_EQ(unchanged.view().priceBox,
-              QLocale(QLocale::Russian).toString(unchanged.DealTotal, 'f', 2) + " $");
+    EXPECT_EQ(unchanged.view().priceBox, QLocale(QLocale::Russian).toString(unchanged.DealTotal, 'f', 2) + " $");
     EXPECT_TRUE(messages.shown.isEmpty());
 }
 

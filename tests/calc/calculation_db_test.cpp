@@ -141,15 +141,15 @@ VELARIS_DB_TEST_P(CalculationDbTest, DemoWindowGivesTheHandCheckedSpecificationA
     for (const Expected& e : golden) {
         if (QLatin1String(e.artikl) != QLatin1String("SP-4-16-4"))
             expected << QStringLiteral("%1 e%2 c%3 q%4 l%5 s%6 %7/%8 g%9")
-                        .arg(e.artikl)
-                        .arg(e.elemNo)
-                        .arg(e.consNo)
-                        .arg(e.qty)
-                        .arg(e.len)
-                        .arg(e.sqr)
-                        .arg(e.alp1)
-                        .arg(e.alp2)
-                        .arg(e.glassNo);
+                            .arg(e.artikl)
+                            .arg(e.elemNo)
+                            .arg(e.consNo)
+                            .arg(e.qty)
+                            .arg(e.len)
+                            .arg(e.sqr)
+                            .arg(e.alp1)
+                            .arg(e.alp2)
+                            .arg(e.glassNo);
         const double amount = e.sqr != 0 ? e.qty * e.sqr : (e.len != 0 ? e.qty * e.len : e.qty);
         byLine += amount * prices.at(e.artikl);
     }
@@ -226,8 +226,7 @@ VELARIS_DB_TEST_P(CalculationDbTest, HandAddedRowsSurviveARecalculation)
     EXPECT_EQ(engine().scalar("SELECT COUNT(*) FROM OrdSpec WHERE InvNo=5 AND OrdNo=1 AND Dop=0").toInt(),
               int(std::size(golden)));
     // The accessory counts in the invoice amount, not in the product price.
-    EXPECT_NEAR(engine().scalar("SELECT Amount FROM Invoices WHERE InvNum=5").toDouble(), c->PriceTotal + 11.70,
-                1e-9);
+    EXPECT_NEAR(engine().scalar("SELECT Amount FROM Invoices WHERE InvNum=5").toDouble(), c->PriceTotal + 11.70, 1e-9);
 }
 
 VELARIS_DB_TEST_P(CalculationDbTest, AFailureAtAnySaveStageLeavesTheStoredProductAsItWas)

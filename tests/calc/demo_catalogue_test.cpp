@@ -40,9 +40,11 @@ VELARIS_DB_TEST_P(DemoCatalogueTest, LoadsTheWholeSystem)
     EXPECT_EQ(engine().scalar("SELECT COUNT(*) FROM FurnType").toInt(), 3);
     EXPECT_EQ(engine().scalar("SELECT Artikl FROM SysProf WHERE No1=1").toString().trimmed(), "Кварта 70");
     // Every article a catalogue row names exists, so no run meets a missing price.
-    for (const char* sql : {"SELECT COUNT(*) FROM Conspec C WHERE NOT EXISTS (SELECT 1 FROM TypeProf T WHERE T.Artikl=C.Artikl)",
-                            "SELECT COUNT(*) FROM VklSpec C WHERE NOT EXISTS (SELECT 1 FROM TypeProf T WHERE T.Artikl=C.Artikl)",
-                            "SELECT COUNT(*) FROM FurnSpc C WHERE FurnNo>0 AND NOT EXISTS (SELECT 1 FROM TypeProf T WHERE T.Artikl=C.Artikl)"})
+    for (const char* sql :
+         {"SELECT COUNT(*) FROM Conspec C WHERE NOT EXISTS (SELECT 1 FROM TypeProf T WHERE T.Artikl=C.Artikl)",
+          "SELECT COUNT(*) FROM VklSpec C WHERE NOT EXISTS (SELECT 1 FROM TypeProf T WHERE T.Artikl=C.Artikl)",
+          "SELECT COUNT(*) FROM FurnSpc C WHERE FurnNo>0 AND NOT EXISTS (SELECT 1 FROM TypeProf T WHERE "
+          "T.Artikl=C.Artikl)"})
         EXPECT_EQ(engine().scalar(sql).toInt(), 0) << sql;
 }
 

@@ -69,9 +69,8 @@ VELARIS_DB_TEST_P(DemoNetTest, BalconyDoorNetByAreaAndItsFrameAlongFourSides)
             got.push_back(l);
     ASSERT_EQ(got.size(), std::size(want));
     for (const Want& w : want) {
-        const auto it = std::find_if(got.begin(), got.end(), [&](const calc::TSpecLine& l) {
-            return l.Artikl == w.art && l.Len == w.len;
-        });
+        const auto it = std::find_if(got.begin(), got.end(),
+                                     [&](const calc::TSpecLine& l) { return l.Artikl == w.art && l.Len == w.len; });
         ASSERT_NE(it, got.end()) << w.art << " " << w.len;
         EXPECT_EQ(it->ElemNo, net->ElNo) << w.art;
         EXPECT_EQ(it->ConsNo, 1) << w.art;

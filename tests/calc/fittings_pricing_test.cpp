@@ -15,8 +15,7 @@ using namespace velaris::calc::test;
 
 namespace {
 
-FurnSpcRow spc(int specNo, int chldNo, const char* artikl, double qty, int fixRuch, int minRuch, int maxRuch,
-                int color)
+FurnSpcRow spc(int specNo, int chldNo, const char* artikl, double qty, int fixRuch, int minRuch, int maxRuch, int color)
 {
     FurnSpcRow r;
     r.SpecNo = specNo;
@@ -198,8 +197,10 @@ TEST(Pricing, ShapeClasses)
     EXPECT_EQ(product(false, true, true, false), 3);
     EXPECT_EQ(product(false, true, true, true), 4);
 
-    std::map<QString, int> settings{{"К-ф.ароч. ств.(%)", 0}, {"К-ф.ароч.ств.окон(%)", 15},
-                                    {"Коэфф.ароч.окон(%)", 10}, {"Коэфф.непрям.окон(%)", 5}};
+    std::map<QString, int> settings{{"К-ф.ароч. ств.(%)", 0},
+                                    {"К-ф.ароч.ств.окон(%)", 15},
+                                    {"Коэфф.ароч.окон(%)", 10},
+                                    {"Коэфф.непрям.окон(%)", 5}};
     auto read = [&](const QString& k) { return settings[k]; };
     EXPECT_EQ(shapeCoef(0, read), 1);
     EXPECT_DOUBLE_EQ(shapeCoef(1, read), 1.05);
@@ -227,8 +228,11 @@ TEST(Pricing, ProductPriceGroupsByArticleAndPrice)
 {
     // Two 113.4 mm pieces of A at 10: one group of 0.2268 m → 2.27 (line by line 1.13 + 1.13);
     // B at two prices is two groups; an area counts before a length.
-    const std::vector<PricedLine> lines{{"A", 10, 1, 0.1134, 0}, {"B", 1.5, 3, 0, 0}, {"A", 10, 1, 0.1134, 0},
-                                        {"B", 2.5, 1, 0, 0},     {"G", 20, 2, 0.5, 0.25}};
+    const std::vector<PricedLine> lines{{"A", 10, 1, 0.1134, 0},
+                                        {"B", 1.5, 3, 0, 0},
+                                        {"A", 10, 1, 0.1134, 0},
+                                        {"B", 2.5, 1, 0, 0},
+                                        {"G", 20, 2, 0.5, 0.25}};
     EXPECT_DOUBLE_EQ(ProductPriceOf(lines, 2, 1), 2.27 + 4.5 + 2.5 + 10);
     // In whole roubles at 30.5: A 305 × 0.2268 = 69.17 → 69; B 46 × 3 + 76 (76.25); G 610 × 0.5.
     EXPECT_DOUBLE_EQ(ProductPriceOf(lines, 0, 30.5), 69 + 138 + 76 + 305);

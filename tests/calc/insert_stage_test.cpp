@@ -50,7 +50,8 @@ void frameAroundGlass(ModelProduct& p, double w, double left, double right)
 {
     const double slope = (right - left) / w;
     const double up = 40 * std::sqrt(1 + slope * slope); // the top moved out 40 square to itself
-    const TRealPoint pts[] = {{-40, -40}, {-40, left - 40 * slope + up}, {w + 40, right + 40 * slope + up}, {w + 40, -40}};
+    const TRealPoint pts[] = {
+        {-40, -40}, {-40, left - 40 * slope + up}, {w + 40, right + 40 * slope + up}, {w + 40, -40}};
     p.construction(1);
     for (int i = 0; i < 4; ++i)
         p.add("RAMA", pts[i], pts[(i + 1) % 4]);

@@ -48,8 +48,8 @@ VELARIS_DB_TEST_P(ModelPipelineTest, RebuildLaysTheDemoWindowOutAsWorkedByHand)
         EXPECT_EQ(m->Artikl, h.artikl) << h.elNo;
         EXPECT_EQ(m->ConstNo == 1, h.frame) << h.elNo;
         auto q = [](TRealPoint p) { return QPointF(p.X, p.Y); };
-        for (auto [a, b] : {std::pair{q(m->Corner1), h.c1}, {q(m->Corner2), h.c2}, {q(m->Corner3), h.c3},
-                            {q(m->Corner4), h.c4}})
+        for (auto [a, b] :
+             {std::pair{q(m->Corner1), h.c1}, {q(m->Corner2), h.c2}, {q(m->Corner3), h.c3}, {q(m->Corner4), h.c4}})
             EXPECT_TRUE(near(a, b)) << "element " << h.elNo << ": (" << a.x() << ", " << a.y() << ") vs (" << b.x()
                                     << ", " << b.y() << ")";
     }

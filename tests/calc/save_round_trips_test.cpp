@@ -55,8 +55,8 @@ VELARIS_DB_TEST_P(SaveRoundTripsTest, SavingTheTwoSashWindowStaysWithinItsStatem
     if (!isLocal()) {
         EXPECT_LT(again, first);
     }
-    EXPECT_GT(engine().scalar(QStringLiteral("SELECT count(*) FROM OrdSpec WHERE InvNo = :i"), {{"i", invoice}}).toInt(),
-              0);
+    EXPECT_GT(
+        engine().scalar(QStringLiteral("SELECT count(*) FROM OrdSpec WHERE InvNo = :i"), {{"i", invoice}}).toInt(), 0);
 }
 
 } // namespace

@@ -18,8 +18,8 @@ struct Call {
 
 void add(SpecLines& s, const Call& c)
 {
-    s.AddSpecLine(QString::fromLatin1(c.artikl), c.elemNo, c.consNo, c.radius, c.qty, c.len, c.width, c.alp1,
-                  c.alp2, c.glassNo, c.detailed, c.sqr);
+    s.AddSpecLine(QString::fromLatin1(c.artikl), c.elemNo, c.consNo, c.radius, c.qty, c.len, c.width, c.alp1, c.alp2,
+                  c.glassNo, c.detailed, c.sqr);
 }
 
 std::vector<TSpecLine> oldestFirst(const SpecLines& s) { return {s.lines().rbegin(), s.lines().rend()}; }
@@ -46,9 +46,8 @@ TEST(AddSpecLine, RoundsHalfToEvenAtFourDecimals)
     // (value, expected): values whose scaled binary value is an exact half go to the
     // even last digit; 214748.36475 scales past the 32-bit range and still rounds.
     const std::pair<double, double> cases[] = {
-        {0.00025, 0.0002},        {0.00125, 0.0012},  {0.00375, 0.0038},          {2.50025, 2.5002},
-        {1.03125, 1.0312},        {1.23456, 1.2346},  {214748.36475, 214748.3648}, {0.0001, 0.0001},
-        {0.00005, 0.0},
+        {0.00025, 0.0002}, {0.00125, 0.0012},           {0.00375, 0.0038}, {2.50025, 2.5002}, {1.03125, 1.0312},
+        {1.23456, 1.2346}, {214748.36475, 214748.3648}, {0.0001, 0.0001},  {0.00005, 0.0},
     };
     for (const auto& [in, out] : cases) {
         SpecLines s;

@@ -34,13 +34,8 @@ TEST(MemoryCatalogue, ConnectionLookUpsAnswerEachQueryAndFollowTheRows)
         std::vector<int> conNos;
     };
     const Case cases[] = {
-        {"A", "B", 45, 0, {1}},
-        {"A", "B", 120, 0, {1, 2}},
-        {"A", "B", 200, 0, {2}},
-        {"A", "B", 45, 1, {3}},
-        {"B", "A", 45, 0, {}},
-        {"AB", "B", 45, 0, {5}},
-        {"A", "BB", 45, 0, {}},
+        {"A", "B", 45, 0, {1}}, {"A", "B", 120, 0, {1, 2}}, {"A", "B", 200, 0, {2}}, {"A", "B", 45, 1, {3}},
+        {"B", "A", 45, 0, {}},  {"AB", "B", 45, 0, {5}},    {"A", "BB", 45, 0, {}},
     };
     const std::vector<TConnectRow>& first = cat.connections("A", "B", 45, 0);
     // Twice: the second round answers from what was kept.

@@ -312,9 +312,8 @@ TEST(SashWalk, TiltAndTurnFittingGivesTwoConstructionRecords)
         count += c.ConsNo == 2 ? 1 : 0;
     EXPECT_EQ(count, 2);
     PlaceMarks(w.izd);
-    const TConstruction& turn = *std::find_if(records.begin(), records.end(), [](TConstruction* c) {
-        return (c->OpenKind & 0x0F) == 2;
-    })[0];
+    const TConstruction& turn =
+        *std::find_if(records.begin(), records.end(), [](TConstruction* c) { return (c->OpenKind & 0x0F) == 2; })[0];
     // The turn axis is the left side; across the sash lies the right side's outer edge.
     EXPECT_EQ(turn.AxisElem, (*sides)[1].Elem);
     expectPoint(turn.AxisOpposite, 960, 500, "axis opposite");

@@ -13,9 +13,9 @@ namespace velaris::fixtures {
 
 // Colours as stored: red in the low byte.
 constexpr int White = 0xFFFFFF;
-constexpr int GlassBlue = 0xF5E1C3;  // RGB 195, 225, 245
+constexpr int GlassBlue = 0xF5E1C3; // RGB 195, 225, 245
 constexpr int NetGrey = 0x606060;
-constexpr int Oak = 0x2A5A8C;        // RGB 140, 90, 42: a wood-coloured door profile
+constexpr int Oak = 0x2A5A8C; // RGB 140, 90, 42: a wood-coloured door profile
 
 // Sides in the order of the sash walk (bottom, left, top, right): tilt-and-turn fitting
 // 7 tilts on the bottom side and turns on the left one, turn fitting 8 turns on the
@@ -58,10 +58,14 @@ struct DrawingWindow : Window {
         cat.addConnect(conGlassSash, "GLASS", "DOOR", 60, 0, 360, 1, false);
         for (const char* profile : {"DOOR", "STV", "RAMA"})
             cat.addConnect(conGlassSash, "NET", profile, 20, 0, 360, 0, false);
-        const std::pair<const char*, const char*> names[] = {
-            {"RAMA", "Рама 60"}, {"IMP", "Импост 80"}, {"STV", "Створка 70"}, {"SHT", "Штульп 60"},
-            {"GLASS", "Стеклопакет 4-16-4"}, {"DOOR", "Створка дверная 90"}, {"NET", "Москитная сетка"},
-            {"BAR", "Раскладка 26"}};
+        const std::pair<const char*, const char*> names[] = {{"RAMA", "Рама 60"},
+                                                             {"IMP", "Импост 80"},
+                                                             {"STV", "Створка 70"},
+                                                             {"SHT", "Штульп 60"},
+                                                             {"GLASS", "Стеклопакет 4-16-4"},
+                                                             {"DOOR", "Створка дверная 90"},
+                                                             {"NET", "Москитная сетка"},
+                                                             {"BAR", "Раскладка 26"}};
         for (TProfileData& p : cat.profiles) {
             for (const auto& [art, name] : names)
                 if (p.Artikl == QLatin1String(art))

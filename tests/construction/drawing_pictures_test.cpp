@@ -119,25 +119,54 @@ namespace {
 void writeCatalogue(db::Engine& engine, const MemoryCatalogue& cat)
 {
     for (const TProfileData& p : cat.profiles)
-        engine.insertRow("TypeProf", {{"Artikl", p.Artikl}, {"Name", p.Name}, {"ElementType", p.ElementType},
-                                      {"Width", p.Width}, {"SizeB", p.SizeB}, {"SizeF", p.SizeF},
-                                      {"Color", p.Color}, {"Thickness", p.Thickness}, {"Density", p.Density}});
+        engine.insertRow("TypeProf", {{"Artikl", p.Artikl},
+                                      {"Name", p.Name},
+                                      {"ElementType", p.ElementType},
+                                      {"Width", p.Width},
+                                      {"SizeB", p.SizeB},
+                                      {"SizeF", p.SizeF},
+                                      {"Color", p.Color},
+                                      {"Thickness", p.Thickness},
+                                      {"Density", p.Density}});
     for (const TSysProfRow& r : cat.sysProf)
-        engine.insertRow("SysProf", {{"No1", r.No1}, {"SysNo", r.SysNo}, {"Artikl", r.Artikl}, {"Prof", r.Prof},
-                                     {"Dflt", r.Dflt}, {"FurnNo", r.FurnNo}, {"Color", r.Color}});
+        engine.insertRow("SysProf", {{"No1", r.No1},
+                                     {"SysNo", r.SysNo},
+                                     {"Artikl", r.Artikl},
+                                     {"Prof", r.Prof},
+                                     {"Dflt", r.Dflt},
+                                     {"FurnNo", r.FurnNo},
+                                     {"Color", r.Color}});
     int conNo = 1;
     for (const MemoryCatalogue::ConnectEntry& c : cat.connects)
-        engine.insertRow("Connect", {{"ConNo", conNo++}, {"Name", c.row.Name}, {"Artikl1", c.Artikl1},
-                                     {"Artikl2", c.Artikl2}, {"MinAlpha", c.MinAlpha}, {"MaxAlpha", c.MaxAlpha},
-                                     {"OutSide", c.OutSide}, {"Size1", c.row.Size1}, {"Biss", c.row.Biss ? 1 : 0},
+        engine.insertRow("Connect", {{"ConNo", conNo++},
+                                     {"Name", c.row.Name},
+                                     {"Artikl1", c.Artikl1},
+                                     {"Artikl2", c.Artikl2},
+                                     {"MinAlpha", c.MinAlpha},
+                                     {"MaxAlpha", c.MaxAlpha},
+                                     {"OutSide", c.OutSide},
+                                     {"Size1", c.row.Size1},
+                                     {"Biss", c.row.Biss ? 1 : 0},
                                      {"Hiden", 0}});
     for (const TFurnTypeRow& t : cat.furnTypes)
-        engine.insertRow("FurnType", {{"FurnNo", t.FurnNo}, {"Name", t.Name}, {"SideNum", t.SideNum},
-                                      {"MaxP", 500.0}, {"Ruchka", t.Ruchka}, {"Hiden", 0}});
+        engine.insertRow("FurnType", {{"FurnNo", t.FurnNo},
+                                      {"Name", t.Name},
+                                      {"SideNum", t.SideNum},
+                                      {"MaxP", 500.0},
+                                      {"Ruchka", t.Ruchka},
+                                      {"Hiden", 0}});
     for (const TFurndetRow& d : cat.furnDets)
-        engine.insertRow("Furndet", {{"FurnNo", d.FurnNo}, {"SideNo", d.SideNo}, {"MinLength", 0},
-                                     {"MaxLength", 9000}, {"MinAlp", 0}, {"MaxAlp", 360}, {"MinRadius", 0},
-                                     {"MaxRadius", 0}, {"Os", d.Os}, {"MinAl", d.MinAl}, {"MaxAl", d.MaxAl}});
+        engine.insertRow("Furndet", {{"FurnNo", d.FurnNo},
+                                     {"SideNo", d.SideNo},
+                                     {"MinLength", 0},
+                                     {"MaxLength", 9000},
+                                     {"MinAlp", 0},
+                                     {"MaxAlp", 360},
+                                     {"MinRadius", 0},
+                                     {"MaxRadius", 0},
+                                     {"Os", d.Os},
+                                     {"MinAl", d.MinAl},
+                                     {"MaxAl", d.MaxAl}});
 }
 
 } // namespace
@@ -189,7 +218,8 @@ VELARIS_DB_TEST_P(StoredPicturesTest, StoredPicturesDrawBackAndTheToolDrawsThePr
     auto run = [&](const QStringList& extra) {
         QProcess p;
         p.start(cli, QStringList{"picture", "--db", db, "--invoice", "21", "--department", "1", "--product",
-                                 QString::number(key.OrdNo)} + extra);
+                                 QString::number(key.OrdNo)} +
+                         extra);
         EXPECT_TRUE(p.waitForFinished(60000));
         return p.exitCode();
     };
@@ -212,7 +242,8 @@ VELARIS_DB_TEST_P(StoredPicturesTest, StoredPicturesDrawBackAndTheToolDrawsThePr
     EXPECT_NE(run({"--out", out.filePath("door.bmp")}), 0);
     EXPECT_NE(run({"--out", png, "--width", "0"}), 0);
     QProcess missing;
-    missing.start(cli, {"picture", "--db", db, "--invoice", "21", "--department", "1", "--product", "99", "--out", png});
+    missing.start(cli,
+                  {"picture", "--db", db, "--invoice", "21", "--department", "1", "--product", "99", "--out", png});
     ASSERT_TRUE(missing.waitForFinished(60000));
     EXPECT_NE(missing.exitCode(), 0);
 }

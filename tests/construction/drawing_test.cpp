@@ -343,14 +343,14 @@ TEST(GlazingBars, BarLinesFollowStepCountAndAlignment)
         std::vector<double> expected;
     };
     const Case cases[] = {
-        {900, 300, 0, TBarSide::Centred, {300, 600}},       // remainder 0: first at the step
+        {900, 300, 0, TBarSide::Centred, {300, 600}}, // remainder 0: first at the step
         {1000, 300, 0, TBarSide::Centred, {50, 350, 650, 950}},
         {1000, 300, 0, TBarSide::High, {100, 400, 700}},
         {1000, 300, 0, TBarSide::Low, {300, 600, 900}},
         {1200, 0, 3, TBarSide::Centred, {400, 800}},
-        {1200, 0, 3, TBarSide::High, {400, 800}},         // a count ignores the alignment
+        {1200, 0, 3, TBarSide::High, {400, 800}}, // a count ignores the alignment
         {1000, 0, 0, TBarSide::Centred, {}},
-        {-1000, 300, 0, TBarSide::Low, {300, 600, 900}},  // a box measured backwards
+        {-1000, 300, 0, TBarSide::Low, {300, 600, 900}}, // a box measured backwards
     };
     for (const Case& c : cases) {
         const auto got = BarOffsets(c.length, c.step, c.count, c.align);

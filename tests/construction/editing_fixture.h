@@ -58,10 +58,7 @@ public:
         propertyRequests.push_back(values);
         return take(properties);
     }
-    TGlazingBarEntry glazingBars(const TGlazingBarRequest&) override
-    {
-        return take(bars).value_or(TGlazingBarEntry{});
-    }
+    TGlazingBarEntry glazingBars(const TGlazingBarRequest&) override { return take(bars).value_or(TGlazingBarEntry{}); }
     std::optional<TFittingsValues> fittings(const TFittingsRequest& request) override
     {
         fittingsRequests.push_back(request);
@@ -146,8 +143,8 @@ struct EditorFixture {
     TElement* bar(int kind, TRealPoint a, TRealPoint b)
     {
         for (TElement& e : ed.Model.Elements)
-            if (e.ElementType == kind
-                && ((SamePoint(e.P1, a) && SamePoint(e.P2, b)) || (SamePoint(e.P1, b) && SamePoint(e.P2, a))))
+            if (e.ElementType == kind &&
+                ((SamePoint(e.P1, a) && SamePoint(e.P2, b)) || (SamePoint(e.P1, b) && SamePoint(e.P2, a))))
                 return &e;
         return nullptr;
     }

@@ -19,10 +19,7 @@ void framedWithImposts(EditorFixture& f, double width, std::initializer_list<dou
         ASSERT_TRUE(f.divideFillAt(i++, x));
 }
 
-double boxWidth(const TElement& fill)
-{
-    return fill.P2.X - fill.P1.X;
-}
+double boxWidth(const TElement& fill) { return fill.P2.X - fill.P1.X; }
 
 } // namespace
 
@@ -30,8 +27,8 @@ TEST(Drag, ProposesWholeTensRoundedHalfToEven)
 {
     const struct {
         double scale, x, y, dx, dy;
-    } cases[] = {{1, 37, -4, 40, 0}, {2, 74, -8, 40, 0}, {1, 25, 15, 20, -20}, {1, 35, -45, 40, 40},
-                 {1, -37, 0, -40, 0}};
+    } cases[] = {
+        {1, 37, -4, 40, 0}, {2, 74, -8, 40, 0}, {1, 25, 15, 20, -20}, {1, 35, -45, 40, 40}, {1, -37, 0, -40, 0}};
     for (const auto& c : cases) {
         EditorFixture f;
         framedWithImposts(f, 1000, {500});

@@ -220,8 +220,8 @@ TEST(GlazingBars, CountsMustBeWholeNumbersInRange)
     const struct {
         double countW, stepW;
         bool ok;
-    } cases[] = {{2, -1, true},   {2.5, -1, false}, {0, -1, false},  {-3, -1, false},
-                 {1e9, -1, false}, {-1, 0, false},  {-1, 120, true}, {2, 120, false}};
+    } cases[] = {{2, -1, true},    {2.5, -1, false}, {0, -1, false},  {-3, -1, false},
+                 {1e9, -1, false}, {-1, 0, false},   {-1, 120, true}, {2, 120, false}};
     for (const auto& c : cases) {
         EditorFixture f;
         f.ed.NewFrame(1000, 1000);

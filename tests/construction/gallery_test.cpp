@@ -55,22 +55,30 @@ struct Layout {
 // Frame 60 wide, impost 80 wide on its axis: a bar from frame to frame is the opening
 // less 2 × 60, a bar ending on an impost loses 40 there.
 const Layout Gallery[] = {
-    {"cross 2 × 2", 1200, 1200,
+    {"cross 2 × 2",
+     1200,
+     1200,
      [](EditorFixture& f) {
          divideAt(f, 600, 600, false, 600);
          divideAt(f, 600, 900, true, 600);
          divideAt(f, 600, 300, true, 600);
      },
-     4, {1080, 500, 500}},
-    {"three columns each divided", 1800, 1200,
+     4,
+     {1080, 500, 500}},
+    {"three columns each divided",
+     1800,
+     1200,
      [](EditorFixture& f) {
          divideAt(f, 900, 600, true, 600);
          divideAt(f, 1200, 600, true, 1200);
          for (double x : {300, 900, 1500})
              divideAt(f, x, 600, false, 600);
      },
-     6, {1080, 1080, 500, 520, 500}},
-    {"four columns each divided", 2400, 1200,
+     6,
+     {1080, 1080, 500, 520, 500}},
+    {"four columns each divided",
+     2400,
+     1200,
      [](EditorFixture& f) {
          divideAt(f, 1200, 600, true, 600);
          divideAt(f, 1200, 600, true, 1200);
@@ -78,8 +86,11 @@ const Layout Gallery[] = {
          for (double x : {300, 900, 1500, 2100})
              divideAt(f, x, 600, false, 700);
      },
-     8, {1080, 1080, 1080, 500, 520, 520, 500}},
-    {"3 × 3", 1800, 1800,
+     8,
+     {1080, 1080, 1080, 500, 520, 520, 500}},
+    {"3 × 3",
+     1800,
+     1800,
      [](EditorFixture& f) {
          divideAt(f, 900, 900, false, 600);
          divideAt(f, 900, 1200, false, 1200);
@@ -88,20 +99,27 @@ const Layout Gallery[] = {
              divideAt(f, 1200, y, true, 1200);
          }
      },
-     9, {1680, 1680, 500, 500, 520, 520, 500, 500}},
-    {"transom with mullions above and below at different points", 1500, 1500,
+     9,
+     {1680, 1680, 500, 500, 520, 520, 500, 500}},
+    {"transom with mullions above and below at different points",
+     1500,
+     1500,
      [](EditorFixture& f) {
          divideAt(f, 750, 750, false, 900);
          divideAt(f, 750, 1200, true, 500);
          divideAt(f, 750, 400, true, 1000);
      },
-     4, {1380, 500, 800}},
-    {"door with a transom light", 900, 2400,
+     4,
+     {1380, 500, 800}},
+    {"door with a transom light",
+     900,
+     2400,
      [](EditorFixture& f) {
          divideAt(f, 450, 1200, false, 2000);
          divideAt(f, 450, 2200, true, 450);
      },
-     3, {780, 300}},
+     3,
+     {780, 300}},
 };
 
 // The impost's outline is a rectangle of its width about its construction line.

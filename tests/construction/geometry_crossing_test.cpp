@@ -61,7 +61,11 @@ TEST(GeometryCrossing, StraightPointCodes)
 {
     const TElement impost = Straight({0, 500}, {1000, 500}, etImpost);
     const TElement jamb = Straight({0, 0}, {0, 1000});
-    struct Case { const char* what; TElement b; Meet meet; };
+    struct Case {
+        const char* what;
+        TElement b;
+        Meet meet;
+    };
     const Case cases[] = {
         // T-joints on a horizontal element running right: its left is above
         {"from the left", Straight({500, 1000}, {500, 500}, etImpost), {0x2B, {500, 500}}},
@@ -84,9 +88,9 @@ TEST(GeometryCrossing, StraightPointCodes)
 TEST(GeometryCrossing, StraightMisses)
 {
     const TElement impost = Straight({0, 500}, {1000, 500}, etImpost);
-    ExpectCrossing(impost, Straight({500, 600}, {500, 1000}), {});   // would meet beyond B
-    ExpectCrossing(impost, Straight({1100, 0}, {1100, 1000}), {});   // beyond A
-    ExpectCrossing(impost, Straight({0, 600}, {1000, 600}), {});     // parallel
+    ExpectCrossing(impost, Straight({500, 600}, {500, 1000}), {}); // would meet beyond B
+    ExpectCrossing(impost, Straight({1100, 0}, {1100, 1000}), {}); // beyond A
+    ExpectCrossing(impost, Straight({0, 600}, {1000, 600}), {});   // parallel
     TElement fill = Straight({500, 0}, {500, 1000}, etFill);
     ExpectCrossing(impost, fill, {});
     fill.ElementType = etMosquitoNet;
@@ -97,7 +101,11 @@ TEST(GeometryCrossing, CollinearOverlapsWithinTwoMillimetres)
 {
     const TElement a = Straight({0, 0}, {1000, 0});
     const TElement up = Straight({0, 0}, {0, 1000});
-    struct Case { const char* what; TElement a, b; std::vector<Meet> meets; };
+    struct Case {
+        const char* what;
+        TElement a, b;
+        std::vector<Meet> meets;
+    };
     const std::vector<Case> cases = {
         {"same way 1.9 apart", a, Straight({400, 1.9}, {1400, 1.9}), {{0x48, {400, 1.9}, {1000, 0}}}},
         {"opposite 1.9 apart", a, Straight({1400, 1.9}, {400, 1.9}), {{0x40, {1000, 0}, {400, 1.9}}}},
@@ -115,7 +123,9 @@ TEST(GeometryCrossing, CollinearOverlapsWithinTwoMillimetres)
         {"leaning further", up, Straight({2.2, 200}, {-2.2, 800}), {{0x33, {0, 500}}}},
         {"leaning off horizontal", a, Straight({800, -1}, {200, 1}), {{0x40, {800, -1}, {200, 1}}}},
         // coupled frames: the right jamb of one runs down along the left jamb of the next
-        {"coupled jambs", Straight({1000, 1000}, {1000, 0}), Straight({1000, 0}, {1000, 1000}),
+        {"coupled jambs",
+         Straight({1000, 1000}, {1000, 0}),
+         Straight({1000, 0}, {1000, 1000}),
          {{0x40, {1000, 0}, {1000, 1000}}}},
     };
     for (const auto& c : cases) {
@@ -225,7 +235,14 @@ TEST(GeometryJoint, AngleBetween)
     const TElement impost = Straight({0, 500}, {1000, 500});
     const TElement fromAbove = Straight({500, 1000}, {500, 500});
     const TElement fromBelow = Straight({500, 0}, {500, 500});
-    struct Case { const char* what; const TElement& x; const TElement& y; TRealPoint p; double angle; bool folded; };
+    struct Case {
+        const char* what;
+        const TElement& x;
+        const TElement& y;
+        TRealPoint p;
+        double angle;
+        bool folded;
+    };
     const Case cases[] = {
         {"corner", jamb, top, {0, 1000}, 90, false},
         {"corner seen from the top", top, jamb, {0, 1000}, 270, false},
@@ -279,7 +296,11 @@ TEST(GeometryJoint, JointAngle)
 
 TEST(GeometryPiece, StraightPieceLength)
 {
-    struct Case { const char* what; TRealPoint c1, c2, c3, c4; double length; };
+    struct Case {
+        const char* what;
+        TRealPoint c1, c2, c3, c4;
+        double length;
+    };
     const Case cases[] = {
         {"mitred bar: the outer edge is longest", {0, 0}, {1000, 0}, {940, 60}, {60, 60}, 1000},
         {"far edge reaching beyond the outer edge", {0, 0}, {1000, 0}, {1060, 60}, {-60, 60}, 1120},

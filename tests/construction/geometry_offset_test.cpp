@@ -48,16 +48,20 @@ const double HeadCentreY = 1000 - std::sqrt(800.0 * 800 - 500.0 * 500);
 
 TEST(GeometryOffset, OffsetPointOnStraightLines)
 {
-    struct Case { TRealPoint a, b, p; double d; TRealPoint moved; };
+    struct Case {
+        TRealPoint a, b, p;
+        double d;
+        TRealPoint moved;
+    };
     const Case cases[] = {
-        {{0, 0}, {1000, 0}, {500, 0}, 60, {500, -60}},    // running right: right is down
+        {{0, 0}, {1000, 0}, {500, 0}, 60, {500, -60}}, // running right: right is down
         {{0, 0}, {1000, 0}, {500, 0}, -60, {500, 60}},
-        {{1000, 0}, {0, 0}, {500, 0}, 60, {500, 60}},     // running left: right is up
-        {{0, 0}, {0, 1000}, {0, 300}, 60, {60, 300}},     // up: right is +X
+        {{1000, 0}, {0, 0}, {500, 0}, 60, {500, 60}}, // running left: right is up
+        {{0, 0}, {0, 1000}, {0, 300}, 60, {60, 300}}, // up: right is +X
         {{0, 1000}, {0, 0}, {0, 300}, 60, {-60, 300}},
         {{0, 0}, {100, 100}, {50, 50}, std::sqrt(2.0), {51, 49}},
         {{0, 0}, {100, 100}, {0, 100}, std::sqrt(2.0), {51, 49}}, // projected first
-        {{0, 0}, {1000, 0.04}, {500, 3}, 10, {500, -9.96}},        // horizontal within eps
+        {{0, 0}, {1000, 0.04}, {500, 3}, 10, {500, -9.96}},       // horizontal within eps
         // horizontal within eps but rising or falling by float noise: the side must hold
         {{0, 0}, {1000, 1e-12}, {500, 0}, 60, {500, -60}},
         {{0, 1e-12}, {1000, 0}, {500, 0}, 60, {500, -60}},
@@ -74,7 +78,7 @@ TEST(GeometryOffset, OffsetPointOnArcs)
 {
     const TElement cw = Arc({-100, 0}, {100, 0}, 100, true);   // over the top about the origin
     const TElement ccw = Arc({100, 0}, {-100, 0}, 100, false); // the same half, other way
-    ExpectPoint(OffsetPoint(cw, {0, 100}, 10), {0, 90});   // clockwise: right is inwards
+    ExpectPoint(OffsetPoint(cw, {0, 100}, 10), {0, 90});       // clockwise: right is inwards
     ExpectPoint(OffsetPoint(cw, {0, 100}, -10), {0, 110});
     ExpectPoint(OffsetPoint(ccw, {0, 100}, 10), {0, 110}); // counter-clockwise: outwards
     ExpectPoint(OffsetPoint(cw, {60, 80}, 50), {30, 40});
@@ -186,14 +190,21 @@ TEST(GeometryOffset, OffsetLineRefusesArcsOfAnotherCircle)
 
 TEST(GeometryIntersect, IntersectLines)
 {
-    struct Case { TRealPoint a1, a2; double da; TRealPoint b1, b2; double db; bool found; TRealPoint p; };
+    struct Case {
+        TRealPoint a1, a2;
+        double da;
+        TRealPoint b1, b2;
+        double db;
+        bool found;
+        TRealPoint p;
+    };
     const Case cases[] = {
         {{0, 0}, {1000, 0}, 0, {500, -100}, {500, 900}, 0, true, {500, 0}},
         {{0, 0}, {1000, 0}, 60, {500, -100}, {500, 900}, 30, true, {530, -60}},
         {{0, 0}, {100, 100}, 0, {0, 100}, {100, 0}, 0, true, {50, 50}},
-        {{0, 0}, {1000, 0}, 0, {0, 100}, {1000, 100}, 0, false, {}},      // parallel
-        {{0, 0}, {1, 0}, 0, {0, 0}, {0, 0.04}, 0, false, {}},             // |det| ≤ 0.05
-        {{0, 0}, {1000, 0}, 0, {0, 1}, {1000, -1}, 0, false, {}},         // within 2 mm in Y
+        {{0, 0}, {1000, 0}, 0, {0, 100}, {1000, 100}, 0, false, {}}, // parallel
+        {{0, 0}, {1, 0}, 0, {0, 0}, {0, 0.04}, 0, false, {}},        // |det| ≤ 0.05
+        {{0, 0}, {1000, 0}, 0, {0, 1}, {1000, -1}, 0, false, {}},    // within 2 mm in Y
         {{0, 0}, {1000, 0}, 0, {0, 3}, {1000, -3}, 0, true, {500, 0}},
         // vertical a: nearness is measured in X
         {{0, 0}, {0, 1000}, 0, {1, 0}, {-1, 1000}, 0, false, {}},
@@ -286,7 +297,8 @@ TEST(GeometryMeet, PointedArchApex)
     ASSERT_NEAR(leftArc.Centre.X, 1000, 1e-9);
     ASSERT_NEAR(rightArc.Centre.X, 0, 1e-9);
     // inner edges (radius 940) meet on the axis, √(940² − 500²) above the springs
-    ExpectPoint(MeetPoint(leftArc, rightArc, JointCode(0x12), 60, 60), {500, 1000 + std::sqrt(940.0 * 940 - 500.0 * 500)});
+    ExpectPoint(MeetPoint(leftArc, rightArc, JointCode(0x12), 60, 60),
+                {500, 1000 + std::sqrt(940.0 * 940 - 500.0 * 500)});
 }
 
 TEST(GeometryMeet, ArcsOfOneCircleAndMisses)

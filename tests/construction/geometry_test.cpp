@@ -12,12 +12,13 @@ using velaris::fixtures::Straight;
 
 TEST(GeometryCompare, ToleranceIsABoxOfHalfWidthEps)
 {
-    struct Case { TRealPoint p, q; bool same; };
+    struct Case {
+        TRealPoint p, q;
+        bool same;
+    };
     const Case cases[] = {
-        {{0, 0}, {0.05, 0.05}, true},
-        {{0, 0}, {0.05, 0.051}, false},
-        {{0, 0}, {-0.05, 0.0}, true},
-        {{100, 100}, {100.04, 99.96}, true}, // Euclidean 0.057, still the same point
+        {{0, 0}, {0.05, 0.05}, true}, {{0, 0}, {0.05, 0.051}, false},
+        {{0, 0}, {-0.05, 0.0}, true}, {{100, 100}, {100.04, 99.96}, true}, // Euclidean 0.057, still the same point
         {{0, 0}, {0.051, 0}, false},
     };
     for (const auto& c : cases)
@@ -39,13 +40,15 @@ TEST(GeometryCompare, Distance)
 
 TEST(GeometryAngle, DirAngleSnapsToAxesWithinEps)
 {
-    struct Case { TRealPoint b; double angle; };
+    struct Case {
+        TRealPoint b;
+        double angle;
+    };
     const Case cases[] = {
-        {{10, 0.04}, 0},     {{0.04, 10}, 90},  {{-10, 0.04}, 180}, {{0.04, -10}, 270},
-        {{0.04, 0.04}, 0},   // within eps of both axes: the horizontal test wins
-        {{-0.04, 0.04}, 180},
-        {{10, 10}, 45},      {{-10, 10}, 135},  {{-10, -10}, 225}, {{10, -10}, 315},
-        {{10, -0.06}, 360 - std::atan(0.006) * 180 / M_PI},
+        {{10, 0.04}, 0},      {{0.04, 10}, 90},  {{-10, 0.04}, 180},
+        {{0.04, -10}, 270},   {{0.04, 0.04}, 0}, // within eps of both axes: the horizontal test wins
+        {{-0.04, 0.04}, 180}, {{10, 10}, 45},    {{-10, 10}, 135},
+        {{-10, -10}, 225},    {{10, -10}, 315},  {{10, -0.06}, 360 - std::atan(0.006) * 180 / M_PI},
     };
     for (const auto& c : cases)
         EXPECT_NEAR(DirAngle({0, 0}, c.b), c.angle, 1e-9) << c.b.X << ";" << c.b.Y;
@@ -64,14 +67,17 @@ TEST(GeometryAngle, TangentAndElementDirection)
 
 TEST(GeometryArc, CentreFollowsSenseAndLength)
 {
-    struct Case { bool clockwise, more180; double centreY; };
+    struct Case {
+        bool clockwise, more180;
+        double centreY;
+    };
     const double h = std::sqrt(24.0);
     // Chord (−1,0)→(1,0), r = 5: left of the direction is above.
     const Case cases[] = {
-        {false, false, h},  // short counter-clockwise: left, above
-        {false, true, -h},  // long counter-clockwise: below
-        {true, false, -h},  // short clockwise: below
-        {true, true, h},    // long clockwise: above
+        {false, false, h}, // short counter-clockwise: left, above
+        {false, true, -h}, // long counter-clockwise: below
+        {true, false, -h}, // short clockwise: below
+        {true, true, h},   // long clockwise: above
     };
     for (const auto& c : cases) {
         TElement e = Arc({-1, 0}, {1, 0}, 5, c.clockwise, c.more180);
@@ -90,7 +96,7 @@ TEST(GeometryArc, ChordOfTheDiameterAndLonger)
     EXPECT_FALSE(ArcCentre({0, 0}, {10.001, 0}, 5, true));
 
     TElement e = Arc({0, 0}, {10.001, 0}, 5, true);
-    EXPECT_EQ(e.R, 0);     // the element turns straight
+    EXPECT_EQ(e.R, 0); // the element turns straight
     EXPECT_EQ(e.WorkR, 0);
     TElement straight = Straight({0, 0}, {1, 0});
     straight.WorkR = 7;
@@ -106,10 +112,16 @@ TEST(GeometryArc, ChordOfTheDiameterAndLonger)
 TEST(GeometryArc, VerticalChords)
 {
     // Chord (0,0)→(0,8), r = 5: centre 3 to the left (−X) going up when left.
-    struct Case { TRealPoint p1, p2; bool left; double x; };
+    struct Case {
+        TRealPoint p1, p2;
+        bool left;
+        double x;
+    };
     const Case cases[] = {
-        {{0, 0}, {0, 8}, true, -3}, {{0, 0}, {0, 8}, false, 3},
-        {{0, 8}, {0, 0}, true, 3},  {{0, 8}, {0, 0}, false, -3},
+        {{0, 0}, {0, 8}, true, -3},
+        {{0, 0}, {0, 8}, false, 3},
+        {{0, 8}, {0, 0}, true, 3},
+        {{0, 8}, {0, 0}, false, -3},
     };
     for (const auto& c : cases) {
         const auto centre = ArcCentre(c.p1, c.p2, 5, c.left);
@@ -144,7 +156,12 @@ TEST(GeometryArc, OnArcAcrossTheSeam)
 
     const double s = std::sqrt(50.0);
     const TRealPoint lowLeft{-s, -s}, upLeft{-s, s}, left{-10, 0}, right{10, 0}, top{0, 10}, bottom{0, -10};
-    struct Case { TRealPoint p1, p2; bool clockwise; TRealPoint p; bool on; };
+    struct Case {
+        TRealPoint p1, p2;
+        bool clockwise;
+        TRealPoint p;
+        bool on;
+    };
     const Case cases[] = {
         // clockwise from lower left over the seam (leftmost point) to upper left
         {lowLeft, upLeft, true, left, true},
@@ -173,15 +190,18 @@ TEST(GeometryArc, OnArcAcrossTheSeam)
 
 TEST(GeometrySegment, InExtent)
 {
-    struct Case { TRealPoint a, b, p; bool in; };
+    struct Case {
+        TRealPoint a, b, p;
+        bool in;
+    };
     const Case cases[] = {
         {{0, 0}, {100, 0}, {50, 0}, true},
         {{100, 0}, {0, 0}, {50, 0}, true},
-        {{0, 0}, {100, 0}, {100.04, 0}, true},  // at an end within eps
+        {{0, 0}, {100, 0}, {100.04, 0}, true}, // at an end within eps
         {{0, 0}, {100, 0}, {100.2, 0}, false},
         {{0, 0}, {0, 100}, {0, 50}, true},
         {{0, 0}, {0, 100}, {0, -1}, false},
-        {{5, 5}, {5, 5}, {5, 6}, false},        // degenerate segment
+        {{5, 5}, {5, 5}, {5, 6}, false}, // degenerate segment
         {{0, 0}, {100, 100}, {30, 30}, true},
         {{0, 0}, {100, 100}, {130, 130}, false},
         // a bar split off a vertical one: its ends differ in X by noise only
@@ -203,11 +223,17 @@ TEST(GeometrySegment, InBoxWithTolerance)
 
 TEST(GeometrySegment, Reversed)
 {
-    struct Case { TRealPoint a, b; bool reversed; };
+    struct Case {
+        TRealPoint a, b;
+        bool reversed;
+    };
     const Case cases[] = {
-        {{0, 0}, {10, 0}, false}, {{10, 0}, {0, 0}, true},
-        {{0, 0}, {0, 10}, false}, {{0, 10}, {0, 0}, true},
-        {{0, 0}, {-10, 10}, true}, {{0, 0}, {10, -10}, false},
+        {{0, 0}, {10, 0}, false},
+        {{10, 0}, {0, 0}, true},
+        {{0, 0}, {0, 10}, false},
+        {{0, 10}, {0, 0}, true},
+        {{0, 0}, {-10, 10}, true},
+        {{0, 0}, {10, -10}, false},
         // vertical bars with noise in X keep their sense
         {{100, 0}, {100 - 1e-13, 1000}, false},
         {{100, 1000}, {100 + 1e-13, 0}, true},
@@ -218,7 +244,10 @@ TEST(GeometrySegment, Reversed)
 
 TEST(GeometryUtil, CeilFloorArcCosMinMax)
 {
-    struct Case { double x; int ceil, floor; };
+    struct Case {
+        double x;
+        int ceil, floor;
+    };
     const Case cases[] = {{2.3, 3, 2}, {-2.3, -2, -3}, {4.0, 4, 4}, {-4.0, -4, -4}, {0.0, 0, 0}, {0.5, 1, 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(Ceil(c.x), c.ceil) << c.x;
@@ -252,10 +281,13 @@ TEST(GeometryUtil, BoxAndIntegerPoints)
 
 TEST(GeometryUtil, FormatMm)
 {
-    struct Case { double x; const char* text; };
+    struct Case {
+        double x;
+        const char* text;
+    };
     const Case cases[] = {
-        {1200.0, "1200"}, {1200.5, "1200,5"}, {1200.04, "1200"}, {700.5, "700,5"}, {700, "700"},
-        {12345.67, "12345,7"}, {-15.26, "-15,3"}, {0.04, "0"}, {-0.04, "0"}, {0.96, "1"},
+        {1200.0, "1200"},      {1200.5, "1200,5"}, {1200.04, "1200"}, {700.5, "700,5"}, {700, "700"},
+        {12345.67, "12345,7"}, {-15.26, "-15,3"},  {0.04, "0"},       {-0.04, "0"},     {0.96, "1"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatMm(c.x), QString::fromUtf8(c.text)) << c.x;

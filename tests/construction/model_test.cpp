@@ -213,7 +213,7 @@ TEST(ModelFindJoint, MatchesPositionsSideBitsAndOverlaps)
     TJoint& endsOnESide = addJoint(izd, o, e, 0xB2); // o ends inside e, side bit of e
     TJoint& overlap = addJoint(izd, e, o, 0x40);
     TJoint& overlapSame = addJoint(izd, e, o, 0x48);
-    TJoint& unseen = addJoint(izd, e, o, 0x21);      // e at its P1, not confirmed
+    TJoint& unseen = addJoint(izd, e, o, 0x21); // e at its P1, not confirmed
     unseen.Seen = false;
 
     struct Case {
@@ -221,12 +221,10 @@ TEST(ModelFindJoint, MatchesPositionsSideBitsAndOverlaps)
         const TJoint* first;
         const TJoint* second;
     } cases[] = {
-        {2, &atP2, nullptr},
-        {1, nullptr, nullptr},              // the only P1 joint is unseen
-        {3, &endsOnE, &endsOnESide},
-        {0x0B, &endsOnESide, nullptr},      // side bit asked: only joints carrying it
-        {0x40, &overlap, nullptr},          // e as ElemA without side bit
-        {0x48, &overlapSame, nullptr},      // e as ElemA with its side bit
+        {2, &atP2, nullptr},           {1, nullptr, nullptr},         // the only P1 joint is unseen
+        {3, &endsOnE, &endsOnESide},   {0x0B, &endsOnESide, nullptr}, // side bit asked: only joints carrying it
+        {0x40, &overlap, nullptr},                                    // e as ElemA without side bit
+        {0x48, &overlapSame, nullptr},                                // e as ElemA with its side bit
     };
     for (const Case& c : cases) {
         const TJoint* found = izd.FindJoint(e, JointCode(c.code));

@@ -134,11 +134,19 @@ protected:
     {
         DbTest::SetUp();
         createSchema();
-        for (auto [art, kind, width] : {std::tuple{"FR", etFrame, 60.0}, {"IM", etImpost, 80.0},
-                                        {"GL", etFill, 24.0}, {"SA", etSash, 70.0}, {"BAR", etGlazingBar, 8.0}})
-            engine().insertRow("TypeProf", {{"Artikl", art}, {"ElementType", kind}, {"Width", width},
-                                            {"SizeB", 0.0}, {"SizeF", 0.0}, {"Color", 100 + kind},
-                                            {"Thickness", 0}, {"Density", 0.0}});
+        for (auto [art, kind, width] : {std::tuple{"FR", etFrame, 60.0},
+                                        {"IM", etImpost, 80.0},
+                                        {"GL", etFill, 24.0},
+                                        {"SA", etSash, 70.0},
+                                        {"BAR", etGlazingBar, 8.0}})
+            engine().insertRow("TypeProf", {{"Artikl", art},
+                                            {"ElementType", kind},
+                                            {"Width", width},
+                                            {"SizeB", 0.0},
+                                            {"SizeF", 0.0},
+                                            {"Color", 100 + kind},
+                                            {"Thickness", 0},
+                                            {"Density", 0.0}});
         catalogue_ = std::make_unique<DbCatalogue>(engine());
     }
 
@@ -357,7 +365,8 @@ VELARIS_DB_TEST_P(PersistenceTest, StoredColumnValues)
 
     // Direction: up 90, down 90, leftwards 0, arc 0.
     QSqlQuery q = engine().query("SELECT Artikl, X1, Y1, X2, Y2, Alp, ElNo, GlassNo, R, CornX3 FROM Ords "
-                                 "WHERE (InvNo=:InvNo)AND(DepNo=:DepNo)AND(OrdNo=:OrdNo) ORDER BY ElNo", p);
+                                 "WHERE (InvNo=:InvNo)AND(DepNo=:DepNo)AND(OrdNo=:OrdNo) ORDER BY ElNo",
+                                 p);
     int maxElement = 0;
     int layoutRows = 0;
     while (q.next()) {
@@ -388,7 +397,8 @@ VELARIS_DB_TEST_P(PersistenceTest, StoredColumnValues)
 
     // Glass point numbers run within each fill.
     QSqlQuery gl = engine().query("SELECT GlassNo, GlPartNo, CornX, R1 FROM OrdGl WHERE (InvNo=:InvNo)AND"
-                                  "(DepNo=:DepNo)AND(OrdNo=:OrdNo) ORDER BY GlassNo, GlPartNo", p);
+                                  "(DepNo=:DepNo)AND(OrdNo=:OrdNo) ORDER BY GlassNo, GlPartNo",
+                                  p);
     QStringList parts;
     while (gl.next()) {
         parts << QString("%1.%2").arg(gl.value(0).toInt()).arg(gl.value(1).toInt());
@@ -397,11 +407,16 @@ VELARIS_DB_TEST_P(PersistenceTest, StoredColumnValues)
     EXPECT_EQ(parts, QStringList({"3.1", "3.2", "3.3", "5.1", "5.2"}));
 
     // Two records of construction 2 give one row.
-    EXPECT_EQ(engine().scalar("SELECT COUNT(*) FROM OrdCnstr WHERE (InvNo=:InvNo)AND(DepNo=:DepNo)AND"
-                              "(OrdNo=:OrdNo)", p).toInt(), 2);
+    EXPECT_EQ(engine()
+                  .scalar("SELECT COUNT(*) FROM OrdCnstr WHERE (InvNo=:InvNo)AND(DepNo=:DepNo)AND"
+                          "(OrdNo=:OrdNo)",
+                          p)
+                  .toInt(),
+              2);
     // Insert rows: Elem2 0, Code 1 only when fixed.
     QSqlQuery ins = engine().query("SELECT Code, ConNo, X1 FROM OrdCons WHERE (InvNo=:InvNo)AND(DepNo=:DepNo)AND"
-                                   "(OrdNo=:OrdNo)AND(Elem2=0) ORDER BY Code", p);
+                                   "(OrdNo=:OrdNo)AND(Elem2=0) ORDER BY Code",
+                                   p);
     ASSERT_TRUE(ins.next());
     EXPECT_EQ(ins.value(0).toInt(), 0);
     EXPECT_EQ(ins.value(1).toInt(), -1);
@@ -412,7 +427,8 @@ VELARIS_DB_TEST_P(PersistenceTest, StoredColumnValues)
 
     // The InvSpec row: made with Qty 1 and Made 0, the area of the frame outline.
     QSqlQuery spec = engine().query("SELECT Qty, Made, SysNo, S, Price, Scheme FROM InvSpec "
-                                    "WHERE (InvNum=:InvNo)AND(Department=:DepNo)AND(OrdNo=:OrdNo)", p);
+                                    "WHERE (InvNum=:InvNo)AND(Department=:DepNo)AND(OrdNo=:OrdNo)",
+                                    p);
     ASSERT_TRUE(spec.next());
     EXPECT_EQ(spec.value(0).toInt(), 1);
     EXPECT_EQ(spec.value(1).toInt(), 0);
@@ -434,7 +450,8 @@ VELARIS_DB_TEST_P(PersistenceTest, PicturesComeFromTheWriterHook)
     StoreProduct(engine(), key, izd, options);
     EXPECT_TRUE(schemeModeSeen);
     QSqlQuery q = engine().query("SELECT Scheme, SchemeSimpl, ElTyp, SchCnstr FROM InvSpec WHERE (InvNum=15)"
-                                 " AND (OrdNo=:OrdNo)", {{"OrdNo", key.OrdNo}});
+                                 " AND (OrdNo=:OrdNo)",
+                                 {{"OrdNo", key.OrdNo}});
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toByteArray(), QByteArray("<svg/>"));
     EXPECT_TRUE(q.value(1).isNull() || q.value(1).toByteArray().isEmpty());
@@ -560,24 +577,50 @@ void writeWindowCatalogue(db::Engine& engine)
     MemoryCatalogue cat;
     fixtures::fillCatalogue(cat);
     for (const TProfileData& p : cat.profiles)
-        engine.insertRow("TypeProf", {{"Artikl", p.Artikl}, {"Name", p.Name}, {"ElementType", p.ElementType},
-                                      {"Width", p.Width}, {"SizeB", p.SizeB}, {"SizeF", p.SizeF},
-                                      {"Color", p.Color}, {"Thickness", p.Thickness}, {"Density", p.Density}});
+        engine.insertRow("TypeProf", {{"Artikl", p.Artikl},
+                                      {"Name", p.Name},
+                                      {"ElementType", p.ElementType},
+                                      {"Width", p.Width},
+                                      {"SizeB", p.SizeB},
+                                      {"SizeF", p.SizeF},
+                                      {"Color", p.Color},
+                                      {"Thickness", p.Thickness},
+                                      {"Density", p.Density}});
     for (const TSysProfRow& r : cat.sysProf)
-        engine.insertRow("SysProf", {{"No1", r.No1}, {"SysNo", r.SysNo}, {"Artikl", r.Artikl}, {"Prof", r.Prof},
-                                     {"Dflt", r.Dflt}, {"FurnNo", r.FurnNo}, {"Color", r.Color}});
+        engine.insertRow("SysProf", {{"No1", r.No1},
+                                     {"SysNo", r.SysNo},
+                                     {"Artikl", r.Artikl},
+                                     {"Prof", r.Prof},
+                                     {"Dflt", r.Dflt},
+                                     {"FurnNo", r.FurnNo},
+                                     {"Color", r.Color}});
     for (const MemoryCatalogue::ConnectEntry& c : cat.connects)
-        engine.insertRow("Connect", {{"ConNo", c.row.ConNo + 100 * c.OutSide}, {"Name", c.row.Name},
-                                     {"Artikl1", c.Artikl1}, {"Artikl2", c.Artikl2}, {"MinAlpha", c.MinAlpha},
-                                     {"MaxAlpha", c.MaxAlpha}, {"OutSide", c.OutSide}, {"Size1", c.row.Size1},
-                                     {"Biss", c.row.Biss ? 1 : 0}, {"Hiden", 0}});
-    engine.insertRow("FurnType", {{"FurnNo", 1}, {"Name", "ПО"}, {"SideNum", 4}, {"MaxP", 500.0}, {"Ruchka", 3},
-                                  {"Hiden", 0}});
+        engine.insertRow("Connect", {{"ConNo", c.row.ConNo + 100 * c.OutSide},
+                                     {"Name", c.row.Name},
+                                     {"Artikl1", c.Artikl1},
+                                     {"Artikl2", c.Artikl2},
+                                     {"MinAlpha", c.MinAlpha},
+                                     {"MaxAlpha", c.MaxAlpha},
+                                     {"OutSide", c.OutSide},
+                                     {"Size1", c.row.Size1},
+                                     {"Biss", c.row.Biss ? 1 : 0},
+                                     {"Hiden", 0}});
+    engine.insertRow("FurnType",
+                     {{"FurnNo", 1}, {"Name", "ПО"}, {"SideNum", 4}, {"MaxP", 500.0}, {"Ruchka", 3}, {"Hiden", 0}});
     for (int side = 1; side <= 4; ++side)
-        engine.insertRow("Furndet", {{"FurnNo", 1}, {"SideNo", side}, {"MinLength", 0}, {"MaxLength", 9000},
-                                     {"MinAlp", 0}, {"MaxAlp", 360}, {"MinRadius", 0}, {"MaxRadius", 0},
-                                     {"Os", side == 1 || side == 4 ? 1 : 0}, {"MinAl", 0},
-                                     {"MaxAl", side == 1 ? 90 : side == 4 ? 10 : 0}});
+        engine.insertRow("Furndet", {{"FurnNo", 1},
+                                     {"SideNo", side},
+                                     {"MinLength", 0},
+                                     {"MaxLength", 9000},
+                                     {"MinAlp", 0},
+                                     {"MaxAlp", 360},
+                                     {"MinRadius", 0},
+                                     {"MaxRadius", 0},
+                                     {"Os", side == 1 || side == 4 ? 1 : 0},
+                                     {"MinAl", 0},
+                                     {"MaxAl", side == 1   ? 90
+                                               : side == 4 ? 10
+                                                           : 0}});
 }
 
 // Numbers rounded to a micrometre: derived coordinates may differ in their last bits
@@ -676,8 +719,8 @@ VELARIS_DB_TEST_P(PersistenceTest, StoredProductReDerivesTheSameModel)
         GTEST_SKIP() << "velaris-cli is not built in " << cli.toStdString();
     const QString db = isLocal() ? databaseDirectory() : "postgresql://" + target().user + "@" + target().path;
     QProcess run;
-    run.start(cli, {"show", "--db", db, "--invoice", "15", "--department", "1", "--product",
-                    QString::number(key.OrdNo)});
+    run.start(cli,
+              {"show", "--db", db, "--invoice", "15", "--department", "1", "--product", QString::number(key.OrdNo)});
     ASSERT_TRUE(run.waitForFinished(60000));
     ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
     QJsonParseError error;

@@ -396,4 +396,3 @@ TEST(Rebuild, DiagonalImpostFromCornerToCornerKeepsTheFrameOutline)
             }
     }
 }
-

@@ -9,7 +9,6 @@
 using namespace velaris;
 using namespace velaris::testing;
 
-
 TEST(UndoStack, OnlyTheLastTenOfTwelveStepsCanBeUndone)
 {
     EditorFixture f;
@@ -71,7 +70,8 @@ void expectSameConstruction(const TIzdData& a, const TIzdData& b)
     for (std::size_t i = 0; i < a.Elements.size(); ++i) {
         EXPECT_EQ(a.Elements[i].ElementType, b.Elements[i].ElementType) << i;
         EXPECT_EQ(a.Elements[i].Artikl, b.Elements[i].Artikl) << i;
-        EXPECT_TRUE(SamePoint(a.Elements[i].P1, b.Elements[i].P1) && SamePoint(a.Elements[i].P2, b.Elements[i].P2)) << i;
+        EXPECT_TRUE(SamePoint(a.Elements[i].P1, b.Elements[i].P1) && SamePoint(a.Elements[i].P2, b.Elements[i].P2))
+            << i;
     }
     for (std::size_t i = 0; i < a.Joints.size(); ++i) {
         EXPECT_EQ(a.Elements.indexOf(a.Joints[i].ElemA), b.Elements.indexOf(b.Joints[i].ElemA)) << i;
@@ -79,7 +79,8 @@ void expectSameConstruction(const TIzdData& a, const TIzdData& b)
         EXPECT_EQ(a.Joints[i].Code, b.Joints[i].Code) << i;
     }
     for (std::size_t i = 0; i < a.Constructions.size(); ++i) {
-        EXPECT_EQ(a.Elements.indexOf(a.Constructions[i].AxisElem), b.Elements.indexOf(b.Constructions[i].AxisElem)) << i;
+        EXPECT_EQ(a.Elements.indexOf(a.Constructions[i].AxisElem), b.Elements.indexOf(b.Constructions[i].AxisElem))
+            << i;
         EXPECT_EQ(a.Constructions[i].ConsNo, b.Constructions[i].ConsNo) << i;
     }
 }

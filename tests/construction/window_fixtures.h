@@ -73,8 +73,7 @@ struct Window {
     }
     Window(const Window&) = delete;
 
-    TElement& add(const QString& art, TRealPoint p1, TRealPoint p2, int consNo = 1, double r = 0,
-                  bool clockwise = true)
+    TElement& add(const QString& art, TRealPoint p1, TRealPoint p2, int consNo = 1, double r = 0, bool clockwise = true)
     {
         TElement& e = izd.Elements.pushBack();
         e.ElNo = izd.MaxElNo() + 1;
@@ -100,8 +99,7 @@ struct Window {
     }
 
     // Four elements clockwise from the lower-left corner: left, top, right, bottom.
-    std::vector<TElement*> frame(double x0, double y0, double w, double h, const QString& art = {},
-                                 int consNo = 1)
+    std::vector<TElement*> frame(double x0, double y0, double w, double h, const QString& art = {}, int consNo = 1)
     {
         construction(consNo);
         const TRealPoint pts[] = {{x0, y0}, {x0, y0 + h}, {x0 + w, y0 + h}, {x0 + w, y0}};

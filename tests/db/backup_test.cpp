@@ -166,7 +166,8 @@ VELARIS_DB_TEST_P(BackupTest, WrongArchiveLeavesWorkingDatabaseUntouched)
         t.path = archive_.path();
         Engine archive(t);
         archive.open();
-        archive.exec(QStringLiteral("UPDATE SysIni SET INIInt = 2046 WHERE INIItem = :k"), {{"k", QStringLiteral("Версия")}});
+        archive.exec(QStringLiteral("UPDATE SysIni SET INIInt = 2046 WHERE INIItem = :k"),
+                     {{"k", QStringLiteral("Версия")}});
     }
     expectRefused(archive_.path(), QStringLiteral("2046"));
     {
@@ -174,7 +175,8 @@ VELARIS_DB_TEST_P(BackupTest, WrongArchiveLeavesWorkingDatabaseUntouched)
         t.path = archive_.path();
         Engine archive(t);
         archive.open();
-        archive.exec(QStringLiteral("UPDATE SysIni SET INIInt = 2045 WHERE INIItem = :k"), {{"k", QStringLiteral("Версия")}});
+        archive.exec(QStringLiteral("UPDATE SysIni SET INIInt = 2045 WHERE INIItem = :k"),
+                     {{"k", QStringLiteral("Версия")}});
         archive.exec(QStringLiteral("DROP TABLE Paymnt"));
     }
     expectRefused(archive_.path(), QStringLiteral("нет таблицы Paymnt"));
@@ -205,7 +207,8 @@ VELARIS_DB_TEST_P(BackupTest, FailedTableDuringRestoreRollsBackEveryTable)
         restoreDatabase(engine(), archive_.path());
         ADD_FAILURE() << "restore accepted a row the working table refuses";
     } catch (const UserError& e) {
-        EXPECT_TRUE(e.text().startsWith(QStringLiteral("Не могу восстановить таблицу TblUss"))) << e.text().toStdString();
+        EXPECT_TRUE(e.text().startsWith(QStringLiteral("Не могу восстановить таблицу TblUss")))
+            << e.text().toStdString();
     }
     EXPECT_EQ(snapshot(engine()), before);
 }

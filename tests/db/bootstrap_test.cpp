@@ -53,7 +53,8 @@ VELARIS_DB_TEST_P(BootstrapTest, CreatesANewDatabase)
 {
     Engine& e = engine();
     RecordingMessages m;
-    ASSERT_EQ(runBootstrap(e, m, {QStringLiteral("Иванов И.И."), 3}), BootstrapResult::Done) << m.shown.join('\n').toStdString();
+    ASSERT_EQ(runBootstrap(e, m, {QStringLiteral("Иванов И.И."), 3}), BootstrapResult::Done)
+        << m.shown.join('\n').toStdString();
     EXPECT_EQ(m.asked, QStringList{MissingQuestion});
     EXPECT_TRUE(m.shown.isEmpty()) << m.shown.join('\n').toStdString();
 
@@ -80,8 +81,9 @@ VELARIS_DB_TEST_P(BootstrapTest, CreatesANewDatabase)
     EXPECT_TRUE(carriesFullLayout(storedInt(e, key::LayoutStamp)));
     EXPECT_EQ(storedInt(e, key::Department), 3);
     EXPECT_EQ(storedInt(e, key::CentralDepartment), 1);
-    EXPECT_EQ(intOf(e, QStringLiteral("SELECT ChangeCac + NewInv + PayInv + OtherInv + Whs FROM Employer WHERE "
-                                      "EmployName = :n AND Department = 3"),
+    EXPECT_EQ(intOf(e,
+                    QStringLiteral("SELECT ChangeCac + NewInv + PayInv + OtherInv + Whs FROM Employer WHERE "
+                                   "EmployName = :n AND Department = 3"),
                     {{"n", QStringLiteral("Иванов И.И.")}}),
               5);
 
@@ -123,7 +125,8 @@ VELARIS_DB_TEST_P(BootstrapTest, RebuildKeepsRowsAndMapsOldColumns)
     createSchema();
     Engine& e = engine();
     replaceTable(e, QStringLiteral("TypeProf"),
-                 QStringLiteral("CREATE TABLE TypeProf (Artikl CHAR(20) NOT NULL, ElementType SMALLINT, Length SMALLINT, Name VARCHAR(40), Price ") +
+                 QStringLiteral("CREATE TABLE TypeProf (Artikl CHAR(20) NOT NULL, ElementType SMALLINT, Length "
+                                "SMALLINT, Name VARCHAR(40), Price ") +
                      e.typeName(ColumnKind::Number, 0) + QStringLiteral(", Color INTEGER, PRIMARY KEY(Artikl))"));
     e.exec(QStringLiteral("INSERT INTO TypeProf (Artikl, ElementType, Length, Name, Price, Color) VALUES "
                           "('P-100', NULL, 6500, :long, 12.5, 5), ('P-200', 3, NULL, 'Рама', NULL, 7)"),
@@ -141,8 +144,9 @@ VELARIS_DB_TEST_P(BootstrapTest, RebuildKeepsRowsAndMapsOldColumns)
     EXPECT_TRUE(check.matches(*findTable("SysProf")));
     EXPECT_FALSE(e.tableExists(TempTable));
 
-    QSqlQuery q = e.query(QStringLiteral("SELECT Artikl, ElementType, Length1, Name, Price, Color, ClrNo, Pack1, Pack2, "
-                                         "Unit, Ratio, Hiden FROM TypeProf ORDER BY Artikl"));
+    QSqlQuery q =
+        e.query(QStringLiteral("SELECT Artikl, ElementType, Length1, Name, Price, Color, ClrNo, Pack1, Pack2, "
+                               "Unit, Ratio, Hiden FROM TypeProf ORDER BY Artikl"));
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), QStringLiteral("P-100")); // CHAR padding gone
     EXPECT_EQ(q.value(1).toInt(), 7);                          // null → default
@@ -223,7 +227,8 @@ VELARIS_DB_TEST_P(BootstrapTest, TheCheckReportsWhatItDidAndLogsNoExpectedUpgrad
     Bootstrap second(e, m);
     ASSERT_EQ(second.run(o), BootstrapResult::Done);
     EXPECT_TRUE(second.report().tables.rebuilt.isEmpty());
-    EXPECT_TRUE(second.report().text().contains(QStringLiteral("Все таблицы в порядке."))) << second.report().text().toStdString();
+    EXPECT_TRUE(second.report().text().contains(QStringLiteral("Все таблицы в порядке.")))
+        << second.report().text().toStdString();
 }
 
 VELARIS_DB_TEST_P(BootstrapTest, FailedRebuildLeavesTheOldTableIntact)
@@ -231,8 +236,9 @@ VELARIS_DB_TEST_P(BootstrapTest, FailedRebuildLeavesTheOldTableIntact)
     createSchema();
     Engine& e = engine();
     // Both keys cut to 20 characters collide in the new table.
-    replaceTable(e, QStringLiteral("TypeProf"),
-                 QStringLiteral("CREATE TABLE TypeProf (Artikl VARCHAR(30) NOT NULL, Name VARCHAR(25), PRIMARY KEY(Artikl))"));
+    replaceTable(
+        e, QStringLiteral("TypeProf"),
+        QStringLiteral("CREATE TABLE TypeProf (Artikl VARCHAR(30) NOT NULL, Name VARCHAR(25), PRIMARY KEY(Artikl))"));
     e.exec(QStringLiteral("INSERT INTO TypeProf (Artikl, Name) VALUES ('ABCDEFGHIJKLMNOPQRST-1', 'a'), "
                           "('ABCDEFGHIJKLMNOPQRST-2', 'b')"));
     setStoredVersion(e, 2044);
@@ -260,8 +266,9 @@ VELARIS_DB_TEST_P(BootstrapTest, CheckLosesRowsOnlyWithAcceptLoss)
 {
     createSchema();
     Engine& e = engine();
-    replaceTable(e, QStringLiteral("TypeProf"),
-                 QStringLiteral("CREATE TABLE TypeProf (Artikl VARCHAR(30) NOT NULL, Name VARCHAR(25), PRIMARY KEY(Artikl))"));
+    replaceTable(
+        e, QStringLiteral("TypeProf"),
+        QStringLiteral("CREATE TABLE TypeProf (Artikl VARCHAR(30) NOT NULL, Name VARCHAR(25), PRIMARY KEY(Artikl))"));
     for (int i = 0; i < 100; ++i)
         e.exec(QStringLiteral("INSERT INTO TypeProf (Artikl, Name) VALUES (:a, 'x')"),
                {{QStringLiteral("a"), QStringLiteral("ABCDEFGHIJKLMNOPQRST-%1").arg(i)}});
@@ -273,8 +280,8 @@ VELARIS_DB_TEST_P(BootstrapTest, CheckLosesRowsOnlyWithAcceptLoss)
     EXPECT_EQ(e.rowCount(QStringLiteral("TypeProf")), 100);
     EXPECT_FALSE(e.tableExists(TempTable));
     e.close();
-    const test::CliRun accepted =
-        test::runCli({QStringLiteral("check"), QStringLiteral("--db"), databaseArgument(), QStringLiteral("--accept-loss")});
+    const test::CliRun accepted = test::runCli(
+        {QStringLiteral("check"), QStringLiteral("--db"), databaseArgument(), QStringLiteral("--accept-loss")});
     EXPECT_EQ(accepted.code, 0) << accepted.err.toStdString();
     e.open();
     EXPECT_EQ(e.rowCount(QStringLiteral("TypeProf")), 1);
@@ -331,8 +338,9 @@ VELARIS_DB_TEST_P(BootstrapTest, UpgradeStatementsRunByTag)
         for (const QString& t : e.tableNames())
             e.dropTable(t);
         createSchema();
-        e.exec(QStringLiteral("INSERT INTO OrdSpec (InvNo, DepNo, OrdNo, ElemNo, ConsNo, Artikl, Qty, Len, Width, Radius, "
-                              "GlassNo, Alp1, Alp2, Dop, TotQty, Sqr) VALUES (1,1,1,1,1,'A',3,0,0,0,0,0,0,0,0,0)"));
+        e.exec(
+            QStringLiteral("INSERT INTO OrdSpec (InvNo, DepNo, OrdNo, ElemNo, ConsNo, Artikl, Qty, Len, Width, Radius, "
+                           "GlassNo, Alp1, Alp2, Dop, TotQty, Sqr) VALUES (1,1,1,1,1,'A',3,0,0,0,0,0,0,0,0,0)"));
         e.exec(QStringLiteral("INSERT INTO TypeProf (Artikl, Pack1) VALUES ('A', 0)"));
         e.exec(QStringLiteral("INSERT INTO DelDocs (Typ, InvNo, DepNo, OrdNo) VALUES (1, 7, 1, 2)"));
         e.exec(QStringLiteral("INSERT INTO Unit (Unit, NameUnit, Dimen) VALUES (7, 'пачка', 0)"));
@@ -359,7 +367,8 @@ VELARIS_DB_TEST_P(BootstrapTest, RefusesANewerDatabase)
     createSchema();
     Engine& e = engine();
     setStoredVersion(e, 2046);
-    replaceTable(e, QStringLiteral("Unit"), QStringLiteral("CREATE TABLE Unit (Unit SMALLINT NOT NULL, Extra INTEGER, PRIMARY KEY(Unit))"));
+    replaceTable(e, QStringLiteral("Unit"),
+                 QStringLiteral("CREATE TABLE Unit (Unit SMALLINT NOT NULL, Extra INTEGER, PRIMARY KEY(Unit))"));
     RecordingMessages m;
     EXPECT_EQ(runBootstrap(e, m), BootstrapResult::NewerVersion);
     EXPECT_EQ(m.shown, QStringList{QStringLiteral("У вас старая версия программы!")});
@@ -437,9 +446,10 @@ VELARIS_DB_TEST_P(BootstrapTest, ServerTablesAreGrantedToTheUsersRole)
     Engine& e = engine();
     EXPECT_EQ(intOf(e, QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolname = 'velaris_users'")), 1);
     EXPECT_TRUE(e.scalar(QStringLiteral("SELECT has_table_privilege('velaris_users', 'invoices', 'UPDATE')")).toBool());
-    EXPECT_EQ(intOf(e, QStringLiteral("SELECT count(*) FROM information_schema.role_table_grants WHERE grantee = 'PUBLIC' "
-                                      "AND table_schema = current_schema()")),
-              0);
+    EXPECT_EQ(
+        intOf(e, QStringLiteral("SELECT count(*) FROM information_schema.role_table_grants WHERE grantee = 'PUBLIC' "
+                                "AND table_schema = current_schema()")),
+        0);
 }
 
 struct CliRun {
@@ -461,8 +471,10 @@ VELARIS_DB_TEST_P(BootstrapTest, CommandLineInitCheckAndVersion)
     if (!QFileInfo::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/velaris-cli")))
         GTEST_SKIP() << "velaris-cli is not built";
     const ConnectionTarget& t = target();
-    const QString db = isLocal() ? t.path
-                                 : QStringLiteral("postgresql://%1@%2:%3/%4").arg(t.user, t.host()).arg(t.port()).arg(t.databaseName());
+    const QString db =
+        isLocal()
+            ? t.path
+            : QStringLiteral("postgresql://%1@%2:%3/%4").arg(t.user, t.host()).arg(t.port()).arg(t.databaseName());
     engine().close(); // the tool works on the database alone
 
     CliRun refused = runCli({QStringLiteral("init"), QStringLiteral("--db"), db, QStringLiteral("--department"),

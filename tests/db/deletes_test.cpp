@@ -21,31 +21,31 @@ struct Dependent {
     bool perProduct;
 };
 const Dependent Dependents[] = {
-    {"InvSpec", "InvNum", "Department", true},
-    {"OrdGl", "InvNo", "DepNo", true},
-    {"OrdSpec", "InvNo", "DepNo", true},
-    {"OrdCons", "InvNo", "DepNo", true},
-    {"Ords", "InvNo", "DepNo", true},
-    {"OrdCnstr", "InvNo", "DepNo", true},
-    {"DopWork", "InvNo", "DepNo", false},
-    {"InvParam", "InvNo", "DepNo", false},
-    {"InvDocs", "InvNo", "DepNo", false},
-    {"Paymnt", "InvNo", "DepNo", false},
+    {"InvSpec", "InvNum", "Department", true}, {"OrdGl", "InvNo", "DepNo", true},
+    {"OrdSpec", "InvNo", "DepNo", true},       {"OrdCons", "InvNo", "DepNo", true},
+    {"Ords", "InvNo", "DepNo", true},          {"OrdCnstr", "InvNo", "DepNo", true},
+    {"DopWork", "InvNo", "DepNo", false},      {"InvParam", "InvNo", "DepNo", false},
+    {"InvDocs", "InvNo", "DepNo", false},      {"Paymnt", "InvNo", "DepNo", false},
 };
 
 class DeletesTest : public test::DbTest {
 protected:
     void addProduct(int invoice, int department, int product)
     {
-        const QVariantMap p{{QStringLiteral("i"), invoice}, {QStringLiteral("d"), department},
-            {QStringLiteral("o"), product}};
+        const QVariantMap p{
+            {QStringLiteral("i"), invoice}, {QStringLiteral("d"), department}, {QStringLiteral("o"), product}};
         engine().exec(QStringLiteral("INSERT INTO InvSpec (InvNum, Department, OrdNo) VALUES (:i, :d, :o)"), p);
-        engine().exec(QStringLiteral("INSERT INTO OrdGl (InvNo, DepNo, OrdNo, GlassNo, GlPartNo) VALUES (:i, :d, :o, 1, 1)"), p);
-        engine().exec(QStringLiteral("INSERT INTO OrdGl (InvNo, DepNo, OrdNo, GlassNo, GlPartNo) VALUES (:i, :d, :o, 1, 2)"), p);
-        engine().exec(QStringLiteral("INSERT INTO OrdSpec (InvNo, DepNo, OrdNo, ElemNo, ConsNo, Artikl, Qty, Len, Width, "
-                                     "Radius, GlassNo, Alp1, Alp2, Dop) VALUES (:i, :d, :o, 1, 0, 'A', 1, 0, 0, 0, 0, 0, 0, 0)"), p);
+        engine().exec(
+            QStringLiteral("INSERT INTO OrdGl (InvNo, DepNo, OrdNo, GlassNo, GlPartNo) VALUES (:i, :d, :o, 1, 1)"), p);
+        engine().exec(
+            QStringLiteral("INSERT INTO OrdGl (InvNo, DepNo, OrdNo, GlassNo, GlPartNo) VALUES (:i, :d, :o, 1, 2)"), p);
+        engine().exec(
+            QStringLiteral("INSERT INTO OrdSpec (InvNo, DepNo, OrdNo, ElemNo, ConsNo, Artikl, Qty, Len, Width, "
+                           "Radius, GlassNo, Alp1, Alp2, Dop) VALUES (:i, :d, :o, 1, 0, 'A', 1, 0, 0, 0, 0, 0, 0, 0)"),
+            p);
         engine().exec(QStringLiteral("INSERT INTO OrdCons (InvNo, DepNo, OrdNo, Elem1, Elem2, Code, X1, Y1) "
-                                     "VALUES (:i, :d, :o, 1, 2, 17, 0, 0)"), p);
+                                     "VALUES (:i, :d, :o, 1, 2, 17, 0, 0)"),
+                      p);
         engine().exec(QStringLiteral("INSERT INTO Ords (InvNo, DepNo, OrdNo, ElNo) VALUES (:i, :d, :o, 1)"), p);
         engine().exec(QStringLiteral("INSERT INTO OrdCnstr (InvNo, DepNo, OrdNo, ConsNo) VALUES (:i, :d, :o, 1)"), p);
     }
@@ -57,10 +57,12 @@ protected:
             addProduct(invoice, department, o);
         engine().exec(QStringLiteral("INSERT INTO DopWork (InvNo, DepNo, NameWork) VALUES (:i, :d, 'Монтаж')"), p);
         engine().exec(QStringLiteral("INSERT INTO InvDocs (Typ, InvNo, DepNo, DNo) VALUES (1, :i, :d, 1)"), p);
-        engine().exec(QStringLiteral("INSERT INTO InvParam (Typ, InvNo, DepNo, DNo, ParItm) VALUES (1, :i, :d, 1, 'P')"), p);
+        engine().exec(
+            QStringLiteral("INSERT INTO InvParam (Typ, InvNo, DepNo, DNo, ParItm) VALUES (1, :i, :d, 1, 'P')"), p);
         engine().exec(QStringLiteral("INSERT INTO Paymnt (InvNo, DepNo, PDate) VALUES (:i, :d, :t)"),
-            {{QStringLiteral("i"), invoice}, {QStringLiteral("d"), department},
-                {QStringLiteral("t"), QDateTime::currentDateTime()}});
+                      {{QStringLiteral("i"), invoice},
+                       {QStringLiteral("d"), department},
+                       {QStringLiteral("t"), QDateTime::currentDateTime()}});
     }
     int rows(const Dependent& t, int invoice, int department, int product = -1)
     {
@@ -75,8 +77,9 @@ protected:
     }
     int invoices(int invoice, int department)
     {
-        return engine().scalar(QStringLiteral("SELECT COUNT(*) FROM Invoices WHERE InvNum=:i AND Department=:d"),
-                           {{QStringLiteral("i"), invoice}, {QStringLiteral("d"), department}})
+        return engine()
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM Invoices WHERE InvNum=:i AND Department=:d"),
+                    {{QStringLiteral("i"), invoice}, {QStringLiteral("d"), department}})
             .toInt();
     }
 };
@@ -160,10 +163,11 @@ VELARIS_DB_TEST_P(DeletesTest, DeletionIsLoggedOnce)
     logDeletion(engine(), deleted_kind::Product, 7, 2, 1);
     logDeletion(engine(), deleted_kind::StockNote, 30, 0, 1);
     EXPECT_EQ(engine().scalar(QStringLiteral("SELECT COUNT(*) FROM DelDocs")).toInt(), 3);
-    EXPECT_EQ(engine().scalar(QStringLiteral("SELECT COUNT(*) FROM DelDocs WHERE Typ=1 AND InvNo=7 AND OrdNo=-1 "
-                                             "AND DepNo=1"))
+    EXPECT_EQ(engine()
+                  .scalar(QStringLiteral("SELECT COUNT(*) FROM DelDocs WHERE Typ=1 AND InvNo=7 AND OrdNo=-1 "
+                                         "AND DepNo=1"))
                   .toInt(),
-        1);
+              1);
     // A failure (here: no table) is ignored.
     engine().dropTable(QStringLiteral("DelDocs"));
     EXPECT_NO_THROW(logDeletion(engine(), deleted_kind::Product, 1, 1, 1));
@@ -174,7 +178,7 @@ VELARIS_DB_TEST_P(DeletesTest, ChangedTableLosesItsSentMarks)
     createSchema();
     for (auto [dep, typ, no] : {std::tuple{2, 9, 27}, std::tuple{3, 9, 27}, std::tuple{2, 9, 26}, std::tuple{2, 1, 27}})
         engine().exec(QStringLiteral("INSERT INTO ChnInf (ToDep, Typ, InvNo, DepNo, OrdNo) VALUES (:t, :y, :n, 1, 0)"),
-            {{QStringLiteral("t"), dep}, {QStringLiteral("y"), typ}, {QStringLiteral("n"), no}});
+                      {{QStringLiteral("t"), dep}, {QStringLiteral("y"), typ}, {QStringLiteral("n"), no}});
     markTableChanged(engine(), 27);
     EXPECT_EQ(engine().scalar(QStringLiteral("SELECT COUNT(*) FROM ChnInf WHERE Typ=9 AND InvNo=27")).toInt(), 0);
     EXPECT_EQ(engine().scalar(QStringLiteral("SELECT COUNT(*) FROM ChnInf")).toInt(), 2);
@@ -186,7 +190,7 @@ VELARIS_DB_TEST_P(DeletesTest, ClientNumberingContinuesFromTheLargest)
     EXPECT_EQ(completeClientNumbering(engine()), 0);
     for (auto [num, dep] : {std::pair{1, 1}, std::pair{2, 1}, std::pair{1, 2}})
         engine().exec(QStringLiteral("INSERT INTO Clients (ClNum, ClDep) VALUES (:n, :d)"),
-            {{QStringLiteral("n"), num}, {QStringLiteral("d"), dep}});
+                      {{QStringLiteral("n"), num}, {QStringLiteral("d"), dep}});
     EXPECT_EQ(completeClientNumbering(engine()), 3);
     EXPECT_EQ(engine().scalar(QStringLiteral("SELECT ClNumMain FROM Clientch WHERE ClNum=1 AND ClDep=2")).toInt(), 3);
 

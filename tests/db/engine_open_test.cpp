@@ -60,7 +60,8 @@ TEST(EngineOpen, FilesThatAreNotVelarisDatabasesAreRefusedUnchanged)
             e.open(c.mode);
             ADD_FAILURE() << c.content.left(20).toStdString() << " opened in mode " << int(c.mode);
         } catch (const DbError& error) {
-            EXPECT_TRUE(error.text().contains(QStringLiteral("не является базой данных Velaris"))) << error.text().toStdString();
+            EXPECT_TRUE(error.text().contains(QStringLiteral("не является базой данных Velaris")))
+                << error.text().toStdString();
         }
         EXPECT_EQ(bytesOf(file), c.content) << int(c.mode);
         // Reading a WAL database leaves its shared-memory files.

@@ -28,9 +28,10 @@ VELARIS_DB_TEST_P(EngineTest, CountsAffectedRowsAndBindsNamedParameters)
     Engine& e = engine();
     makeSample(e);
     for (int i = 1; i <= 3; ++i)
-        EXPECT_EQ(e.exec(QStringLiteral("INSERT INTO Sample (InvNo, DepNo, Name, Price) VALUES (:InvNo, :DepNo, :Name, :P)"),
-                         {{"InvNo", i}, {"DepNo", 1}, {"Name", QStringLiteral("Окно %1").arg(i)}, {"P", 2.5 * i}}),
-                  1);
+        EXPECT_EQ(
+            e.exec(QStringLiteral("INSERT INTO Sample (InvNo, DepNo, Name, Price) VALUES (:InvNo, :DepNo, :Name, :P)"),
+                   {{"InvNo", i}, {"DepNo", 1}, {"Name", QStringLiteral("Окно %1").arg(i)}, {"P", 2.5 * i}}),
+            1);
     EXPECT_EQ(e.exec(QStringLiteral("UPDATE Sample SET Price = Price + 1 WHERE InvNo >= :n"), {{"n", 2}}), 2);
     // A statement that changes no rows must not report the previous statement's count.
     EXPECT_EQ(e.exec(QStringLiteral("CREATE TABLE Other (A INTEGER)")), 0);
@@ -297,12 +298,16 @@ VELARIS_DB_TEST_P(EngineTest, FixtureCreatesTheSeededSchema)
     createSchema(QStringLiteral("Иванов"));
     for (const TableDef& t : tables())
         EXPECT_TRUE(engine().tableExists(QLatin1String(t.name))) << t.name;
-    EXPECT_EQ(engine().scalar(QStringLiteral("SELECT INIInt FROM SysIni WHERE INIItem = :k"), {{"k", QStringLiteral("Версия")}})
-                  .toInt(),
-              SchemaVersion);
-    EXPECT_EQ(engine().scalar(QStringLiteral("SELECT Whs FROM Employer WHERE EmployName = :n"), {{"n", QStringLiteral("Иванов")}})
-                  .toInt(),
-              1);
+    EXPECT_EQ(
+        engine()
+            .scalar(QStringLiteral("SELECT INIInt FROM SysIni WHERE INIItem = :k"), {{"k", QStringLiteral("Версия")}})
+            .toInt(),
+        SchemaVersion);
+    EXPECT_EQ(
+        engine()
+            .scalar(QStringLiteral("SELECT Whs FROM Employer WHERE EmployName = :n"), {{"n", QStringLiteral("Иванов")}})
+            .toInt(),
+        1);
     EXPECT_EQ(engine().rowCount(QStringLiteral("Unit")), 6);
 }
 

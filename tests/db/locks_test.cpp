@@ -19,10 +19,7 @@ namespace {
 
 class LocksTest : public test::DbTest {
 protected:
-    int lockRows()
-    {
-        return engine().scalar(QStringLiteral("SELECT COUNT(*) FROM TblUss")).toInt();
-    }
+    int lockRows() { return engine().scalar(QStringLiteral("SELECT COUNT(*) FROM TblUss")).toInt(); }
 };
 
 const QString Anna = QStringLiteral("Иванова А.А.");
@@ -117,9 +114,8 @@ VELARIS_DB_TEST_P(LocksTest, CrashedRunBlocksOthersUntilTheEmployeeLogsOnAgain)
     anna.releaseAll(*restarted, Anna);
     EXPECT_EQ(lockHolders(engine()), Boris);
     EXPECT_EQ(boris.set(engine(), messages, Boris, 3, 1, lock_kind::Invoice), LockResult::Taken);
-    EXPECT_EQ(messages.shown,
-        (QStringList{QStringLiteral("Этот счет редактирует Иванова А.А.!"),
-            QStringLiteral("Эта накладная редактирует Иванова А.А.!")}));
+    EXPECT_EQ(messages.shown, (QStringList{QStringLiteral("Этот счет редактирует Иванова А.А.!"),
+                                           QStringLiteral("Эта накладная редактирует Иванова А.А.!")}));
 }
 
 VELARIS_DB_TEST_P(LocksTest, LockWithoutHolderNameIsRefusedAnonymously)
@@ -137,8 +133,8 @@ VELARIS_DB_TEST_P(LocksTest, LockWithoutHolderNameIsRefusedAnonymously)
 
 TEST(LockWords, NameTheRecordByKind)
 {
-    const std::pair<int, const char*> cases[] = {{1, "Этот счет"}, {3, "Этот заказ"}, {6, "Эта накладная"},
-        {8, "Этот клиент"}, {2, "Этот документ"}, {10, "Этот документ"}};
+    const std::pair<int, const char*> cases[] = {{1, "Этот счет"},   {3, "Этот заказ"},    {6, "Эта накладная"},
+                                                 {8, "Этот клиент"}, {2, "Этот документ"}, {10, "Этот документ"}};
     for (const auto& [kind, words] : cases)
         EXPECT_EQ(lockWords(kind), QString::fromUtf8(words)) << kind;
     EXPECT_EQ(lockRefusal(6, QStringLiteral("Сидоров")), QStringLiteral("Эта накладная редактирует Сидоров!"));

@@ -58,8 +58,9 @@ VELARIS_DB_TEST_P(MainDataTest, RunTimeValuesComeFromTheSettings)
 VELARIS_DB_TEST_P(MainDataTest, LogOnSetsTheEmployeeAndLoadsTheRights)
 {
     createSchema(QStringLiteral("Администратор"));
-    engine().exec(QStringLiteral("INSERT INTO Employer (EmployName, Department, ChangeCac, NewInv, PayInv, OtherInv, Whs) "
-                                 "VALUES ('Кассир', 1, 0, 1, 0, 1, 0)"));
+    engine().exec(
+        QStringLiteral("INSERT INTO Employer (EmployName, Department, ChangeCac, NewInv, PayInv, OtherInv, Whs) "
+                       "VALUES ('Кассир', 1, 0, 1, 0, 1, 0)"));
     connectModule();
     ASSERT_TRUE(data.changePassword(QStringLiteral("Кассир"), QStringLiteral("касса")));
     EXPECT_FALSE(data.logOn(QStringLiteral("Кассир"), QStringLiteral("неверно")));
@@ -85,8 +86,8 @@ VELARIS_DB_TEST_P(MainDataTest, UnknownEmployeeHasNoRights)
 
     data.employee = QStringLiteral("Уволенный");
     EXPECT_FALSE(data.loadRights());
-    EXPECT_FALSE(data.rights.invoices || data.rights.paidInvoices || data.rights.otherInvoices
-        || data.rights.warehouse || data.rights.administrator);
+    EXPECT_FALSE(data.rights.invoices || data.rights.paidInvoices || data.rights.otherInvoices ||
+                 data.rights.warehouse || data.rights.administrator);
     EXPECT_EQ(messages.shown, QStringList{QStringLiteral("В меню Справочники -> Системные данные -> Сотрудник\n"
                                                          "указанной фамилии и инициалов нет в списке сотрудников")});
 }
@@ -100,9 +101,9 @@ VELARIS_DB_TEST_P(MainDataTest, ServicesWorkForTheCurrentEmployeeAndDepartment)
 
     const int invoice = data.newInvoice(payment_kind::NonCash);
     ASSERT_EQ(invoice, 1);
-    EXPECT_EQ(Engine::readString(engine().scalar(
-                  QStringLiteral("SELECT EmployName FROM Invoices WHERE InvNum=1 AND Department=1"))),
-        QStringLiteral("Администратор"));
+    EXPECT_EQ(Engine::readString(
+                  engine().scalar(QStringLiteral("SELECT EmployName FROM Invoices WHERE InvNum=1 AND Department=1"))),
+              QStringLiteral("Администратор"));
     EXPECT_EQ(data.setLock(invoice, data.department, lock_kind::Invoice), LockResult::Taken);
     EXPECT_EQ(data.setLock(invoice, data.department, lock_kind::Invoice), LockResult::AlreadyHeld);
     EXPECT_EQ(data.lockHolders(), QStringLiteral("Администратор"));

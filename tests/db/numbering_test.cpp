@@ -24,12 +24,12 @@ protected:
     void addInvoice(int number, int department, int shown = 0)
     {
         engine().exec(QStringLiteral("INSERT INTO Invoices (InvNum, Department, InvN) VALUES (:n, :d, :s)"),
-            {{QStringLiteral("n"), number}, {QStringLiteral("d"), department}, {QStringLiteral("s"), shown}});
+                      {{QStringLiteral("n"), number}, {QStringLiteral("d"), department}, {QStringLiteral("s"), shown}});
     }
     void addLetterhead(int number, int defDep, int otherDep)
     {
         engine().exec(QStringLiteral("INSERT INTO Blankfr (BlankNo, DefDep, OtherDep) VALUES (:n, :d, :o)"),
-            {{QStringLiteral("n"), number}, {QStringLiteral("d"), defDep}, {QStringLiteral("o"), otherDep}});
+                      {{QStringLiteral("n"), number}, {QStringLiteral("d"), defDep}, {QStringLiteral("o"), otherDep}});
     }
     RecordingMessages messages;
 };
@@ -101,10 +101,11 @@ VELARIS_DB_TEST_P(NumberingTest, LetterheadOfTheDepartmentElseOneForAll)
     EXPECT_EQ(defaultLetterhead(engine(), 2), 6);
 
     const int number = newInvoice(engine(), messages, 2, Anna, payment_kind::Settlement);
-    EXPECT_EQ(engine().scalar(QStringLiteral("SELECT BlankNo FROM Invoices WHERE InvNum=:n AND Department=2"),
-                  {{QStringLiteral("n"), number}})
+    EXPECT_EQ(engine()
+                  .scalar(QStringLiteral("SELECT BlankNo FROM Invoices WHERE InvNum=:n AND Department=2"),
+                          {{QStringLiteral("n"), number}})
                   .toInt(),
-        6);
+              6);
 }
 
 VELARIS_DB_TEST_P(NumberingTest, TwoWorkstationsNeverGetTheSameNumber)

@@ -53,14 +53,14 @@ VELARIS_DB_TEST_P(EmployeePasswordDbTest, CheckAndChangeAgainstTheEmployerRow)
     createSchema(QStringLiteral("Администратор"));
     // The new employee has a null PKey: the empty password.
     EXPECT_EQ(checkEmployeePassword(engine(), QStringLiteral("Администратор"), QString()),
-        std::optional<QString>(QStringLiteral("Администратор")));
+              std::optional<QString>(QStringLiteral("Администратор")));
     EXPECT_EQ(checkEmployeePassword(engine(), QStringLiteral("Администратор"), QStringLiteral("x")), std::nullopt);
 
     ASSERT_TRUE(setEmployeePassword(engine(), QStringLiteral("Администратор"), QStringLiteral("секрет")));
     EXPECT_EQ(checkEmployeePassword(engine(), QStringLiteral("Администратор"), QString()), std::nullopt);
     EXPECT_TRUE(checkEmployeePassword(engine(), QStringLiteral("Администратор"), QStringLiteral("секрет")));
-    const QByteArray stored
-        = engine().scalar(QStringLiteral("SELECT PKey FROM Employer WHERE EmployName='Администратор'")).toByteArray();
+    const QByteArray stored =
+        engine().scalar(QStringLiteral("SELECT PKey FROM Employer WHERE EmployName='Администратор'")).toByteArray();
     EXPECT_TRUE(stored.startsWith("$argon2id$"));
 
     EXPECT_FALSE(setEmployeePassword(engine(), QStringLiteral("Никто"), QStringLiteral("a")));

@@ -19,10 +19,7 @@ using namespace velaris::db;
 
 namespace {
 
-QString upper(const char* s)
-{
-    return QString::fromUtf8(s).toUpper();
-}
+QString upper(const char* s) { return QString::fromUtf8(s).toUpper(); }
 
 const ColumnDef& column(const char* table, const char* name)
 {
@@ -86,8 +83,8 @@ TEST(SchemaLists, ColumnsAreGroupedByTableAndWellFormed)
             } else {
                 EXPECT_EQ(c.size, 0) << table.name << "." << c.name;
             }
-            const bool numeric = c.kind == ColumnKind::Integer || c.kind == ColumnKind::SmallInt
-                || c.kind == ColumnKind::Number;
+            const bool numeric =
+                c.kind == ColumnKind::Integer || c.kind == ColumnKind::SmallInt || c.kind == ColumnKind::Number;
             if (!numeric) {
                 EXPECT_EQ(c.defaultValue, 0.0) << table.name << "." << c.name;
             }
@@ -116,16 +113,14 @@ TEST(SchemaLists, LookUpsIgnoreCase)
 
 TEST(SchemaLists, KeysOfSelectedTables)
 {
-    EXPECT_EQ(keyOf("OrdSpec"),
-              QStringList({"InvNo", "DepNo", "OrdNo", "ElemNo", "ConsNo", "Artikl", "Qty", "Len",
-                           "Width", "Radius", "GlassNo", "Alp1", "Alp2", "Dop"}));
+    EXPECT_EQ(keyOf("OrdSpec"), QStringList({"InvNo", "DepNo", "OrdNo", "ElemNo", "ConsNo", "Artikl", "Qty", "Len",
+                                             "Width", "Radius", "GlassNo", "Alp1", "Alp2", "Dop"}));
     EXPECT_EQ(columnsOf(findTable("OrdSpec")->no).size(), 17u);
-    EXPECT_EQ(keyOf("Conspec"),
-              QStringList({"ConNo", "Artikl", "MinSize", "MaxSize", "MinRadius", "MaxRadius", "Ratio",
-                           "MinAlpha", "MaxAlpha", "Size1"}));
+    EXPECT_EQ(keyOf("Conspec"), QStringList({"ConNo", "Artikl", "MinSize", "MaxSize", "MinRadius", "MaxRadius", "Ratio",
+                                             "MinAlpha", "MaxAlpha", "Size1"}));
     EXPECT_EQ(keyOf("VklSpec"),
-              QStringList({"VklNo", "Artikl", "MinLen", "MaxLen", "Size1", "Ratio", "Stp", "Alp", "SideStp",
-                           "WidStp", "Stp1", "Alp1", "SideStp1", "WidStp1", "ClrDpn", "MinAlp"}));
+              QStringList({"VklNo", "Artikl", "MinLen", "MaxLen", "Size1", "Ratio", "Stp", "Alp", "SideStp", "WidStp",
+                           "Stp1", "Alp1", "SideStp1", "WidStp1", "ClrDpn", "MinAlp"}));
     EXPECT_EQ(keyOf("OrdCons"), QStringList({"InvNo", "DepNo", "OrdNo", "Elem1", "Elem2", "Code", "X1", "Y1"}));
     EXPECT_EQ(keyOf("SpcMvWh"), QStringList({"MoveNo", "WhsNo", "InvNo", "DepNo", "OrdNo", "Artikl"}));
     EXPECT_EQ(keyOf("Paymnt"), QStringList({"InvNo", "DepNo", "PDate"}));
@@ -210,7 +205,8 @@ TEST(SchemaLists, IndexesNameExistingTablesAndColumns)
         const QStringList cols = QString::fromUtf8(index.columns).split(',');
         EXPECT_GE(cols.size(), 2) << index.name;
         for (const QString& col : cols)
-            EXPECT_NE(findColumn(index.tableNo, col.toUtf8().constData()), nullptr) << index.name << " " << col.toStdString();
+            EXPECT_NE(findColumn(index.tableNo, col.toUtf8().constData()), nullptr)
+                << index.name << " " << col.toStdString();
     }
     EXPECT_EQ(indexes()[4].tableNo, findTable("Invoices")->no);
     EXPECT_STREQ(indexes()[4].columns, "InvN,InvNum,Department");
@@ -222,7 +218,12 @@ TEST(SchemaLists, UpgradeStatementsCarryTheirTags)
     ASSERT_EQ(list.size(), 57u);
     for (std::size_t i = 0; i < list.size(); ++i) {
         const int no = static_cast<int>(i) + 1;
-        const int expected = no <= 39 ? -1 : no <= 44 ? 2039 : no <= 54 ? 2041 : no == 55 ? 2043 : no == 56 ? 2044 : 2045;
+        const int expected = no <= 39   ? -1
+                             : no <= 44 ? 2039
+                             : no <= 54 ? 2041
+                             : no == 55 ? 2043
+                             : no == 56 ? 2044
+                                        : 2045;
         EXPECT_EQ(list[i].tag, expected) << "statement " << no;
         EXPECT_GT(std::strlen(list[i].sql), 10u) << "statement " << no;
     }
@@ -309,12 +310,18 @@ protected:
     QString typeOf(const ColumnDef& c) const
     {
         switch (c.kind) {
-        case ColumnKind::Integer: return "INTEGER";
-        case ColumnKind::SmallInt: return "SMALLINT";
-        case ColumnKind::Number: return pg() ? "DOUBLE PRECISION" : "REAL";
-        case ColumnKind::Char: return QStringLiteral("VARCHAR(%1)").arg(c.size);
-        case ColumnKind::Blob: return pg() ? "BYTEA" : "BLOB";
-        case ColumnKind::DateTime: return pg() ? "TIMESTAMP(3)" : "TIMESTAMP";
+        case ColumnKind::Integer:
+            return "INTEGER";
+        case ColumnKind::SmallInt:
+            return "SMALLINT";
+        case ColumnKind::Number:
+            return pg() ? "DOUBLE PRECISION" : "REAL";
+        case ColumnKind::Char:
+            return QStringLiteral("VARCHAR(%1)").arg(c.size);
+        case ColumnKind::Blob:
+            return pg() ? "BYTEA" : "BLOB";
+        case ColumnKind::DateTime:
+            return pg() ? "TIMESTAMP(3)" : "TIMESTAMP";
         }
         return {};
     }
@@ -332,7 +339,8 @@ protected:
             exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(table.name, defs.join(", ")));
         }
         for (const IndexDef& index : indexes())
-            exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(index.name, tables()[index.tableNo - 1].name, index.columns));
+            exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                     .arg(index.name, tables()[index.tableNo - 1].name, index.columns));
     }
 
     void exec(const QString& sql)
@@ -466,8 +474,10 @@ TEST_P(SchemaOnEngine, RepairsOfOlderData)
 
     const QDateTime lastUpd(QDate(1999, 2, 3), QTime(4, 5, 6));
     EXPECT_EQ(value("SELECT DateUpd FROM InvSpec WHERE InvNum=1 AND OrdNo=1").toDateTime(), lastUpd);
-    EXPECT_EQ(value("SELECT DateUpd FROM InvSpec WHERE InvNum=2").toDateTime(), QDateTime(QDate(1997, 5, 1), QTime(0, 0)));
-    EXPECT_EQ(value("SELECT DateUpd FROM InvSpec WHERE InvNum=3").toDateTime(), QDateTime(QDate(2001, 1, 1), QTime(0, 0)));
+    EXPECT_EQ(value("SELECT DateUpd FROM InvSpec WHERE InvNum=2").toDateTime(),
+              QDateTime(QDate(1997, 5, 1), QTime(0, 0)));
+    EXPECT_EQ(value("SELECT DateUpd FROM InvSpec WHERE InvNum=3").toDateTime(),
+              QDateTime(QDate(2001, 1, 1), QTime(0, 0)));
     EXPECT_EQ(value("SELECT InvState FROM Invoices WHERE InvNum=1").toInt(), 2); // has a released product
     EXPECT_EQ(value("SELECT InvState FROM Invoices WHERE InvNum=2").toInt(), 0);
     EXPECT_EQ(value("SELECT InvState FROM Invoices WHERE InvNum=3").toInt(), 1); // only state 0 moves
@@ -478,7 +488,9 @@ TEST_P(SchemaOnEngine, RepairsOfOlderData)
     EXPECT_EQ(value("SELECT Color FROM Colors WHERE ColorNo=-1").toInt(), -1);
     const double totals[] = {6, 3, 4, 7};
     for (int el = 1; el <= 4; ++el)
-        EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT TotQty FROM OrdSpec WHERE ElemNo=%1").arg(el)).toDouble(), totals[el - 1]) << el;
+        EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT TotQty FROM OrdSpec WHERE ElemNo=%1").arg(el)).toDouble(),
+                         totals[el - 1])
+            << el;
     EXPECT_EQ(value("SELECT NameWork FROM DopWork").toString(), " ");
     EXPECT_DOUBLE_EQ(value("SELECT CornX3 FROM Ords WHERE ElNo=1").toDouble(), 10);
     EXPECT_DOUBLE_EQ(value("SELECT CornY3 FROM Ords WHERE ElNo=1").toDouble(), 20);
@@ -493,22 +505,23 @@ TEST_P(SchemaOnEngine, OlderStockTablesAreConverted)
     // The stock tables of databases before version 2041.
     const QString real = pg() ? "DOUBLE PRECISION" : "REAL";
     exec("CREATE TABLE SpecMvWh (MoveNo INTEGER, WhsNo SMALLINT, InvNo INTEGER, DepNo SMALLINT, OrdNo SMALLINT, "
-         "Artikl VARCHAR(20), Artikl1 VARCHAR(20), Qty " + real + ", Len " + real + ", Sqr " + real +
-         ", TotQty " + real + ", Proved SMALLINT)");
+         "Artikl VARCHAR(20), Artikl1 VARCHAR(20), Qty " +
+         real + ", Len " + real + ", Sqr " + real + ", TotQty " + real + ", Proved SMALLINT)");
     exec("CREATE TABLE Whouse (WhsNo SMALLINT, Artikl VARCHAR(20), TotQty " + real + ")");
     exec("INSERT INTO Whouse (WhsNo,Artikl,TotQty) VALUES (1,'A',99)");
     exec("INSERT INTO MoveWhs (MoveNo,WhsNo,Prihod,Proved) VALUES (1,1,1,1)"); // posted receipt
     exec("INSERT INTO MoveWhs (MoveNo,WhsNo,Prihod,Proved) VALUES (2,1,0,1)"); // posted issue
     exec("INSERT INTO MoveWhs (MoveNo,WhsNo,Prihod,Proved) VALUES (3,1,1,0)"); // receipt not posted
-    const QString line = "INSERT INTO SpecMvWh (MoveNo,WhsNo,InvNo,DepNo,OrdNo,Artikl,Artikl1,Qty,Len,Sqr,TotQty,Proved) "
-                         "VALUES (%1,1,0,0,0,'%2',%3,%4,%5,%6,%7,%8)";
-    exec(line.arg(1).arg("A").arg("'A'").arg(2).arg(0).arg(1.5).arg(0).arg(1));    // area 3
-    exec(line.arg(1).arg("A").arg("'A'").arg(1).arg(0).arg(0.5).arg(0).arg(1));    // area 0.5
-    exec(line.arg(1).arg("B").arg("'B'").arg(3).arg(2).arg(0).arg(0).arg(1));      // length 6
+    const QString line =
+        "INSERT INTO SpecMvWh (MoveNo,WhsNo,InvNo,DepNo,OrdNo,Artikl,Artikl1,Qty,Len,Sqr,TotQty,Proved) "
+        "VALUES (%1,1,0,0,0,'%2',%3,%4,%5,%6,%7,%8)";
+    exec(line.arg(1).arg("A").arg("'A'").arg(2).arg(0).arg(1.5).arg(0).arg(1));          // area 3
+    exec(line.arg(1).arg("A").arg("'A'").arg(1).arg(0).arg(0.5).arg(0).arg(1));          // area 0.5
+    exec(line.arg(1).arg("B").arg("'B'").arg(3).arg(2).arg(0).arg(0).arg(1));            // length 6
     exec(line.arg(1).arg("C").arg("NULL").arg(0).arg("NULL").arg("NULL").arg(4).arg(1)); // blank sizes
     exec(line.arg(1).arg("D").arg("'D'").arg(0).arg(0).arg(0).arg(2).arg(1));
-    exec(line.arg(2).arg("A").arg("'A'").arg(1).arg(0).arg(1).arg(0).arg(1));      // area 1 out
-    exec(line.arg(2).arg("B").arg("'B'").arg(1).arg(1).arg(0).arg(0).arg(1));      // length 1 out
+    exec(line.arg(2).arg("A").arg("'A'").arg(1).arg(0).arg(1).arg(0).arg(1)); // area 1 out
+    exec(line.arg(2).arg("B").arg("'B'").arg(1).arg(1).arg(0).arg(0).arg(1)); // length 1 out
     exec(line.arg(2).arg("D").arg("'D'").arg(0).arg(0).arg(0).arg(2).arg(1));
     exec(line.arg(3).arg("A").arg("'A'").arg(10).arg(0).arg(1).arg(0).arg(0));
 

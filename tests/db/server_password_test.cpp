@@ -62,11 +62,12 @@ TEST_F(ServerPasswordTest, ReplacesOnlyItsOwnLine)
     ASSERT_TRUE(storeServerPassword(Office, QStringLiteral("one")));
     ASSERT_TRUE(storeServerPassword(Office, QStringLiteral("пароль")));
     EXPECT_EQ(content(), QByteArray("# other programs' entries\nother:5432:*:bob:bobpw\n") +
-            QByteArray("db.office:5433:windata:sales:") + QStringLiteral("пароль").toUtf8() + "\n");
+                             QByteArray("db.office:5433:windata:sales:") + QStringLiteral("пароль").toUtf8() + "\n");
     EXPECT_EQ(readServerPassword(Office), QStringLiteral("пароль"));
     EXPECT_EQ(readServerPassword({QStringLiteral("other"), 5432, QStringLiteral("any"), QStringLiteral("bob")}),
-        QStringLiteral("bobpw"));
-    EXPECT_TRUE(readServerPassword({QStringLiteral("other"), 5432, QStringLiteral("any"), QStringLiteral("eve")}).isEmpty());
+              QStringLiteral("bobpw"));
+    EXPECT_TRUE(
+        readServerPassword({QStringLiteral("other"), 5432, QStringLiteral("any"), QStringLiteral("eve")}).isEmpty());
 
     // An empty password removes the entry.
     ASSERT_TRUE(storeServerPassword(Office, QString()));

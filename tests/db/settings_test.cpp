@@ -57,9 +57,10 @@ VELARIS_DB_TEST_P(SettingsTest, ExistingKeyIsUpdatedInPlace)
 
     EXPECT_EQ(readSettingInt(engine(), key::Vat), 18);
     EXPECT_EQ(readSettingDate(engine(), key::LastAccountingExport), exported.addDays(1));
-    EXPECT_EQ(engine().scalar(QStringLiteral("SELECT COUNT(*) FROM SysIni WHERE INIItem=:k"),
-                  {{QStringLiteral("k"), key::Vat}})
-                  .toInt(),
+    EXPECT_EQ(
+        engine()
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM SysIni WHERE INIItem=:k"), {{QStringLiteral("k"), key::Vat}})
+            .toInt(),
         1);
 }
 

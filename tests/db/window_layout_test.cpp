@@ -29,10 +29,18 @@ const std::vector<GridShape> SampleShape{{QStringLiteral("Grid"), 2}, {QStringLi
 TEST(WindowLayout, EncodesLittleEndianWordsWithPaddedNames)
 {
     const QByteArray bytes = encodeLayout(sample());
-    const QByteArray expected = QByteArray::fromHex(
-        "20030000" "58020000" "f6ffffff" "19000000" "01000000"   // 800, 600, -10, 25, maximized
-        "02000000" "4772696400000000" "64000000" "32000000"       // n=2, "Grid\0\0\0\0", 100, 50
-        "02000000" "4c696e6573000000" "46000000");                // n=2, "Lines\0\0\0", 70
+    const QByteArray expected = QByteArray::fromHex("20030000"
+                                                    "58020000"
+                                                    "f6ffffff"
+                                                    "19000000"
+                                                    "01000000" // 800, 600, -10, 25, maximized
+                                                    "02000000"
+                                                    "4772696400000000"
+                                                    "64000000"
+                                                    "32000000" // n=2, "Grid\0\0\0\0", 100, 50
+                                                    "02000000"
+                                                    "4c696e6573000000"
+                                                    "46000000"); // n=2, "Lines\0\0\0", 70
     EXPECT_EQ(bytes.toHex(), expected.toHex());
 }
 
@@ -54,8 +62,8 @@ TEST(WindowLayout, ChangedGridSetIsIgnoredEntirely)
 {
     const QByteArray bytes = encodeLayout(sample());
     const std::vector<std::vector<GridShape>> changed{
-        {{QStringLiteral("Grid"), 2}},                                         // a grid fewer
-        {{QStringLiteral("Grid"), 3}, {QStringLiteral("Lines"), 1}},           // a column more
+        {{QStringLiteral("Grid"), 2}},                               // a grid fewer
+        {{QStringLiteral("Grid"), 3}, {QStringLiteral("Lines"), 1}}, // a column more
         {{QStringLiteral("Grid"), 2}, {QStringLiteral("Lines"), 1}, {QStringLiteral("X"), 0}},
         {},
     };
@@ -86,10 +94,8 @@ TEST(WindowLayout, RestoreRules)
     };
     const Case cases[] = {
         {false, true, 5, true, true}, // the main window always takes both
-        {true, false, 1, true, true},
-        {true, true, 1, false, true},
-        {true, false, 3, true, false},
-        {true, true, 2, false, false},
+        {true, false, 1, true, true},  {true, true, 1, false, true},
+        {true, false, 3, true, false}, {true, true, 2, false, false},
     };
     for (const Case& c : cases) {
         const RestoreRules r = restoreRules(c.child, c.firstTwoMaximized, c.children);

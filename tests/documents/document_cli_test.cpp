@@ -38,7 +38,8 @@ protected:
         QProcess p;
         p.start(QCoreApplication::applicationDirPath() + "/velaris-cli", args);
         p.waitForFinished(120000);
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
     }
     // The number of the demo template named `name`.
     QString templateNo(const QString& name)
@@ -47,8 +48,8 @@ protected:
     }
     QStringList invoiceDocument(const QString& name, const QString& out)
     {
-        return {"document", "--db", dbArgument(), "--type", "1", "--department", "1", "--invoice", "1",
-                "--template", templateNo(name), "--out", out};
+        return {"document", "--db",       dbArgument(),     "--type", "1", "--department", "1", "--invoice",
+                "1",        "--template", templateNo(name), "--out",  out};
     }
     QTemporaryDir dir;
 };
@@ -63,8 +64,8 @@ VELARIS_DB_TEST_P(DocumentCliTest, DemoOfferAndInvoiceOfTheDemoInvoice)
     const int pages = velaris::test::pdfPageCount(offer);
     EXPECT_GE(pages, 2);
     const QString text = velaris::test::pdfText(offer).simplified();
-    for (const char* part : {"Коммерческое предложение № 1/1", "Уважаемый(ая) Петров Павел Сергеевич!",
-                             "Изделие № 6", "Стоимость:", "Доллар", "Менеджер: Смирнова Анна Викторовна", "Стр. 1 Счет №1/1"})
+    for (const char* part : {"Коммерческое предложение № 1/1", "Уважаемый(ая) Петров Павел Сергеевич!", "Изделие № 6",
+                             "Стоимость:", "Доллар", "Менеджер: Смирнова Анна Викторовна", "Стр. 1 Счет №1/1"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part;
     EXPECT_FALSE(text.contains(QRegularExpression("%[^\\s%]+%"))) << "a macro was left in the offer";
 
@@ -75,10 +76,12 @@ VELARIS_DB_TEST_P(DocumentCliTest, DemoOfferAndInvoiceOfTheDemoInvoice)
         EXPECT_TRUE(invoiceText.contains(QString::fromUtf8(part))) << part;
 
     // Pages 2 to 3 of the offer, as PDF and as a report file.
-    QStringList range = invoiceDocument("Коммерческое предложение", dir.filePath("part.pdf")) << "--pages" << "2-3";
+    QStringList range = invoiceDocument("Коммерческое предложение", dir.filePath("part.pdf")) << "--pages"
+                                                                                              << "2-3";
     ASSERT_EQ(cli(range).code, 0);
     EXPECT_EQ(velaris::test::pdfPageCount(dir.filePath("part.pdf")), std::min(pages, 3) - 1);
-    range = invoiceDocument("Коммерческое предложение", dir.filePath("part.xrt")) << "--pages" << "2-2";
+    range = invoiceDocument("Коммерческое предложение", dir.filePath("part.xrt")) << "--pages"
+                                                                                  << "2-2";
     ASSERT_EQ(cli(range).code, 0);
     EXPECT_EQ(velaris::documents::loadReport(dir.filePath("part.xrt")).count(), 1);
 }
@@ -86,9 +89,15 @@ VELARIS_DB_TEST_P(DocumentCliTest, DemoOfferAndInvoiceOfTheDemoInvoice)
 VELARIS_DB_TEST_P(DocumentCliTest, RefusesWhatItCannotPrint)
 {
     const QString out = dir.filePath("x.pdf");
-    EXPECT_NE(cli(invoiceDocument("Счет", out) << "--pages" << "5-9").code, 0);
+    EXPECT_NE(cli(invoiceDocument("Счет", out) << "--pages"
+                                               << "5-9")
+                  .code,
+              0);
     EXPECT_EQ(cli(invoiceDocument("Счет", dir.filePath("x.txt"))).code, 2);
-    EXPECT_EQ(cli({"document", "--db", dbArgument(), "--type", "7", "--department", "1", "--template", "1", "--out", out}).code, 2);
+    EXPECT_EQ(
+        cli({"document", "--db", dbArgument(), "--type", "7", "--department", "1", "--template", "1", "--out", out})
+            .code,
+        2);
     const Result missing = cli({"document", "--db", dbArgument(), "--type", "1", "--department", "1", "--invoice", "1",
                                 "--template", "999", "--out", out});
     EXPECT_EQ(missing.code, 1);

@@ -68,19 +68,30 @@ DocumentObject productsObject(std::vector<ProductKey> products)
 
 VELARIS_DB_TEST_P(DocumentGeneratorTest, InvoicePrintsTextAndTablesInTemplateOrder)
 {
-    const auto doc = attach(engine(), 1, dtInvoice,
-                            "<p>Счет для %Клиент:_название% № %номер_счета% от %Дата_счета%, договор %Номер_договора%</p>"
-                            "%Счет:_реквизиты%<p>ПЕРЕД ИЗДЕЛИЯМИ</p>%Таблица_изделий%<p>ПЕРЕД РАБОТАМИ</p>%Таблица_работ%"
-                            "<p>%Спец.:_профили%ПОСЛЕ</p>%Счет:_Итого%<p>Сумма: %Сумма_счета_(пропис.)%. %Номер_страницы%</p>",
-                            5);
+    const auto doc =
+        attach(engine(), 1, dtInvoice,
+               "<p>Счет для %Клиент:_название% № %номер_счета% от %Дата_счета%, договор %Номер_договора%</p>"
+               "%Счет:_реквизиты%<p>ПЕРЕД ИЗДЕЛИЯМИ</p>%Таблица_изделий%<p>ПЕРЕД РАБОТАМИ</p>%Таблица_работ%"
+               "<p>%Спец.:_профили%ПОСЛЕ</p>%Счет:_Итого%<p>Сумма: %Сумма_счета_(пропис.)%. %Номер_страницы%</p>",
+               5);
     int pages = 0;
     const QString text = printed(doc, invoiceObject(), &pages);
     EXPECT_EQ(pages, 1);
-    const QStringList order{"Счет для ООО «Светлый дом» № 5 от 14.12.2026, договор Д-17", "СЧЕТ № 5/1", "Плательщик:",
-                            "ПЕРЕД ИЗДЕЛИЯМИ", "Изделие № 1", "Итого:", "1 017,25", "ПЕРЕД РАБОТАМИ", "Монтаж",
-                            "ПОСЛЕ", "Стоимость: 1 234,50 $", "В том числе НДС (20%): 205,75",
+    const QStringList order{"Счет для ООО «Светлый дом» № 5 от 14.12.2026, договор Д-17",
+                            "СЧЕТ № 5/1",
+                            "Плательщик:",
+                            "ПЕРЕД ИЗДЕЛИЯМИ",
+                            "Изделие № 1",
+                            "Итого:",
+                            "1 017,25",
+                            "ПЕРЕД РАБОТАМИ",
+                            "Монтаж",
+                            "ПОСЛЕ",
+                            "Стоимость: 1 234,50 $",
+                            "В том числе НДС (20%): 205,75",
                             "Счет действителен 10 дней",
-                            "Сумма: Одна тысяча двести тридцать четыре Доллара США 50/100", "Стр. 1"};
+                            "Сумма: Одна тысяча двести тридцать четыре Доллара США 50/100",
+                            "Стр. 1"};
     qsizetype from = 0;
     for (const QString& part : order) {
         const qsizetype at = text.indexOf(part, from);
@@ -112,26 +123,30 @@ VELARIS_DB_TEST_P(DocumentGeneratorTest, OrderStatisticsSchemeAndNotePrintFromTh
     const auto order = attach(engine(), 3, dtWarehouseOrder, "<p>Заказ от %Дата_заказа%</p>%Заказ:_спецификация%", 3);
     DocumentObject orderObject = object(dtWarehouseOrder);
     orderObject.WhOrdNo = 3;
-    EXPECT_TRUE(printed(order, orderObject).contains("Заказ от 15.12.2026 Артикул Наименование Количество Ед. изм. KV70-R Рама 70 мм 120 м."));
+    EXPECT_TRUE(printed(order, orderObject)
+                    .contains("Заказ от 15.12.2026 Артикул Наименование Количество Ед. изм. KV70-R Рама 70 мм 120 м."));
 
-    const auto stats = attach(engine(), 4, dtStatistics,
-                              "<p>С %Статистика:_начало_периода% по %Статистика:_конец_периода%: принято "
-                              "%Статистика:_принятые_заказы%, изделий %Статистика:_изделий_в_заказах%, не оплачено "
-                              "%Статистика:_не_оплаченных_заказов%</p>%Расход_материала%%Список_накладных%%Состояние_склада%");
+    const auto stats =
+        attach(engine(), 4, dtStatistics,
+               "<p>С %Статистика:_начало_периода% по %Статистика:_конец_периода%: принято "
+               "%Статистика:_принятые_заказы%, изделий %Статистика:_изделий_в_заказах%, не оплачено "
+               "%Статистика:_не_оплаченных_заказов%</p>%Расход_материала%%Список_накладных%%Состояние_склада%");
     EXPECT_EQ(printed(stats, object(dtStatistics)), "");
     EXPECT_EQ(messages.shown.value(0), "Интервал для статистики не задан!");
     setParameter(engine(), stats, "Статистика: начало периода", "01.12.2026");
     setParameter(engine(), stats, "Статистика: конец периода", "31.12.2026");
     const QString statText = printed(stats, object(dtStatistics));
-    for (const char* part : {"С 01.12.2026 по 31.12.2026: принято 1, изделий 3, не оплачено 1", "Израсходовано", "KV70-S",
-                             "Расходная №41", "Проведена", "Выдача в цех", "230"})
+    for (const char* part : {"С 01.12.2026 по 31.12.2026: принято 1, изделий 3, не оплачено 1", "Израсходовано",
+                             "KV70-S", "Расходная №41", "Проведена", "Выдача в цех", "230"})
         EXPECT_TRUE(statText.contains(QString::fromUtf8(part))) << part << "\n" << statText.toStdString();
 
-    const auto scheme = attach(engine(), 5, dtScheme, "<p>Схема %Номер_типовой_схемы%: %Примечание_к_тип.схеме%</p>%Таблица_типовой_схемы%");
+    const auto scheme = attach(engine(), 5, dtScheme,
+                               "<p>Схема %Номер_типовой_схемы%: %Примечание_к_тип.схеме%</p>%Таблица_типовой_схемы%");
     DocumentObject schemeObject = object(dtScheme);
     schemeObject.schemeNo = 4;
     const QString schemeText = printed(scheme, schemeObject);
-    EXPECT_TRUE(schemeText.contains("Схема 4: Окно одностворчатое Выс. \\ Шир. 600 900 1000 120,00 180,00 1400 168,00 252,00"))
+    EXPECT_TRUE(
+        schemeText.contains("Схема 4: Окно одностворчатое Выс. \\ Шир. 600 900 1000 120,00 180,00 1400 168,00 252,00"))
         << schemeText.toStdString();
 
     const auto note = attach(engine(), 6, dtWarehouseNote,
@@ -139,22 +154,25 @@ VELARIS_DB_TEST_P(DocumentGeneratorTest, OrderStatisticsSchemeAndNotePrintFromTh
                              "%Скл.накладная:_склад_№%</p>%Спецификация_скл._накладной%");
     DocumentObject noteObject = object(dtWarehouseNote);
     noteObject.MoveNo = 9;
-    EXPECT_TRUE(printed(note, noteObject)
-                    .contains("Расходная накладная № 41 от 16.12.2026, склад 1 Артикул Наименование Ед. изм. Приход Расход "
-                              "KV70-S Створка 70 мм м. 0 18"));
+    EXPECT_TRUE(
+        printed(note, noteObject)
+            .contains("Расходная накладная № 41 от 16.12.2026, склад 1 Артикул Наименование Ед. изм. Приход Расход "
+                      "KV70-S Створка 70 мм м. 0 18"));
 }
 
 VELARIS_DB_TEST_P(DocumentGeneratorTest, CashReceiptTakesItsNumberAndDateFromTheParameters)
 {
-    const auto doc = attach(engine(), 7, dtInvoice,
-                            "<p>%Прих._касс._ордер:_№%%Прих._касс._ордер:_дата%%Организация%</p>%Прих._касс._ордер%", 5);
+    const auto doc =
+        attach(engine(), 7, dtInvoice,
+               "<p>%Прих._касс._ордер:_№%%Прих._касс._ордер:_дата%%Организация%</p>%Прих._касс._ордер%", 5);
     EXPECT_EQ(instanceParameters(engine(), doc).size(), 3);
     setParameter(engine(), doc, "Прих. касс. ордер: №", "118");
     setParameter(engine(), doc, "Прих. касс. ордер: дата", "03.02.2027");
     setParameter(engine(), doc, "Организация", "ООО «Окна Твери»");
     const QString text = printed(doc, invoiceObject());
-    for (const char* part : {"ПРИХОДНЫЙ КАССОВЫЙ ОРДЕР № 118", "КВИТАНЦИЯ", "«03» февраля 2027 г.", "Принято от: ООО «Светлый дом»",
-                             "Счет № 5/1 от 14.12.2026, Договор № Д-17", "1 234 руб. 50 коп.", "Форма № КО-1"})
+    for (const char* part :
+         {"ПРИХОДНЫЙ КАССОВЫЙ ОРДЕР № 118", "КВИТАНЦИЯ", "«03» февраля 2027 г.", "Принято от: ООО «Светлый дом»",
+          "Счет № 5/1 от 14.12.2026, Договор № Д-17", "1 234 руб. 50 коп.", "Форма № КО-1"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << "\n" << text.toStdString();
     // The parameter macros themselves are gone from the text.
     EXPECT_FALSE(text.contains("ООО «Окна Твери»ПРИХОДНЫЙ")) << text.toStdString();
@@ -167,7 +185,8 @@ VELARIS_DB_TEST_P(DocumentGeneratorTest, MissingTemplateAndMacrosWithoutData)
 
     // A product document of products from two invoices opens no invoice: its macros stay.
     const auto doc = attach(engine(), 8, dtProducts, "<p>Клиент %Клиент:_название%, изделий: %Площадь_изделия%</p>");
-    EXPECT_TRUE(printed(doc, productsObject({{5, 1, 1}, {0, 1, 4}})).contains("Клиент %Клиент:_название%, изделий: 1,82"));
+    EXPECT_TRUE(
+        printed(doc, productsObject({{5, 1, 1}, {0, 1, 4}})).contains("Клиент %Клиент:_название%, изделий: 1,82"));
 }
 
 VELARIS_DB_TEST_P(DocumentGeneratorTest, ParameterRowsFollowTheTemplate)
@@ -175,12 +194,17 @@ VELARIS_DB_TEST_P(DocumentGeneratorTest, ParameterRowsFollowTheTemplate)
     attach(engine(), 10, dtProducts, "<p>%Менеджер% %Телефон% %Номер_счета%</p>", 0, 0); // private template
     const DocumentInstance instance{dtProducts, 0, 1, 1};
     setParameter(engine(), instance, "Менеджер", "Сидоров");
-    const QDateTime before = velaris::db::fromSqlTimestamp(
-        engine().scalar("SELECT DateUpd FROM InvDocs WHERE Typ=2 AND DNo=1"));
+    const QDateTime before =
+        velaris::db::fromSqlTimestamp(engine().scalar("SELECT DateUpd FROM InvDocs WHERE Typ=2 AND DNo=1"));
     EXPECT_TRUE(before.isValid());
 
-    engine().insertRow("Docs", {{"DocNo", 11}, {"DepNo", 1}, {"DocTyp", 2}, {"Name", "Общий"},
-                                {"DocText", QByteArray("<p>%Менеджер% %Склад%</p>")}, {"Def", 1}, {"Hiden", 0}});
+    engine().insertRow("Docs", {{"DocNo", 11},
+                                {"DepNo", 1},
+                                {"DocTyp", 2},
+                                {"Name", "Общий"},
+                                {"DocText", QByteArray("<p>%Менеджер% %Склад%</p>")},
+                                {"Def", 1},
+                                {"Hiden", 0}});
     assignTemplate(engine(), instance, 11, 1);
     EXPECT_EQ(instanceParameters(engine(), instance), (Parameters{{"Менеджер", "Сидоров"}, {"Склад", ""}}));
     EXPECT_FALSE(engine().scalar("SELECT DocNo FROM Docs WHERE DocNo=10").isValid()); // the private one is gone
@@ -206,7 +230,9 @@ VELARIS_DB_TEST_P(DocumentGeneratorTest, EveryDemoTemplatePrintsWithoutLeftoverM
     const QRegularExpression leftover("%[^\\s%]+%");
     for (const DemoTemplate& t : demoTemplates()) {
         const QString html = QString::fromUtf8(
-            engine().scalar("SELECT DocText FROM Docs WHERE Name=:Name", {{"Name", QString::fromUtf8(t.name)}}).toByteArray());
+            engine()
+                .scalar("SELECT DocText FROM Docs WHERE Name=:Name", {{"Name", QString::fromUtf8(t.name)}})
+                .toByteArray());
         QTextDocument plain;
         plain.setHtml(html);
         Parameters params;

@@ -75,15 +75,18 @@ TEST(MacroScan, ValuesReplaceSplitMacrosAsPlainTextAndKeepTheFormatting)
                 "скидка 5% на %Номер_счета% и 100%</p>");
     const int replaced = replaceMacros(doc, [](const QString& content) -> std::optional<QString> {
         switch (findValueMacro(content)) {
-        case mInvoiceNo: return QString("17");
-        case mInvoiceDate: return QString("21.12.2026");
-        case mClientName: return QString("<b>ООО «Рога»</b> %Номер_счета%");
-        default: return std::nullopt;
+        case mInvoiceNo:
+            return QString("17");
+        case mInvoiceDate:
+            return QString("21.12.2026");
+        case mClientName:
+            return QString("<b>ООО «Рога»</b> %Номер_счета%");
+        default:
+            return std::nullopt;
         }
     });
     EXPECT_EQ(replaced, 4);
-    EXPECT_EQ(doc.toPlainText(),
-              "Счет № 17 от 21.12.2026: <b>ООО «Рога»</b> %Номер_счета% скидка 5% на 17 и 100%");
+    EXPECT_EQ(doc.toPlainText(), "Счет № 17 от 21.12.2026: <b>ООО «Рога»</b> %Номер_счета% скидка 5% на 17 и 100%");
     // The value took the formatting of its macro.
     QTextCursor at(&doc);
     at.setPosition(doc.toPlainText().indexOf("21.12") + 2);

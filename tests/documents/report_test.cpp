@@ -141,7 +141,8 @@ TEST(ReportEngine, ATableOverPagesRepeatsItsHeaderRows)
 {
     TXReport report;
     QTextDocument text;
-    QString html = "<p>Перед таблицей</p><table border=\"1\"><thead><tr><th>Заголовок столбца</th><th>Второй</th></tr></thead>";
+    QString html =
+        "<p>Перед таблицей</p><table border=\"1\"><thead><tr><th>Заголовок столбца</th><th>Второй</th></tr></thead>";
     for (int i = 1; i <= 120; ++i)
         html += QStringLiteral("<tr><td>Строка %1</td><td>%1</td></tr>").arg(i);
     text.setHtml(html + "</table>");
@@ -197,8 +198,10 @@ TEST(ReportEngine, MetricsFollowThePrintersPaper)
         int wantWidth, wantHeight, wantMargin;
     };
     // A4 paper with 5 mm unprintable borders; widths differ from 6 mm, heights above 5 mm.
-    const Case cases[] = {{210, 297, 10, 210, 297, 10}, {205, 293, 10, 205, 293, 10},
-                          {204, 291, 10, 210, 297, 10}, {210, 298, 3, 210, 298, 5}};
+    const Case cases[] = {{210, 297, 10, 210, 297, 10},
+                          {205, 293, 10, 205, 293, 10},
+                          {204, 291, 10, 210, 297, 10},
+                          {210, 298, 3, 210, 298, 5}};
     const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter,
                          QMarginsF(5, 5, 5, 5));
     for (const Case& c : cases) {
@@ -251,9 +254,16 @@ TEST(ReportFile, DamagedOrForeignFilesAreRefused)
     flipped[good.size() - 10] = char(flipped[good.size() - 10] ^ 0x5a); // inside the last page
     QByteArray manyPages = good;
     manyPages[4 + 2 + 24] = char(0x7f); // page count
-    const QByteArray cases[] = {QByteArray(), QByteArray("VXRT"), good.left(good.size() / 2), good.left(40),
-                                hugeLength, flipped, manyPages, good + "x",
-                                QByteArray("%PDF-1.4 not a report"), QByteArray(4096, '\xff')};
+    const QByteArray cases[] = {QByteArray(),
+                                QByteArray("VXRT"),
+                                good.left(good.size() / 2),
+                                good.left(40),
+                                hugeLength,
+                                flipped,
+                                manyPages,
+                                good + "x",
+                                QByteArray("%PDF-1.4 not a report"),
+                                QByteArray(4096, '\xff')};
     int i = 0;
     for (const QByteArray& bytes : cases) {
         EXPECT_THROW(decodeReport(bytes), UserError) << "case " << i;

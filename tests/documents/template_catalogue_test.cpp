@@ -70,8 +70,20 @@ VELARIS_DB_TEST_P(TemplateCatalogueTest, StandardTemplateEditedFromInvoiceBecome
 
 VELARIS_DB_TEST_P(TemplateCatalogueTest, SaveWritesOnlyTheTemplateItLoaded)
 {
-    engine().insertRow("Docs", {{"DocNo", 1}, {"DepNo", 1}, {"DocTyp", 1}, {"Name", "A"}, {"DocText", QByteArray("a")}, {"Def", 1}, {"Hiden", 0}});
-    engine().insertRow("Docs", {{"DocNo", 1}, {"DepNo", 2}, {"DocTyp", 1}, {"Name", "B"}, {"DocText", QByteArray("b")}, {"Def", 1}, {"Hiden", 0}});
+    engine().insertRow("Docs", {{"DocNo", 1},
+                                {"DepNo", 1},
+                                {"DocTyp", 1},
+                                {"Name", "A"},
+                                {"DocText", QByteArray("a")},
+                                {"Def", 1},
+                                {"Hiden", 0}});
+    engine().insertRow("Docs", {{"DocNo", 1},
+                                {"DepNo", 2},
+                                {"DocTyp", 1},
+                                {"Name", "B"},
+                                {"DocText", QByteArray("b")},
+                                {"Def", 1},
+                                {"Hiden", 0}});
     // Opened from the catalogue in department 1, on department 2's template number 1.
     TemplateTarget target{EditorOwner::Catalogue, 1, 1, 1, 2, {}};
     EXPECT_EQ(openTemplate(engine(), target), "b");
@@ -95,7 +107,8 @@ VELARIS_DB_TEST_P(TemplateCatalogueTest, SaveWritesOnlyTheTemplateItLoaded)
 
 VELARIS_DB_TEST_P(TemplateCatalogueTest, CatalogueNumbersPerDepartmentAndHides)
 {
-    engine().insertRow("Docs", {{"DocNo", 7}, {"DepNo", 2}, {"DocTyp", 1}, {"Name", "Чужой"}, {"Def", 1}, {"Hiden", 0}});
+    engine().insertRow("Docs",
+                       {{"DocNo", 7}, {"DepNo", 2}, {"DocTyp", 1}, {"Name", "Чужой"}, {"Def", 1}, {"Hiden", 0}});
     TemplateRecord first{0, 0, dtInvoice, "Счет", 1, false};
     storeStandardTemplate(engine(), first, 1);
     TemplateRecord second{0, 0, dtProducts, "Спецификация", 1, false};
@@ -122,8 +135,13 @@ VELARIS_DB_TEST_P(TemplateCatalogueTest, CatalogueNumbersPerDepartmentAndHides)
 VELARIS_DB_TEST_P(TemplateCatalogueTest, OwnTemplateIsDeletedOnlyWhenNoEntryRefersToIt)
 {
     attach(engine(), 1, dtInvoice, "<p>стандарт</p>", 5);
-    engine().insertRow("Docs", {{"DocNo", 2}, {"DepNo", 1}, {"DocTyp", 1}, {"Name", "Своя"}, {"DocText", QByteArray("<p>своя</p>")},
-                                {"Def", 0}, {"Hiden", 0}});
+    engine().insertRow("Docs", {{"DocNo", 2},
+                                {"DepNo", 1},
+                                {"DocTyp", 1},
+                                {"Name", "Своя"},
+                                {"DocText", QByteArray("<p>своя</p>")},
+                                {"Def", 0},
+                                {"Hiden", 0}});
     const DocumentInstance a{dtInvoice, 5, 1, 1}, b{dtInvoice, 5, 1, 2};
     assignTemplate(engine(), a, 2, 1);
     assignTemplate(engine(), b, 2, 1);
@@ -210,7 +228,8 @@ VELARIS_DB_TEST_P(TemplateCatalogueTest, LetterheadNumberingAndPictures)
     ASSERT_TRUE(image.save(dir.filePath("logo.bmp")));
     QFile svg(dir.filePath("logo.svg"));
     ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
-    svg.write("<svg xmlns='http://www.w3.org/2000/svg' width='30' height='10'><rect width='30' height='10' fill='red'/></svg>");
+    svg.write("<svg xmlns='http://www.w3.org/2000/svg' width='30' height='10'><rect width='30' height='10' "
+              "fill='red'/></svg>");
     svg.close();
     QFile broken(dir.filePath("broken.png"));
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
@@ -228,7 +247,10 @@ VELARIS_DB_TEST_P(TemplateCatalogueTest, LetterheadNumberingAndPictures)
     const QByteArray stored = letterheadPicture(engine(), 1);
     EXPECT_EQ(QImage::fromData(stored).size(), QSize(40, 20));
 
-    const struct { const char* file; const char* message; } refused[] = {
+    const struct {
+        const char* file;
+        const char* message;
+    } refused[] = {
         {"broken.png", "Файл картинки испорчен: broken.png"},
         {"missing.bmp", "Файл картинки испорчен: missing.bmp"},
         {"wide.png", "Картинка больше 10 000 точек по стороне: wide.png"},

@@ -7,7 +7,10 @@ using velaris::RoundTo;
 
 TEST(Rounding, HalfGoesToEvenNeighbour)
 {
-    struct Case { double in; long long out; };
+    struct Case {
+        double in;
+        long long out;
+    };
     const Case cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {-0.5, 0}, {-1.5, -2}, {2.4999, 2}, {2.5001, 3}, {9.25, 9}};
     for (const auto& c : cases)
         EXPECT_EQ(Round(c.in), c.out) << c.in;

@@ -41,7 +41,8 @@ protected:
         QProcess p;
         p.start(QCoreApplication::applicationDirPath() + "/velaris-cli", args);
         p.waitForFinished(60000);
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
     }
     QTemporaryDir dir;
 };

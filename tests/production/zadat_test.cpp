@@ -37,8 +37,16 @@ TEST(ZadatFormat, AngleCodes)
         double a1, a2;
         std::optional<int> g;
     };
-    const Case cases[] = {{90, 90, 0}, {45, 90, 1},   {90, 45, 2},         {45, 45, 3},          {135, 90, 4},
-                          {90, 135, 5}, {135, 135, 6}, {44.6, 45.4, 3},     {30, 90, std::nullopt}, {45, 135, std::nullopt},
+    const Case cases[] = {{90, 90, 0},
+                          {45, 90, 1},
+                          {90, 45, 2},
+                          {45, 45, 3},
+                          {135, 90, 4},
+                          {90, 135, 5},
+                          {135, 135, 6},
+                          {44.6, 45.4, 3},
+                          {30, 90, std::nullopt},
+                          {45, 135, std::nullopt},
                           {45.5, 45, std::nullopt}}; // 45.5 rounds half to even: 46
     for (const Case& c : cases)
         EXPECT_EQ(angleCode(c.a1, c.a2), c.g) << c.a1 << "/" << c.a2;
@@ -88,7 +96,10 @@ VELARIS_DB_TEST_P(ZadatTaskTest, TwoCopiesOfThreeMitredPiecesAndASkippedGroup)
     // The 30° group sorts first (0.9 m) and is skipped without using a number.
     for (int n = 0; n < 6; ++n)
         EXPECT_EQ(lines[n], QString("Orv,P12345/1/,Q%1,R01,F%2,D1,G3,L1480.0,V 1,E%3,I%4,NKV70-R,")
-                                .arg(n, 3).arg(n, 4).arg(n + 1, 4).arg(n + 1, 5));
+                                .arg(n, 3)
+                                .arg(n, 4)
+                                .arg(n + 1, 4)
+                                .arg(n + 1, 5));
     EXPECT_EQ(madeOf(engine(), p), made::Sent);
 }
 

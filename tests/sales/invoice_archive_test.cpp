@@ -36,15 +36,25 @@ protected:
         engine().exec(QStringLiteral("INSERT INTO DopWork (InvNo, DepNo, NameWork) VALUES (:i, 1, 'Монтаж')"), k);
         engine().exec(QStringLiteral("INSERT INTO OrdCnstr (InvNo, DepNo, OrdNo, ConsNo) VALUES (:i, 1, 1, 1)"), k);
         engine().exec(QStringLiteral("INSERT INTO OrdCons (InvNo, DepNo, OrdNo, Elem1, Elem2, Code, X1, Y1) "
-                                     "VALUES (:i, 1, 1, 1, 2, 17, 0, 0)"), k);
-        engine().exec(QStringLiteral("INSERT INTO OrdGl (InvNo, DepNo, OrdNo, GlassNo, GlPartNo) VALUES (:i, 1, 1, 1, 1)"), k);
+                                     "VALUES (:i, 1, 1, 1, 2, 17, 0, 0)"),
+                      k);
+        engine().exec(
+            QStringLiteral("INSERT INTO OrdGl (InvNo, DepNo, OrdNo, GlassNo, GlPartNo) VALUES (:i, 1, 1, 1, 1)"), k);
         engine().exec(QStringLiteral("INSERT INTO Ords (InvNo, DepNo, OrdNo, ElNo) VALUES (:i, 1, 1, 1)"), k);
         addSpec(inv, 1, "PCS", 1, 0.5, 0, 10);
-        engine().exec(QStringLiteral("INSERT INTO InvDocs (Typ, InvNo, DepNo, DNo, DocNo, DocDepNo) VALUES (1, :i, 1, 1, 1, 1)"), k);
-        engine().exec(QStringLiteral("INSERT INTO InvDocs (Typ, InvNo, DepNo, DNo, DocNo, DocDepNo) VALUES (6, :i, 1, 1, 1, 1)"), k);
-        engine().exec(QStringLiteral("INSERT INTO InvParam (Typ, InvNo, DepNo, DNo, ParItm, ParStr) VALUES (1, :i, 1, 1, 1, 'x')"), k);
-        engine().exec(QStringLiteral("INSERT INTO Paymnt (InvNo, DepNo, PDate, Amnt, Curency, Ratio) VALUES (:i, 1, :d, 40, 1, 1)"),
-                      {{QStringLiteral("i"), inv}, {QStringLiteral("d"), QDateTime(QDate(2026, 2, 3), QTime(8, 0))}});
+        engine().exec(
+            QStringLiteral("INSERT INTO InvDocs (Typ, InvNo, DepNo, DNo, DocNo, DocDepNo) VALUES (1, :i, 1, 1, 1, 1)"),
+            k);
+        engine().exec(
+            QStringLiteral("INSERT INTO InvDocs (Typ, InvNo, DepNo, DNo, DocNo, DocDepNo) VALUES (6, :i, 1, 1, 1, 1)"),
+            k);
+        engine().exec(QStringLiteral(
+                          "INSERT INTO InvParam (Typ, InvNo, DepNo, DNo, ParItm, ParStr) VALUES (1, :i, 1, 1, 1, 'x')"),
+                      k);
+        engine().exec(
+            QStringLiteral(
+                "INSERT INTO Paymnt (InvNo, DepNo, PDate, Amnt, Curency, Ratio) VALUES (:i, 1, :d, 40, 1, 1)"),
+            {{QStringLiteral("i"), inv}, {QStringLiteral("d"), QDateTime(QDate(2026, 2, 3), QTime(8, 0))}});
     }
     // Rows of the invoice in each table of the list.
     std::vector<int> rowsIn(db::Engine& e, int inv)
@@ -139,7 +149,8 @@ VELARIS_DB_TEST_P(InvoiceArchiveTest, AFailureOnEitherSideLosesNothingAndTheMove
 {
     addFullInvoice(7);
     // The copy fails at the last table: the archive keeps nothing of it.
-    archive->exec(QStringLiteral("CREATE TRIGGER fail BEFORE INSERT ON Paymnt BEGIN SELECT RAISE(ABORT, 'injected'); END"));
+    archive->exec(
+        QStringLiteral("CREATE TRIGGER fail BEFORE INSERT ON Paymnt BEGIN SELECT RAISE(ABORT, 'injected'); END"));
     EXPECT_THROW(toArchive(7), db::DbError);
     EXPECT_EQ(rowsIn(engine(), 7), full);
     EXPECT_EQ(rowsIn(*archive, 7), none);
@@ -148,7 +159,8 @@ VELARIS_DB_TEST_P(InvoiceArchiveTest, AFailureOnEitherSideLosesNothingAndTheMove
 
     // Back the other way, the deletion from the archive fails after the working
     // database took its copy: the invoice is in both, and the next move replaces the copy.
-    archive->exec(QStringLiteral("CREATE TRIGGER fail BEFORE DELETE ON Paymnt BEGIN SELECT RAISE(ABORT, 'injected'); END"));
+    archive->exec(
+        QStringLiteral("CREATE TRIGGER fail BEFORE DELETE ON Paymnt BEGIN SELECT RAISE(ABORT, 'injected'); END"));
     EXPECT_THROW(fromArchive(7), db::DbError);
     EXPECT_EQ(rowsIn(*archive, 7), full);
     EXPECT_EQ(rowsIn(engine(), 7), full);
@@ -166,10 +178,12 @@ VELARIS_DB_TEST_P(InvoiceArchiveTest, TheNewestInvoiceOfTheDepartmentStays)
     engine().exec(QStringLiteral("INSERT INTO Invoices (InvNum, Department, InvN) VALUES (12, 2, 0)"));
     const int newest = newestInvoice(engine(), 1);
     EXPECT_EQ(newest, 9);
-    EXPECT_EQ(moveInvoices(engine(), engine(), *archive, {{7, 1}, {9, 1}, {12, 2}}, InvoiceKey{newest, 1}, messages), 2);
+    EXPECT_EQ(moveInvoices(engine(), engine(), *archive, {{7, 1}, {9, 1}, {12, 2}}, InvoiceKey{newest, 1}, messages),
+              2);
     EXPECT_EQ(rowsIn(engine(), 9), full);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Invoices")), 1);
-    EXPECT_EQ(archive->scalar(QStringLiteral("SELECT COUNT(*) FROM Invoices WHERE InvNum=12 AND Department=2")).toInt(), 1);
+    EXPECT_EQ(archive->scalar(QStringLiteral("SELECT COUNT(*) FROM Invoices WHERE InvNum=12 AND Department=2")).toInt(),
+              1);
 }
 
 TEST(ArchiveSelection, BoundsAreInclusiveAndTheLastDayIsWhole)

@@ -21,7 +21,8 @@ VELARIS_DB_TEST_P(InvoiceCliTest, PrintsTheTotalsOfAnInvoiceOfDemoProducts)
 {
     createSchema();
     test::DemoProducts demo(engine());
-    const test::CliRun made = test::runCli({"invoice-new", "--db", databaseArgument(), "--department", "1", "--kind", "1"});
+    const test::CliRun made =
+        test::runCli({"invoice-new", "--db", databaseArgument(), "--department", "1", "--kind", "1"});
     ASSERT_EQ(made.code, 0) << made.err.toStdString();
     const int inv = made.out.trimmed().toInt();
     ASSERT_EQ(inv, 1);
@@ -33,13 +34,15 @@ VELARIS_DB_TEST_P(InvoiceCliTest, PrintsTheTotalsOfAnInvoiceOfDemoProducts)
         TIzdData* product = demo.named(QString::fromUtf8(name));
         ASSERT_NE(product, nullptr) << name;
         calc::ProductKey key{inv, 1, 0};
-        const calc::ProductCalcResult r = calc::CalculateProduct(engine(), *product, key, {true, false, false}, reporter);
+        const calc::ProductCalcResult r =
+            calc::CalculateProduct(engine(), *product, key, {true, false, false}, reporter);
         ASSERT_TRUE(r.ok) << r.failText.toStdString();
         prices += r.PriceTotal;
     }
     engine().exec("UPDATE Invoices SET DiscountPcnt=10 WHERE InvNum=1 AND Department=1");
 
-    const test::CliRun shown = test::runCli({"invoice", "--db", databaseArgument(), "--invoice", "1", "--department", "1"});
+    const test::CliRun shown =
+        test::runCli({"invoice", "--db", databaseArgument(), "--invoice", "1", "--department", "1"});
     ASSERT_EQ(shown.code, 0) << shown.err.toStdString();
     const QJsonObject json = QJsonDocument::fromJson(shown.out.toUtf8()).object();
     EXPECT_EQ(json["number"].toString(), QStringLiteral("Вр. 1"));
@@ -54,7 +57,8 @@ VELARIS_DB_TEST_P(InvoiceCliTest, PrintsTheTotalsOfAnInvoiceOfDemoProducts)
     EXPECT_EQ(products[1].toObject()["OrdNo"].toInt(), 2);
     EXPECT_EQ(engine().scalar("SELECT COUNT(*) FROM TblUss").toInt(), 0); // the lock went with the tool
 
-    const test::CliRun missing = test::runCli({"invoice", "--db", databaseArgument(), "--invoice", "7", "--department", "1"});
+    const test::CliRun missing =
+        test::runCli({"invoice", "--db", databaseArgument(), "--invoice", "7", "--department", "1"});
     EXPECT_NE(missing.code, 0);
     EXPECT_TRUE(missing.err.contains(QStringLiteral("Счет не найден!"))) << missing.err.toStdString();
 }

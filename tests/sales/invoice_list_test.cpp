@@ -32,20 +32,27 @@ class InvoiceListTest : public SalesTest {
 protected:
     void addInvoice(int inv, int dep, int invN, int clNum, const QVariantMap& more = {})
     {
-        QVariantMap row{{QStringLiteral("InvNum"), inv},      {QStringLiteral("Department"), dep},
-                        {QStringLiteral("InvN"), invN},       {QStringLiteral("ClNum"), clNum},
+        QVariantMap row{{QStringLiteral("InvNum"), inv},
+                        {QStringLiteral("Department"), dep},
+                        {QStringLiteral("InvN"), invN},
+                        {QStringLiteral("ClNum"), clNum},
                         {QStringLiteral("InvDate"), QDateTime(QDate(2026, 3, inv), QTime(10, 0))},
-                        {QStringLiteral("Ratio"), 1},         {QStringLiteral("Amount"), 0},
-                        {QStringLiteral("Paid"), 0},          {QStringLiteral("InvState"), 0},
-                        {QStringLiteral("Arch"), 0},          {QStringLiteral("Sp"), 0},
-                        {QStringLiteral("TermPaym"), 0},      {QStringLiteral("EmployName"), QString::fromUtf8(Seller)}};
+                        {QStringLiteral("Ratio"), 1},
+                        {QStringLiteral("Amount"), 0},
+                        {QStringLiteral("Paid"), 0},
+                        {QStringLiteral("InvState"), 0},
+                        {QStringLiteral("Arch"), 0},
+                        {QStringLiteral("Sp"), 0},
+                        {QStringLiteral("TermPaym"), 0},
+                        {QStringLiteral("EmployName"), QString::fromUtf8(Seller)}};
         row.insert(more);
         engine().insertRow(QStringLiteral("Invoices"), row);
     }
     void addClient(int clNum, int dep, const QString& name)
     {
-        engine().insertRow(QStringLiteral("Clients"),
-                           {{QStringLiteral("ClNum"), clNum}, {QStringLiteral("ClDep"), dep}, {QStringLiteral("ClName"), name}});
+        engine().insertRow(
+            QStringLiteral("Clients"),
+            {{QStringLiteral("ClNum"), clNum}, {QStringLiteral("ClDep"), dep}, {QStringLiteral("ClName"), name}});
     }
     // 1/1 temporary "Альфа"; 4/1 temporary "100% O'Hara_x"; 2/1 permanent in production,
     // paid in part, with works and an issued product; 3/1 permanent, cancelled and
@@ -58,28 +65,35 @@ protected:
         addClient(2, 1, QStringLiteral("100% O'Hara_x"));
         addInvoice(1, 1, 0, 1, {{QStringLiteral("TermPaym"), 1}});
         addInvoice(4, 1, 0, 2);
-        addInvoice(2, 1, 10, 1, {{QStringLiteral("InvState"), 2}, {QStringLiteral("Amount"), 200}, {QStringLiteral("Ratio"), 2}});
+        addInvoice(2, 1, 10, 1,
+                   {{QStringLiteral("InvState"), 2}, {QStringLiteral("Amount"), 200}, {QStringLiteral("Ratio"), 2}});
         addInvoice(3, 1, 11, 1, {{QStringLiteral("InvState"), 1}, {QStringLiteral("Arch"), 1}});
         addInvoice(1, 2, 5, 1, {{QStringLiteral("Paid"), 1}});
         addProduct(2, 1, 1, 100, 3);
         addProduct(2, 2, 1, 100, 1);
         for (const char* work : {"Монтаж", "Доставка"})
-            engine().insertRow(QStringLiteral("DopWork"), {{QStringLiteral("InvNo"), 2}, {QStringLiteral("DepNo"), 1},
+            engine().insertRow(QStringLiteral("DopWork"), {{QStringLiteral("InvNo"), 2},
+                                                           {QStringLiteral("DepNo"), 1},
                                                            {QStringLiteral("NameWork"), QString::fromUtf8(work)}});
         engine().insertRow(QStringLiteral("Paymnt"),
-                           {{QStringLiteral("InvNo"), 2}, {QStringLiteral("DepNo"), 1},
+                           {{QStringLiteral("InvNo"), 2},
+                            {QStringLiteral("DepNo"), 1},
                             {QStringLiteral("PDate"), QDateTime(QDate(2026, 3, 5), QTime(9, 0))},
-                            {QStringLiteral("Amnt"), 50}, {QStringLiteral("Ratio"), 1}, {QStringLiteral("Curency"), 1}});
+                            {QStringLiteral("Amnt"), 50},
+                            {QStringLiteral("Ratio"), 1},
+                            {QStringLiteral("Curency"), 1}});
     }
     void lockAs(int inv, int dep, const char* who)
     {
-        engine().exec(QStringLiteral("INSERT INTO TblUss (InvNo, DepNo, Typ, EmployName) VALUES (:i, :d, 1, :w)"),
-                      {{QStringLiteral("i"), inv}, {QStringLiteral("d"), dep}, {QStringLiteral("w"), QString::fromUtf8(who)}});
+        engine().exec(
+            QStringLiteral("INSERT INTO TblUss (InvNo, DepNo, Typ, EmployName) VALUES (:i, :d, 1, :w)"),
+            {{QStringLiteral("i"), inv}, {QStringLiteral("d"), dep}, {QStringLiteral("w"), QString::fromUtf8(who)}});
     }
     QVariant column(int inv, int dep, const char* col)
     {
-        return engine().scalar(QStringLiteral("SELECT %1 FROM Invoices WHERE InvNum=:i AND Department=:d").arg(QLatin1String(col)),
-                               {{QStringLiteral("i"), inv}, {QStringLiteral("d"), dep}});
+        return engine().scalar(
+            QStringLiteral("SELECT %1 FROM Invoices WHERE InvNum=:i AND Department=:d").arg(QLatin1String(col)),
+            {{QStringLiteral("i"), inv}, {QStringLiteral("d"), dep}});
     }
 };
 
@@ -118,7 +132,8 @@ VELARIS_DB_TEST_P(InvoiceListTest, SearchBindsEveryValueAndMatchesClientTemplate
     };
     const auto s = [](const char* number, const char* dep, const char* client, std::optional<bool> cancelled = {},
                       std::optional<bool> paid = {}) {
-        return InvoiceSearch{QString::fromUtf8(number), QString::fromUtf8(dep), QString::fromUtf8(client), cancelled, paid};
+        return InvoiceSearch{QString::fromUtf8(number), QString::fromUtf8(dep), QString::fromUtf8(client), cancelled,
+                             paid};
     };
     const Case cases[] = {
         {"all empty", s("", "", "", true, true), {}},
@@ -146,7 +161,8 @@ VELARIS_DB_TEST_P(InvoiceListTest, CliPrintsTabsAndSearch)
 {
     seed();
     const auto numbers = [&](QStringList args) {
-        const CliRun run = runCli(QStringList{QStringLiteral("invoices"), QStringLiteral("--db"), databaseArgument()} + args);
+        const CliRun run =
+            runCli(QStringList{QStringLiteral("invoices"), QStringLiteral("--db"), databaseArgument()} + args);
         EXPECT_EQ(run.code, 0) << run.err.toStdString();
         QStringList shown;
         for (const QJsonValue& v : QJsonDocument::fromJson(run.out.toUtf8()).array())
@@ -155,7 +171,8 @@ VELARIS_DB_TEST_P(InvoiceListTest, CliPrintsTabsAndSearch)
         return shown;
     };
     EXPECT_EQ(numbers({}), (QStringList{QStringLiteral("Вр. 1/1"), QStringLiteral("Вр. 4/1")}));
-    EXPECT_EQ(numbers({QStringLiteral("--permanent")}), (QStringList{QStringLiteral("5/2"), QStringLiteral("10/1"), QStringLiteral("11/1")}));
+    EXPECT_EQ(numbers({QStringLiteral("--permanent")}),
+              (QStringList{QStringLiteral("5/2"), QStringLiteral("10/1"), QStringLiteral("11/1")}));
     EXPECT_EQ(numbers({QStringLiteral("--find-client"), QStringLiteral("Бет")}), QStringList{QStringLiteral("5/2")});
     EXPECT_EQ(numbers({QStringLiteral("--find-client"), QStringLiteral("' OR 1=1 --")}), QStringList{});
 }

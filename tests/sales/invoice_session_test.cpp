@@ -18,17 +18,20 @@ class InvoiceSessionTest : public SalesTest {
 protected:
     int specRows(int inv, int ord, const char* table)
     {
-        return count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE InvNo=:i AND DepNo=1 AND OrdNo=:o").arg(QLatin1String(table)),
-                     {{QStringLiteral("i"), inv}, {QStringLiteral("o"), ord}});
+        return count(
+            QStringLiteral("SELECT COUNT(*) FROM %1 WHERE InvNo=:i AND DepNo=1 AND OrdNo=:o").arg(QLatin1String(table)),
+            {{QStringLiteral("i"), inv}, {QStringLiteral("o"), ord}});
     }
     // A product with one row in each construction and specification table.
     void addFullProduct(int inv, int ord)
     {
         addProduct(inv, ord, 1, 100 * ord);
         const QVariantMap p{{QStringLiteral("i"), inv}, {QStringLiteral("o"), ord}};
-        engine().exec(QStringLiteral("INSERT INTO OrdGl (InvNo, DepNo, OrdNo, GlassNo, GlPartNo) VALUES (:i, 1, :o, 1, 1)"), p);
+        engine().exec(
+            QStringLiteral("INSERT INTO OrdGl (InvNo, DepNo, OrdNo, GlassNo, GlPartNo) VALUES (:i, 1, :o, 1, 1)"), p);
         engine().exec(QStringLiteral("INSERT INTO OrdCons (InvNo, DepNo, OrdNo, Elem1, Elem2, Code, X1, Y1) "
-                                     "VALUES (:i, 1, :o, 1, 2, 17, 0, 0)"), p);
+                                     "VALUES (:i, 1, :o, 1, 2, 17, 0, 0)"),
+                      p);
         engine().exec(QStringLiteral("INSERT INTO Ords (InvNo, DepNo, OrdNo, ElNo) VALUES (:i, 1, :o, 1)"), p);
         engine().exec(QStringLiteral("INSERT INTO OrdCnstr (InvNo, DepNo, OrdNo, ConsNo) VALUES (:i, 1, :o, 1)"), p);
         addSpec(inv, ord, "PCS", ord, 0, 0, 1);
@@ -53,7 +56,8 @@ VELARIS_DB_TEST_P(InvoiceSessionTest, OpeningTakesTheLockAndRefusesWhatItCannotO
 
     auto session = open(inv);
     ASSERT_TRUE(session);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TblUss WHERE InvNo=:i AND Typ=1"), {{QStringLiteral("i"), inv}}), 1);
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT COUNT(*) FROM TblUss WHERE InvNo=:i AND Typ=1"), {{QStringLiteral("i"), inv}}), 1);
     EXPECT_EQ(session->caption(), QStringLiteral("Счет №Вр. %1 Отдел №1").arg(inv));
     session->setClient(0);
     messages.script({false}); // keep the unused invoice when closing
@@ -112,12 +116,16 @@ VELARIS_DB_TEST_P(InvoiceSessionTest, HolderRowAppearsAndMovesToTheFirstProduct)
     session->storeAccessory(a);
     EXPECT_EQ(a.OrdNo, 0);
     EXPECT_TRUE(session->products().empty());
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM InvSpec WHERE InvNum=:i AND OrdNo=0"), {{QStringLiteral("i"), inv}}), 1);
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT COUNT(*) FROM InvSpec WHERE InvNum=:i AND OrdNo=0"), {{QStringLiteral("i"), inv}}),
+        1);
     EXPECT_EQ(session->totals().A, 50);
     EXPECT_EQ(session->totals().productQty, 0); // the holder row is no product
 
     EXPECT_EQ(session->newProduct(), 1);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM InvSpec WHERE InvNum=:i AND OrdNo=0"), {{QStringLiteral("i"), inv}}), 0);
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT COUNT(*) FROM InvSpec WHERE InvNum=:i AND OrdNo=0"), {{QStringLiteral("i"), inv}}),
+        0);
     EXPECT_EQ(specRows(inv, 1, "OrdSpec"), 1);
     EXPECT_TRUE(deletionLogged(db::deleted_kind::Product, inv, 0));
 
@@ -193,7 +201,8 @@ VELARIS_DB_TEST_P(InvoiceSessionTest, DeletingProductTwoRenumbersProductThreeEve
     const int inv = newInvoice();
     for (int ord = 1; ord <= 3; ++ord)
         addFullProduct(inv, ord);
-    engine().exec(QStringLiteral("UPDATE InvSpec SET DateUpd=:t"), {{QStringLiteral("t"), db::sqlTimestamp(QDateTime(QDate(2020, 1, 1), QTime(0, 0)))}});
+    engine().exec(QStringLiteral("UPDATE InvSpec SET DateUpd=:t"),
+                  {{QStringLiteral("t"), db::sqlTimestamp(QDateTime(QDate(2020, 1, 1), QTime(0, 0)))}});
     auto session = open(inv);
     ASSERT_TRUE(session);
 
@@ -210,9 +219,10 @@ VELARIS_DB_TEST_P(InvoiceSessionTest, DeletingProductTwoRenumbersProductThreeEve
     }
     // The former product 3 (price 300, 3 pieces of spec) is now number 2.
     EXPECT_EQ(productPrice(inv, 2), 300);
-    EXPECT_EQ(count(QStringLiteral("SELECT Qty FROM OrdSpec WHERE InvNo=:i AND OrdNo=2"), {{QStringLiteral("i"), inv}}), 3);
-    const QDateTime stamp = db::fromSqlTimestamp(
-        engine().scalar(QStringLiteral("SELECT DateUpd FROM InvSpec WHERE InvNum=:i AND OrdNo=2"), {{QStringLiteral("i"), inv}}));
+    EXPECT_EQ(count(QStringLiteral("SELECT Qty FROM OrdSpec WHERE InvNo=:i AND OrdNo=2"), {{QStringLiteral("i"), inv}}),
+              3);
+    const QDateTime stamp = db::fromSqlTimestamp(engine().scalar(
+        QStringLiteral("SELECT DateUpd FROM InvSpec WHERE InvNum=:i AND OrdNo=2"), {{QStringLiteral("i"), inv}}));
     EXPECT_GT(stamp.date().year(), 2020);
     EXPECT_TRUE(deletionLogged(db::deleted_kind::Product, inv, 2));
     EXPECT_TRUE(deletionLogged(db::deleted_kind::Product, inv, 3));
@@ -240,7 +250,9 @@ VELARIS_DB_TEST_P(InvoiceSessionTest, ProductionGivesTheDaysContractNumbers)
         EXPECT_EQ(session->row().ContNo, day + QStringLiteral("-") + QString::number(n));
         EXPECT_EQ(session->row().InvState, 2);
         EXPECT_EQ(session->row().InvN, n);
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM InvSpec WHERE InvNum=:i AND Made=1"), {{QStringLiteral("i"), inv}}), 2);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM InvSpec WHERE InvNum=:i AND Made=1"),
+                        {{QStringLiteral("i"), inv}}),
+                  2);
         EXPECT_TRUE(messages.shown.contains(QStringLiteral("Изделия переданы в производство")));
     }
     // Only where the stock is kept can production be cancelled.
@@ -362,7 +374,8 @@ VELARIS_DB_TEST_P(InvoiceSessionTest, DeletingATemporaryInvoiceLogsItAndItsProdu
     const int unused = newInvoice();
     messages.script({true});
     EXPECT_FALSE(open(unused)->close());
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Invoices WHERE InvNum=:i"), {{QStringLiteral("i"), unused}}), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Invoices WHERE InvNum=:i"), {{QStringLiteral("i"), unused}}),
+              0);
     const int paid = newInvoice();
     setInvoice(paid, "Paid", 1);
     EXPECT_FALSE(open(paid)->deleteInvoice());

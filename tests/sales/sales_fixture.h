@@ -72,21 +72,22 @@ protected:
                       {{QStringLiteral("c"), no}, {QStringLiteral("p"), prec}});
     }
     int newInvoice() { return data.newInvoice(0); }
-    std::unique_ptr<sales::InvoiceSession> open(int inv)
-    {
-        return sales::InvoiceSession::open(data, windows, inv, 1);
-    }
+    std::unique_ptr<sales::InvoiceSession> open(int inv) { return sales::InvoiceSession::open(data, windows, inv, 1); }
     void setInvoice(int inv, const char* column, const QVariant& value)
     {
-        engine().exec(QStringLiteral("UPDATE Invoices SET %1=:v WHERE InvNum=:i AND Department=1").arg(QLatin1String(column)),
-                      {{QStringLiteral("v"), value}, {QStringLiteral("i"), inv}});
+        engine().exec(
+            QStringLiteral("UPDATE Invoices SET %1=:v WHERE InvNum=:i AND Department=1").arg(QLatin1String(column)),
+            {{QStringLiteral("v"), value}, {QStringLiteral("i"), inv}});
     }
     void addProduct(int inv, int ord, double qty, double price, int made = 0)
     {
         engine().exec(QStringLiteral("INSERT INTO InvSpec (InvNum, Department, OrdNo, Qty, Price, PriceDeal, Made, S) "
                                      "VALUES (:i, 1, :o, :q, :p, 0, :m, 1.5)"),
-                      {{QStringLiteral("i"), inv}, {QStringLiteral("o"), ord}, {QStringLiteral("q"), qty},
-                       {QStringLiteral("p"), price}, {QStringLiteral("m"), made}});
+                      {{QStringLiteral("i"), inv},
+                       {QStringLiteral("o"), ord},
+                       {QStringLiteral("q"), qty},
+                       {QStringLiteral("p"), price},
+                       {QStringLiteral("m"), made}});
     }
     // A specification row (Dop 0) or an accessory (Dop 1); `elem` keeps keys apart.
     void addSpec(int inv, int ord, const char* artikl, double qty, double len, double sqr, double price, int dop = 0,
@@ -95,9 +96,14 @@ protected:
         engine().exec(QStringLiteral("INSERT INTO OrdSpec (InvNo, DepNo, OrdNo, ElemNo, ConsNo, Artikl, Qty, Len, "
                                      "Width, Radius, GlassNo, Alp1, Alp2, Dop, Price, Sqr) VALUES (:i, 1, :o, :e, 0, "
                                      ":a, :q, :l, 0, 0, 0, 0, 0, :dop, :p, :s)"),
-                      {{QStringLiteral("i"), inv}, {QStringLiteral("o"), ord}, {QStringLiteral("e"), elem},
-                       {QStringLiteral("a"), QString::fromUtf8(artikl)}, {QStringLiteral("q"), qty},
-                       {QStringLiteral("l"), len}, {QStringLiteral("dop"), dop}, {QStringLiteral("p"), price},
+                      {{QStringLiteral("i"), inv},
+                       {QStringLiteral("o"), ord},
+                       {QStringLiteral("e"), elem},
+                       {QStringLiteral("a"), QString::fromUtf8(artikl)},
+                       {QStringLiteral("q"), qty},
+                       {QStringLiteral("l"), len},
+                       {QStringLiteral("dop"), dop},
+                       {QStringLiteral("p"), price},
                        {QStringLiteral("s"), sqr}});
     }
     double productPrice(int inv, int ord)
@@ -110,7 +116,8 @@ protected:
     double storedAmount(int inv)
     {
         return engine()
-            .scalar(QStringLiteral("SELECT Amount FROM Invoices WHERE InvNum=:i AND Department=1"), {{QStringLiteral("i"), inv}})
+            .scalar(QStringLiteral("SELECT Amount FROM Invoices WHERE InvNum=:i AND Department=1"),
+                    {{QStringLiteral("i"), inv}})
             .toDouble();
     }
     int count(const QString& sql, const QVariantMap& params = {}) { return engine().scalar(sql, params).toInt(); }

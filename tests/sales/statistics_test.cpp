@@ -23,36 +23,53 @@ protected:
     void invoice(int inv, int dep, int invN, const QDateTime& date, double amount, double ratio, int paid,
                  const QDateTime& fin, double pcnt = 0, double abs = 0)
     {
-        engine().insertRow(QStringLiteral("Invoices"),
-                           {{QStringLiteral("InvNum"), inv}, {QStringLiteral("Department"), dep},
-                            {QStringLiteral("InvN"), invN}, {QStringLiteral("InvDate"), date},
-                            {QStringLiteral("Amount"), amount}, {QStringLiteral("Ratio"), ratio},
-                            {QStringLiteral("Paid"), paid}, {QStringLiteral("FinDate"), fin},
-                            {QStringLiteral("DiscountPcnt"), pcnt}, {QStringLiteral("DiscountAbs"), abs}});
+        engine().insertRow(QStringLiteral("Invoices"), {{QStringLiteral("InvNum"), inv},
+                                                        {QStringLiteral("Department"), dep},
+                                                        {QStringLiteral("InvN"), invN},
+                                                        {QStringLiteral("InvDate"), date},
+                                                        {QStringLiteral("Amount"), amount},
+                                                        {QStringLiteral("Ratio"), ratio},
+                                                        {QStringLiteral("Paid"), paid},
+                                                        {QStringLiteral("FinDate"), fin},
+                                                        {QStringLiteral("DiscountPcnt"), pcnt},
+                                                        {QStringLiteral("DiscountAbs"), abs}});
     }
     void product(int inv, int ord, double qty, double s, double price)
     {
-        engine().insertRow(QStringLiteral("InvSpec"), {{QStringLiteral("InvNum"), inv}, {QStringLiteral("Department"), 1},
-                                                       {QStringLiteral("OrdNo"), ord}, {QStringLiteral("Qty"), qty},
-                                                       {QStringLiteral("S"), s}, {QStringLiteral("Price"), price}});
+        engine().insertRow(QStringLiteral("InvSpec"), {{QStringLiteral("InvNum"), inv},
+                                                       {QStringLiteral("Department"), 1},
+                                                       {QStringLiteral("OrdNo"), ord},
+                                                       {QStringLiteral("Qty"), qty},
+                                                       {QStringLiteral("S"), s},
+                                                       {QStringLiteral("Price"), price}});
     }
     void payment(int inv, const QDateTime& day, double amnt, int curency)
     {
-        engine().insertRow(QStringLiteral("Paymnt"), {{QStringLiteral("InvNo"), inv}, {QStringLiteral("DepNo"), 1},
-                                                      {QStringLiteral("PDate"), day.addSecs(inv)}, {QStringLiteral("PayDate"), day},
-                                                      {QStringLiteral("Amnt"), amnt}, {QStringLiteral("Curency"), curency},
+        engine().insertRow(QStringLiteral("Paymnt"), {{QStringLiteral("InvNo"), inv},
+                                                      {QStringLiteral("DepNo"), 1},
+                                                      {QStringLiteral("PDate"), day.addSecs(inv)},
+                                                      {QStringLiteral("PayDate"), day},
+                                                      {QStringLiteral("Amnt"), amnt},
+                                                      {QStringLiteral("Curency"), curency},
                                                       {QStringLiteral("Ratio"), 1}});
     }
     void note(int moveNo, int prihod, const QDateTime& day, double qtyOut, int proved)
     {
-        engine().insertRow(QStringLiteral("MoveWhs"), {{QStringLiteral("MoveNo"), moveNo}, {QStringLiteral("WhsNo"), 1},
-                                                       {QStringLiteral("MovDate"), day}, {QStringLiteral("Prihod"), prihod},
+        engine().insertRow(QStringLiteral("MoveWhs"), {{QStringLiteral("MoveNo"), moveNo},
+                                                       {QStringLiteral("WhsNo"), 1},
+                                                       {QStringLiteral("MovDate"), day},
+                                                       {QStringLiteral("Prihod"), prihod},
                                                        {QStringLiteral("Proved"), 1}});
-        engine().insertRow(QStringLiteral("SpcMvWh"),
-                           {{QStringLiteral("MoveNo"), moveNo}, {QStringLiteral("WhsNo"), 1}, {QStringLiteral("InvNo"), 0},
-                            {QStringLiteral("DepNo"), 1}, {QStringLiteral("OrdNo"), 0}, {QStringLiteral("Artikl"), QStringLiteral("PCS")},
-                            {QStringLiteral("Artikl1"), QStringLiteral("PCS")}, {QStringLiteral("QtyIn"), 0},
-                            {QStringLiteral("QtyOut"), qtyOut}, {QStringLiteral("Proved"), proved}});
+        engine().insertRow(QStringLiteral("SpcMvWh"), {{QStringLiteral("MoveNo"), moveNo},
+                                                       {QStringLiteral("WhsNo"), 1},
+                                                       {QStringLiteral("InvNo"), 0},
+                                                       {QStringLiteral("DepNo"), 1},
+                                                       {QStringLiteral("OrdNo"), 0},
+                                                       {QStringLiteral("Artikl"), QStringLiteral("PCS")},
+                                                       {QStringLiteral("Artikl1"), QStringLiteral("PCS")},
+                                                       {QStringLiteral("QtyIn"), 0},
+                                                       {QStringLiteral("QtyOut"), qtyOut},
+                                                       {QStringLiteral("Proved"), proved}});
     }
     // March 2026: 1/1 and 2/1 (on the 31st, late) written; 2/1 and 4/1 completed, 4/1
     // written on 1 April; 3/1 temporary and paid; 5/2 written on 28 February.
@@ -134,8 +151,9 @@ VELARIS_DB_TEST_P(StatisticsTest, AnEmptyPeriodGivesZeroAndNoPayments)
 VELARIS_DB_TEST_P(StatisticsTest, CliPrintsEveryKindOfThePeriod)
 {
     seed();
-    const CliRun run = runCli({QStringLiteral("stats"), QStringLiteral("--db"), databaseArgument(), QStringLiteral("--from"),
-                               QStringLiteral("2026-03-01"), QStringLiteral("--to"), QStringLiteral("2026-03-31")});
+    const CliRun run =
+        runCli({QStringLiteral("stats"), QStringLiteral("--db"), databaseArgument(), QStringLiteral("--from"),
+                QStringLiteral("2026-03-01"), QStringLiteral("--to"), QStringLiteral("2026-03-31")});
     ASSERT_EQ(run.code, 0) << run.err.toStdString();
     const QJsonObject stats = QJsonDocument::fromJson(run.out.toUtf8()).object();
     EXPECT_EQ(stats.value(QStringLiteral("written")).toDouble(), 2);

@@ -50,7 +50,8 @@ void dropServerDatabase(const db::ConnectionTarget& target)
     db::Engine engine(testServerTarget());
     engine.open();
     // FORCE ends sessions a failed test may have left behind.
-    engine.tryExec(QStringLiteral("DROP DATABASE IF EXISTS ") + target.databaseName() + QStringLiteral(" WITH (FORCE)"));
+    engine.tryExec(QStringLiteral("DROP DATABASE IF EXISTS ") + target.databaseName() +
+                   QStringLiteral(" WITH (FORCE)"));
 }
 
 std::string driverTestName(const ::testing::TestParamInfo<db::Driver>& info)
@@ -219,7 +220,9 @@ struct SchemaTemplate {
         admin.open();
         // One test program builds the template; the others wait for it.
         admin.scalar(QStringLiteral("SELECT pg_advisory_lock(74616)"));
-        if (admin.scalar(QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = :n"), {{QStringLiteral("n"), name}})
+        if (admin
+                .scalar(QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = :n"),
+                        {{QStringLiteral("n"), name}})
                 .toInt() == 0) {
             dropStaleServerDatabases(admin);
             const db::ConnectionTarget t = createServerDatabase();

@@ -70,6 +70,7 @@ std::string driverTestName(const ::testing::TestParamInfo<db::Driver>& info);
 } // namespace velaris::test
 
 #define VELARIS_DB_TEST_P(Suite, Name) TEST_P(Suite, Name)
-#define INSTANTIATE_DB_SUITE(Suite)                                                                      \
-    INSTANTIATE_TEST_SUITE_P(Db, Suite, ::testing::Values(::velaris::db::Driver::Local, ::velaris::db::Driver::Server), \
+#define INSTANTIATE_DB_SUITE(Suite)                                                                                    \
+    INSTANTIATE_TEST_SUITE_P(Db, Suite,                                                                                \
+                             ::testing::Values(::velaris::db::Driver::Local, ::velaris::db::Driver::Server),           \
                              ::velaris::test::driverTestName)

@@ -34,7 +34,7 @@ protected:
     {
         const int moveNo = postedNote(true, artikl, qty);
         engine().exec("UPDATE MoveWhs SET MovDate=:d WHERE MoveNo=:n",
-            {{"d", db::sqlTimestamp(today.addDays(-daysAgo).startOfDay())}, {"n", moveNo}});
+                      {{"d", db::sqlTimestamp(today.addDays(-daysAgo).startOfDay())}, {"n", moveNo}});
     }
     OrderInputs inputs(int startDaysAgo, int delivery = 0)
     {
@@ -170,10 +170,11 @@ VELARIS_DB_TEST_P(ComponentOrdersTest, DeletingAnOrderLeavesNothingForTheNextOfI
     const Order order = createOrder(engine(), 1);
     storeOrderLine(engine(), order, {}, 0, wl("A", 1, 5));
     engine().exec("INSERT INTO InvDocs (Typ, InvNo, DepNo, DNo, DocNo, DocDepNo) VALUES (3, :n, 1, 1, 1, 1)",
-        {{"n", order.WhOrdNo}});
-    engine().exec("INSERT INTO InvParam (Typ, InvNo, DepNo, DNo, ParItm) VALUES (3, :n, 1, 1, 'P')", {{"n", order.WhOrdNo}});
+                  {{"n", order.WhOrdNo}});
+    engine().exec("INSERT INTO InvParam (Typ, InvNo, DepNo, DNo, ParItm) VALUES (3, :n, 1, 1, 'P')",
+                  {{"n", order.WhOrdNo}});
     engine().exec("INSERT INTO InvDocs (Typ, InvNo, DepNo, DNo, DocNo, DocDepNo) VALUES (1, :n, 1, 1, 1, 1)",
-        {{"n", order.WhOrdNo}}); // an invoice's document of the same number stays
+                  {{"n", order.WhOrdNo}}); // an invoice's document of the same number stays
     deleteOrder(engine(), order.WhOrdNo, 1);
     EXPECT_FALSE(findOrder(engine(), order.WhOrdNo, 1));
     EXPECT_EQ(rows("InvParam"), 0);
@@ -188,12 +189,8 @@ TEST(ComponentOrderDates, StartDateIsTwoCalendarMonthsBack)
     const struct {
         QDate today, start;
     } cases[] = {
-        {{2027, 1, 15}, {2026, 11, 15}},
-        {{2027, 2, 28}, {2026, 12, 28}},
-        {{2027, 3, 31}, {2027, 1, 31}},
-        {{2027, 4, 30}, {2027, 2, 28}},
-        {{2028, 4, 30}, {2028, 2, 29}},
-        {{2027, 12, 31}, {2027, 10, 31}},
+        {{2027, 1, 15}, {2026, 11, 15}}, {{2027, 2, 28}, {2026, 12, 28}}, {{2027, 3, 31}, {2027, 1, 31}},
+        {{2027, 4, 30}, {2027, 2, 28}},  {{2028, 4, 30}, {2028, 2, 29}},  {{2027, 12, 31}, {2027, 10, 31}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(defaultStartDate(c.today), c.start) << c.today.toString(Qt::ISODate).toStdString();

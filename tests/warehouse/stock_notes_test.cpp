@@ -74,8 +74,8 @@ VELARIS_DB_TEST_P(StockNotesTest, ProductMaterialCarriesWasteNormPiecesAndAccess
     wasteNorm(8, 10);
     product(1, 1, 2);
     spec(1, 1, "F", 2.0);
-    spec(1, 1, "F", 1.5);      // 3,5 per piece
-    spec(1, 1, "A", 4.0, 1);   // an accessory: once, whatever the pieces
+    spec(1, 1, "F", 1.5);    // 3,5 per piece
+    spec(1, 1, "A", 4.0, 1); // an accessory: once, whatever the pieces
     engine().exec("UPDATE Invoices SET InvState=1 WHERE InvNum=1");
     const Note n = createNote(engine(), false, Clerk);
     ASSERT_TRUE(addProduct(engine(), n.MoveNo, {1, 1, 1}));
@@ -245,7 +245,8 @@ VELARIS_DB_TEST_P(StockNotesTest, HandLinesAreChecked)
         storeHandLine(engine(), r.MoveNo, "A", a);
         FAIL() << "a posted line was changed";
     } catch (const UserError& e) {
-        EXPECT_EQ(e.text(), QStringLiteral("При проводке произошел сбой! Эта строка уже проведена, поэтому ее нельзя изменить"));
+        EXPECT_EQ(e.text(),
+                  QStringLiteral("При проводке произошел сбой! Эта строка уже проведена, поэтому ее нельзя изменить"));
     }
 }
 
@@ -299,11 +300,13 @@ VELARIS_DB_TEST_P(StockNotesTest, AFailureDuringPostingChangesNothing)
     ASSERT_TRUE(addProduct(engine(), n.MoveNo, {1, 1, 1}));
     engine().exec("INSERT INTO ChnInf (ToDep, Typ, InvNo, DepNo, OrdNo) VALUES (2, 9, 31, 1, 0)");
     if (isLocal()) {
-        engine().exec("CREATE TRIGGER fail_note BEFORE UPDATE OF Proved ON MoveWhs BEGIN SELECT RAISE(ABORT, 'injected'); END");
+        engine().exec(
+            "CREATE TRIGGER fail_note BEFORE UPDATE OF Proved ON MoveWhs BEGIN SELECT RAISE(ABORT, 'injected'); END");
     } else {
         engine().exec("CREATE FUNCTION fail_note() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'injected'; END $$ "
                       "LANGUAGE plpgsql");
-        engine().exec("CREATE TRIGGER fail_note BEFORE UPDATE OF Proved ON MoveWhs FOR EACH ROW EXECUTE FUNCTION fail_note()");
+        engine().exec(
+            "CREATE TRIGGER fail_note BEFORE UPDATE OF Proved ON MoveWhs FOR EACH ROW EXECUTE FUNCTION fail_note()");
     }
     EXPECT_THROW(postNote(engine(), n.MoveNo, false), db::DbError);
     EXPECT_FALSE(engine().inTransaction());
@@ -345,15 +348,15 @@ VELARIS_DB_TEST_P(StockNotesTest, FreeStockIsTheBalanceLessTheReserveOfOpenProdu
 {
     postedNote(true, "A", 10);
     product(1, 1, 2);
-    spec(1, 1, "A", 1.5);     // 2 pieces: 3
-    spec(1, 1, "C", 1, 1);    // accessory: 1
-    invoice(2, 0, 0, 0);      // cash, not permanent, not in production: no reserve
+    spec(1, 1, "A", 1.5);  // 2 pieces: 3
+    spec(1, 1, "C", 1, 1); // accessory: 1
+    invoice(2, 0, 0, 0);   // cash, not permanent, not in production: no reserve
     product(2, 1, 1);
     spec(2, 1, "A", 100);
-    invoice(3, 3, 1, 1);      // done: no reserve
+    invoice(3, 3, 1, 1); // done: no reserve
     product(3, 1, 1);
     spec(3, 1, "A", 100);
-    product(1, 2, 1, 3);      // already issued
+    product(1, 2, 1, 3); // already issued
     spec(1, 2, "A", 100);
 
     const auto rows = freeStock(engine());

@@ -40,7 +40,7 @@ protected:
         p.start(QCoreApplication::applicationDirPath() + "/velaris-cli", args);
         p.waitForFinished(60000);
         return {p.exitCode(), QJsonDocument::fromJson(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+                QString::fromUtf8(p.readAllStandardError())};
     }
 };
 

@@ -28,8 +28,8 @@ QString parseFailure(const QCommandLineParser& parser, const QStringList& args, 
 {
     if (!parser.unknownOptionNames().isEmpty()) {
         const QString name = parser.unknownOptionNames().first();
-        return QStringLiteral("Неизвестный параметр ") + (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) +
-               name;
+        return QStringLiteral("Неизвестный параметр ") +
+               (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
     }
     for (const QString& a : args) {
         if (!a.startsWith(QLatin1String("--")))
@@ -90,7 +90,8 @@ CliArgs::CliArgs(const QStringList& args, const std::vector<CliOption>& options)
     const QStringList seen = parser.optionNames();
     for (const CliOption& o : options) {
         if (seen.count(o.name) > 1)
-            throw UsageError(QStringLiteral("Параметр ") + dashed(o.name) + QStringLiteral(" задан больше одного раза"));
+            throw UsageError(QStringLiteral("Параметр ") + dashed(o.name) +
+                             QStringLiteral(" задан больше одного раза"));
         if (!parser.isSet(o.name)) {
             if (o.required)
                 throw UsageError(QStringLiteral("Не задан параметр ") + dashed(o.name));

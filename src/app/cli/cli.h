@@ -47,7 +47,8 @@ inline CliOption required(CliOption option)
     option.required = true;
     return option;
 }
-template <typename Range> CliOption number(const QString& name, const Range& range)
+template <typename Range>
+CliOption number(const QString& name, const Range& range)
 {
     return number(name, range.min, range.max);
 }

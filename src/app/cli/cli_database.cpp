@@ -43,8 +43,7 @@ TProductKey productKey(const CliArgs& args)
             args.requiredInt(QStringLiteral("product"))};
 }
 
-std::unique_ptr<CliProduct> loadProduct(db::Engine& engine, const TProductKey& key, Messages& messages,
-                                        bool silent)
+std::unique_ptr<CliProduct> loadProduct(db::Engine& engine, const TProductKey& key, Messages& messages, bool silent)
 {
     auto product = std::make_unique<CliProduct>(engine);
     const TLoadResult loaded = LoadProduct(engine, key, product->izd, &messages, silent);

@@ -41,7 +41,6 @@ struct CliProduct {
 
 // Loads and rebuilds the product; a broken sash contour is reported through `messages`
 // unless `silent`. Throws "Изделие не найдено".
-std::unique_ptr<CliProduct> loadProduct(db::Engine& engine, const TProductKey& key, Messages& messages,
-                                        bool silent);
+std::unique_ptr<CliProduct> loadProduct(db::Engine& engine, const TProductKey& key, Messages& messages, bool silent);
 
 } // namespace velaris::cli

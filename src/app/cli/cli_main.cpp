@@ -50,7 +50,8 @@ int main(int argc, char** argv)
             continue;
         const int status = cli::runCommand(c, args);
         if (stats)
-            std::fprintf(stderr, "Обращений к базе данных: %lld\n", static_cast<long long>(db::Engine::totalRoundTrips()));
+            std::fprintf(stderr, "Обращений к базе данных: %lld\n",
+                         static_cast<long long>(db::Engine::totalRoundTrips()));
         return status;
     }
     std::fprintf(stderr, "Неизвестная команда: %s (velaris-cli --help)\n", name.toUtf8().constData());

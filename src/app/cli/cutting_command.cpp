@@ -45,7 +45,8 @@ double millimetres(const CliArgs& args, const QString& name, double fallback)
     bool ok = false;
     const double v = args.value(name).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
     if (!ok || v < 0 || v > 1000)
-        throw UsageError(QStringLiteral("Параметр --") + name + QStringLiteral(" должен быть числом миллиметров от 0 до 1000"));
+        throw UsageError(QStringLiteral("Параметр --") + name +
+                         QStringLiteral(" должен быть числом миллиметров от 0 до 1000"));
     return v;
 }
 
@@ -98,26 +99,39 @@ QJsonObject planJson(const CuttingPlan& plan)
         const ArticlePlan& p = plan.articles[a];
         auto piece = [&](int i) {
             const CutPiece& c = job.pieces[i];
-            return QJsonObject{{"length", c.length}, {"alp1", c.alp1}, {"alp2", c.alp2},
-                               {"product", productText(c.product)}, {"element", c.elemNo}};
+            return QJsonObject{{"length", c.length},
+                               {"alp1", c.alp1},
+                               {"alp2", c.alp2},
+                               {"product", productText(c.product)},
+                               {"element", c.elemNo}};
         };
         QJsonArray bars, tooLong;
         for (const CutBar& b : p.bars) {
             QJsonArray pieces;
             for (int i : b.pieces)
                 pieces.append(piece(i));
-            bars.append(QJsonObject{{"length", b.length}, {"fromStock", b.offcut >= 0}, {"pieces", pieces},
-                                    {"remainder", b.remainder}, {"remainderKept", b.remainderKept}, {"waste", b.waste}});
+            bars.append(QJsonObject{{"length", b.length},
+                                    {"fromStock", b.offcut >= 0},
+                                    {"pieces", pieces},
+                                    {"remainder", b.remainder},
+                                    {"remainderKept", b.remainderKept},
+                                    {"waste", b.waste}});
         }
         for (int i : p.tooLong)
             tooLong.append(piece(i));
-        articles.append(QJsonObject{{"artikl", p.artikl}, {"barLength", p.barLength}, {"newBars", p.newBars},
-                                    {"simpleBound", p.simpleBound}, {"lpBound", p.lpBound}, {"lpSolved", p.lpSolved},
-                                    {"waste", p.wasteLength}, {"offcut", p.offcutLength}, {"bars", bars},
+        articles.append(QJsonObject{{"artikl", p.artikl},
+                                    {"barLength", p.barLength},
+                                    {"newBars", p.newBars},
+                                    {"simpleBound", p.simpleBound},
+                                    {"lpBound", p.lpBound},
+                                    {"lpSolved", p.lpSolved},
+                                    {"waste", p.wasteLength},
+                                    {"offcut", p.offcutLength},
+                                    {"bars", bars},
                                     {"tooLong", tooLong}});
     }
-    return {{"kerf", plan.settings.kerf}, {"trim", plan.settings.trim}, {"minOffcut", plan.settings.minOffcut},
-            {"newBars", plan.newBars()}, {"waste", plan.wasteLength()}, {"offcut", plan.offcutLength()},
+    return {{"kerf", plan.settings.kerf}, {"trim", plan.settings.trim},  {"minOffcut", plan.settings.minOffcut},
+            {"newBars", plan.newBars()},  {"waste", plan.wasteLength()}, {"offcut", plan.offcutLength()},
             {"articles", articles}};
 }
 
@@ -130,7 +144,10 @@ void printPlan(const CuttingPlan& plan)
             QStringList pieces;
             for (int i : p.bars[b].pieces) {
                 const CutPiece& c = plan.jobs[a].pieces[i];
-                pieces << QStringLiteral("%1 (%2 эл.%3)").arg(c.length, 0, 'f', 1).arg(productText(c.product)).arg(c.elemNo);
+                pieces << QStringLiteral("%1 (%2 эл.%3)")
+                              .arg(c.length, 0, 'f', 1)
+                              .arg(productText(c.product))
+                              .arg(c.elemNo);
             }
             out(QStringLiteral("  %1%2 %3: %4; остаток %5%6")
                     .arg(p.bars[b].offcut >= 0 ? QStringLiteral("обрезок ") : QString())
@@ -207,8 +224,8 @@ const CliRegistrar zadatCommand({
     QStringLiteral("zadat --db DIR|URL --out FILE [--plan-order] [--kerf MM] [--trim MM] [--offcuts FILE]"),
     QStringLiteral("«Сформировать задание»: файл ZADAT для станка по отобранным изделиям (Made=4), затем "
                    "отмечает их (Made=5); --plan-order — детали по хлыстам в порядке плана раскроя"),
-    {dbOption(), required(text(QStringLiteral("out"))), flag(QStringLiteral("plan-order")), text(QStringLiteral("kerf")),
-     text(QStringLiteral("trim")), text(QStringLiteral("offcuts"))},
+    {dbOption(), required(text(QStringLiteral("out"))), flag(QStringLiteral("plan-order")),
+     text(QStringLiteral("kerf")), text(QStringLiteral("trim")), text(QStringLiteral("offcuts"))},
     zadat,
 });
 

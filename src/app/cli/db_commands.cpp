@@ -6,7 +6,6 @@
 #include "app/cli/demo_output.h"
 #include "app/demo_data.h"
 
-
 #include "db/bootstrap.h"
 #include "db/bootstrap_connection.h"
 #include "db/engine.h"
@@ -80,19 +79,21 @@ int runVersion(const CliArgs& args)
     return 0;
 }
 
-const CliRegistrar init({QStringLiteral("init"),
-                         QStringLiteral("init --db DIR|URL [--department N] [--central] --employee ИМЯ [--role РОЛЬ] [--demo] "
-                                        "[--accept-loss]"),
-                         QStringLiteral("создает или перестраивает базу данных (как «Создать»/«Перестроить»), "
-                                        "отвечая «Да» на все вопросы, кроме тех, где «Да» теряет записи "
-                                        "(их принимает только --accept-loss); --demo загружает демонстрационный "
-                                        "каталог и типовые схемы"),
-                         {dbOption(), number(QStringLiteral("department"), db::DepartmentRange),
-                          flag(QStringLiteral("central")), text(QStringLiteral("employee")), text(QStringLiteral("role")),
-                          flag(QStringLiteral("demo")), flag(QStringLiteral("accept-loss"))},
-                         runInit});
+const CliRegistrar init(
+    {QStringLiteral("init"),
+     QStringLiteral("init --db DIR|URL [--department N] [--central] --employee ИМЯ [--role РОЛЬ] [--demo] "
+                    "[--accept-loss]"),
+     QStringLiteral("создает или перестраивает базу данных (как «Создать»/«Перестроить»), "
+                    "отвечая «Да» на все вопросы, кроме тех, где «Да» теряет записи "
+                    "(их принимает только --accept-loss); --demo загружает демонстрационный "
+                    "каталог и типовые схемы"),
+     {dbOption(), number(QStringLiteral("department"), db::DepartmentRange), flag(QStringLiteral("central")),
+      text(QStringLiteral("employee")), text(QStringLiteral("role")), flag(QStringLiteral("demo")),
+      flag(QStringLiteral("accept-loss"))},
+     runInit});
 
-const CliRegistrar check({QStringLiteral("check"), QStringLiteral("check --db DIR|URL [--employee ИМЯ] [--role РОЛЬ] [--accept-loss]"),
+const CliRegistrar check({QStringLiteral("check"),
+                          QStringLiteral("check --db DIR|URL [--employee ИМЯ] [--role РОЛЬ] [--accept-loss]"),
                           QStringLiteral("проверяет все таблицы, перестраивает отличающиеся, выполняет обновления "
                                          "и записывает версию (как «Проверка базы данных»); перестройка, теряющая "
                                          "записи, прерывается, если не задан --accept-loss"),
@@ -100,7 +101,8 @@ const CliRegistrar check({QStringLiteral("check"), QStringLiteral("check --db DI
                            flag(QStringLiteral("accept-loss"))},
                           runCheck});
 
-const CliRegistrar version({QStringLiteral("version"), QStringLiteral("version --db DIR|URL"),
+const CliRegistrar version({QStringLiteral("version"),
+                            QStringLiteral("version --db DIR|URL"),
                             QStringLiteral("выводит версию схемы, записанную в базе данных (0 — базы нет)"),
                             {dbOption()},
                             runVersion});

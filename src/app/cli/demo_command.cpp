@@ -46,11 +46,13 @@ int runDemo(const CliArgs& args)
     return 0;
 }
 
-const CliRegistrar demo({QStringLiteral("demo"), QStringLiteral("demo --db DIR|URL [--department N] [--invoice]"),
+const CliRegistrar demo({QStringLiteral("demo"),
+                         QStringLiteral("demo --db DIR|URL [--department N] [--invoice]"),
                          QStringLiteral("загружает демонстрационный каталог (если его нет), записывает "
                                         "демонстрационные типовые схемы и шаблоны документов отдела; --invoice "
                                         "добавляет демонстрационный счет из типовых схем"),
-                         {dbOption(), number(QStringLiteral("department"), db::DepartmentRange), flag(QStringLiteral("invoice"))},
+                         {dbOption(), number(QStringLiteral("department"), db::DepartmentRange),
+                          flag(QStringLiteral("invoice"))},
                          runDemo});
 
 } // namespace

@@ -80,7 +80,9 @@ Parameters attachedParameters(db::Engine& engine, const CliArgs& args, const Doc
     const int owner = o.type == dtInvoice ? o.InvNum : o.type == dtWarehouseOrder ? o.WhOrdNo : 0;
     const QVariant dNo = engine.scalar("SELECT MIN(DNo) FROM InvDocs WHERE Typ=:Typ AND InvNo=:InvNo AND DepNo=:DepNo "
                                        "AND DocNo=:DocNo AND DocDepNo=:DocDepNo",
-                                       {{"Typ", o.type}, {"InvNo", owner}, {"DepNo", o.Department},
+                                       {{"Typ", o.type},
+                                        {"InvNo", owner},
+                                        {"DepNo", o.Department},
                                         {"DocNo", args.requiredInt(QStringLiteral("template"))},
                                         {"DocDepNo", args.intValue(QStringLiteral("template-department"), 1)}});
     if (dNo.isNull() || !dNo.isValid())
@@ -94,7 +96,8 @@ int document(const CliArgs& args)
     const QString format = QFileInfo(file).suffix().toLower();
     if (format != QStringLiteral("pdf") && format != QStringLiteral("xrt"))
         throw UsageError(QStringLiteral("Документ записывается в файл .pdf или .xrt: ") + file);
-    const PageRange range = args.has(QStringLiteral("pages")) ? parsePageRange(args.value(QStringLiteral("pages"))) : PageRange();
+    const PageRange range =
+        args.has(QStringLiteral("pages")) ? parsePageRange(args.value(QStringLiteral("pages"))) : PageRange();
     const DocumentObject object = objectOf(args);
 
     auto engine = openDatabase(args);
@@ -124,17 +127,20 @@ int document(const CliArgs& args)
 
 const CliRegistrar documentCommand({
     QStringLiteral("document"),
-    QStringLiteral("document --db DIR|URL --type T --department D (--invoice I [--product P,P…] | --order N | "
-                   "--scheme N | --note N | --from DD.MM.YYYY --to DD.MM.YYYY) (--template N [--template-department D] | "
-                   "--template-file FILE.html) --out FILE.pdf|FILE.xrt [--pages A-B]"),
+    QStringLiteral(
+        "document --db DIR|URL --type T --department D (--invoice I [--product P,P…] | --order N | "
+        "--scheme N | --note N | --from DD.MM.YYYY --to DD.MM.YYYY) (--template N [--template-department D] | "
+        "--template-file FILE.html) --out FILE.pdf|FILE.xrt [--pages A-B]"),
     QStringLiteral("формирует документ по шаблону (тип 1 счет, 2 изделия, 3 заказ на склад, 4 склад и статистика, "
                    "5 типовая схема, 6 складская накладная) и записывает его в PDF или в файл отчета .xrt"),
-    {dbOption(), required(number(QStringLiteral("type"), 1, 6)), required(number(QStringLiteral("department"), 0, 32767)),
+    {dbOption(), required(number(QStringLiteral("type"), 1, 6)),
+     required(number(QStringLiteral("department"), 0, 32767)),
      number(QStringLiteral("invoice"), 0, std::numeric_limits<int>::max()), text(QStringLiteral("product")),
      number(QStringLiteral("order"), 0, std::numeric_limits<int>::max()), number(QStringLiteral("scheme"), 0, 32767),
-     number(QStringLiteral("note"), 0, std::numeric_limits<int>::max()), text(QStringLiteral("from")), text(QStringLiteral("to")),
-     number(QStringLiteral("template"), 0, std::numeric_limits<int>::max()), number(QStringLiteral("template-department"), 0, 32767),
-     text(QStringLiteral("template-file")), required(text(QStringLiteral("out"))), text(QStringLiteral("pages"))},
+     number(QStringLiteral("note"), 0, std::numeric_limits<int>::max()), text(QStringLiteral("from")),
+     text(QStringLiteral("to")), number(QStringLiteral("template"), 0, std::numeric_limits<int>::max()),
+     number(QStringLiteral("template-department"), 0, 32767), text(QStringLiteral("template-file")),
+     required(text(QStringLiteral("out"))), text(QStringLiteral("pages"))},
     document,
 });
 

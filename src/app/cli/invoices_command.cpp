@@ -38,7 +38,9 @@ int invoices(const CliArgs& args)
     if (searching)
         rows = sales::searchInvoices(*engine, {args.value(QStringLiteral("find-number")),
                                                args.value(QStringLiteral("department")),
-                                               args.value(QStringLiteral("find-client")), {}, {}});
+                                               args.value(QStringLiteral("find-client")),
+                                               {},
+                                               {}});
     else if (permanent)
         rows = sales::permanentInvoices(*engine, true);
     else

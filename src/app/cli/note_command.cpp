@@ -24,11 +24,15 @@ QJsonObject noteJson(db::Engine& engine, int moveNo)
     const Note n = readNote(engine, moveNo);
     QJsonArray lines;
     for (const NoteLine& l : noteLines(engine, moveNo))
-        lines.append(QJsonObject{{"invoice", l.product.InvNo}, {"department", l.product.DepNo},
-            {"product", l.product.OrdNo}, {"artikl", l.Artikl}, {"moved", l.Artikl1},
-            {"qty", n.receipt ? l.QtyIn : l.QtyOut}, {"posted", l.posted}});
+        lines.append(QJsonObject{{"invoice", l.product.InvNo},
+                                 {"department", l.product.DepNo},
+                                 {"product", l.product.OrdNo},
+                                 {"artikl", l.Artikl},
+                                 {"moved", l.Artikl1},
+                                 {"qty", n.receipt ? l.QtyIn : l.QtyOut},
+                                 {"posted", l.posted}});
     return {{"note", n.MoveNo}, {"number", n.NaklNo}, {"kind", n.receipt ? "receipt" : "issue"},
-        {"stock", n.WhsNo}, {"posted", n.posted}, {"lines", lines}};
+            {"stock", n.WhsNo}, {"posted", n.posted}, {"lines", lines}};
 }
 
 NoteProduct productOf(const QString& text)
@@ -69,7 +73,7 @@ int note(const CliArgs& args)
             std::fprintf(stderr, "%s\n", "Нехватает на складе:");
             for (const Shortage& s : r.shortages)
                 std::fprintf(stderr, "%s\t%s\t%.3f\t%s\n", qUtf8Printable(s.Artikl), qUtf8Printable(s.Name), s.missing,
-                    qUtf8Printable(s.Unit));
+                             qUtf8Printable(s.Unit));
         }
         if (!r.posted) {
             std::fprintf(stderr, "%s\n", "Накладная не проведена.");
@@ -91,9 +95,9 @@ const CliRegistrar noteCommand({
                    "проводка (при нехватке — список на stderr; проводится только при «Отриц. склад» = «Да») и "
                    "отмена проводки; выводит накладную со строками в JSON"),
     {dbOption(), text(QStringLiteral("new")), text(QStringLiteral("employee")), text(QStringLiteral("add-product")),
-        number(QStringLiteral("note"), 1, std::numeric_limits<int>::max()),
-        number(QStringLiteral("post"), 1, std::numeric_limits<int>::max()),
-        number(QStringLiteral("unpost"), 1, std::numeric_limits<int>::max())},
+     number(QStringLiteral("note"), 1, std::numeric_limits<int>::max()),
+     number(QStringLiteral("post"), 1, std::numeric_limits<int>::max()),
+     number(QStringLiteral("unpost"), 1, std::numeric_limits<int>::max())},
     note,
 });
 

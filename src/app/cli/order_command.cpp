@@ -28,21 +28,31 @@ int order(const CliArgs& args)
         for (const Supplier& s : suppliers(*engine, department))
             known = known || s.ClNum == supplier;
         if (!known)
-            throw UserError(QStringLiteral("Поставщик %1 не найден среди поставщиков отдела %2").arg(supplier).arg(department));
+            throw UserError(
+                QStringLiteral("Поставщик %1 не найден среди поставщиков отдела %2").arg(supplier).arg(department));
     }
     Order o = createOrder(*engine, department);
     o.Pst = supplier;
     storeOrder(*engine, o);
     const OrderInputs inputs{defaultStartDate(QDate::currentDate()), args.intValue("days", 0),
-        QDateTime::currentDateTime()};
+                             QDateTime::currentDateTime()};
     fillOrder(*engine, o, inputs);
     QJsonArray lines;
     for (const WorkLine& l : workGrid(*engine, o, inputs))
-        lines.append(QJsonObject{{"artikl", l.Artikl}, {"name", l.Name}, {"unit", l.Unit}, {"package", l.Pck},
-            {"qty", l.Qty}, {"rate", l.rate}, {"daysLeft", l.daysLeft}, {"norm", l.norm}, {"need", l.need}});
-    out(QString::fromUtf8(QJsonDocument(QJsonObject{{"order", o.WhOrdNo}, {"department", o.DepNo},
-                                            {"supplier", o.Pst}, {"start", inputs.startDate.toString(Qt::ISODate)},
-                                            {"lines", lines}})
+        lines.append(QJsonObject{{"artikl", l.Artikl},
+                                 {"name", l.Name},
+                                 {"unit", l.Unit},
+                                 {"package", l.Pck},
+                                 {"qty", l.Qty},
+                                 {"rate", l.rate},
+                                 {"daysLeft", l.daysLeft},
+                                 {"norm", l.norm},
+                                 {"need", l.need}});
+    out(QString::fromUtf8(QJsonDocument(QJsonObject{{"order", o.WhOrdNo},
+                                                    {"department", o.DepNo},
+                                                    {"supplier", o.Pst},
+                                                    {"start", inputs.startDate.toString(Qt::ISODate)},
+                                                    {"lines", lines}})
                               .toJson(QJsonDocument::Compact)));
     return 0;
 }
@@ -54,8 +64,8 @@ const CliRegistrar orderCommand({
                    "(артикулы поставщика C или весь каталог; срок поставки L дней, статистика за два месяца) "
                    "и выводит заказ со строками в JSON"),
     {dbOption(), flag(QStringLiteral("new")), flag(QStringLiteral("fill")),
-        number(QStringLiteral("supplier"), 0, std::numeric_limits<int>::max()),
-        number(QStringLiteral("department"), 1, 32767), number(QStringLiteral("days"), 0, 3650)},
+     number(QStringLiteral("supplier"), 0, std::numeric_limits<int>::max()),
+     number(QStringLiteral("department"), 1, 32767), number(QStringLiteral("days"), 0, 3650)},
     order,
 });
 

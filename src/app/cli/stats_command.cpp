@@ -28,14 +28,13 @@ int stats(const CliArgs& args)
     const QDateTime to = dayOption(args, QStringLiteral("to")).addDays(1);
     auto engine = openDatabase(args);
     static const char* const names[sales::stat_kind::Count] = {
-        "written", "products", "area", "completed", "productsSum", "accessoriesSum", "discountPercent",
+        "written",  "products", "area",         "completed", "productsSum",  "accessoriesSum", "discountPercent",
         "invoiced", "payments", "consumedCost", "stockCost", "paidInvoices", "paidSum"};
     QJsonObject result;
     for (int kind = 0; kind < sales::stat_kind::Count; ++kind)
-        result.insert(QLatin1String(names[kind]),
-                      kind == sales::stat_kind::Payments
-                          ? QJsonValue(sales::paymentsReceived(*engine, from, to))
-                          : QJsonValue(sales::statisticsValue(*engine, kind, from, to)));
+        result.insert(QLatin1String(names[kind]), kind == sales::stat_kind::Payments
+                                                      ? QJsonValue(sales::paymentsReceived(*engine, from, to))
+                                                      : QJsonValue(sales::statisticsValue(*engine, kind, from, to)));
     out(QString::fromUtf8(QJsonDocument(result).toJson(QJsonDocument::Indented)).trimmed());
     return 0;
 }

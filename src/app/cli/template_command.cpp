@@ -18,7 +18,8 @@ int templateCommand(const CliArgs& args)
 {
     const bool exporting = args.has(QStringLiteral("export")), importing = args.has(QStringLiteral("import"));
     if (exporting == importing)
-        throw UsageError(QStringLiteral("Нужен либо --export N --out FILE.html, либо --import FILE.html --type T --name NAME"));
+        throw UsageError(
+            QStringLiteral("Нужен либо --export N --out FILE.html, либо --import FILE.html --type T --name NAME"));
     const int department = args.intValue(QStringLiteral("department"), 1);
     auto engine = openDatabase(args);
     if (exporting) {
@@ -44,10 +45,13 @@ int templateCommand(const CliArgs& args)
 
 const CliRegistrar templateRegistrar({
     QStringLiteral("template"),
-    QStringLiteral("template --db DIR|URL [--department D] (--export N --out FILE.html | --import FILE.html --type T --name NAME)"),
-    QStringLiteral("выгружает шаблон документа в файл HTML или загружает файл как новый типовой шаблон отдела (по умолчанию 1)"),
-    {dbOption(), number(QStringLiteral("department"), 0, 32767), number(QStringLiteral("export"), 1, std::numeric_limits<int>::max()),
-     text(QStringLiteral("out")), text(QStringLiteral("import")), number(QStringLiteral("type"), 0, 6), text(QStringLiteral("name"))},
+    QStringLiteral("template --db DIR|URL [--department D] (--export N --out FILE.html | --import FILE.html --type T "
+                   "--name NAME)"),
+    QStringLiteral(
+        "выгружает шаблон документа в файл HTML или загружает файл как новый типовой шаблон отдела (по умолчанию 1)"),
+    {dbOption(), number(QStringLiteral("department"), 0, 32767),
+     number(QStringLiteral("export"), 1, std::numeric_limits<int>::max()), text(QStringLiteral("out")),
+     text(QStringLiteral("import")), number(QStringLiteral("type"), 0, 6), text(QStringLiteral("name"))},
     templateCommand,
 });
 

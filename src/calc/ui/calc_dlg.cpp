@@ -23,9 +23,8 @@
 namespace velaris::calc {
 
 TCalcDlg::TCalcDlg(db::Engine& engine, TIzdData& izd, const TCalcInput& input, Messages& messages, QWidget* parent)
-    : QDialog(parent),
-      session_(std::make_unique<CalcSession>(engine, izd, input.Key, input.Modes, input.Price, input.PriceDeal,
-                                             input.Modified, messages))
+    : QDialog(parent), session_(std::make_unique<CalcSession>(engine, izd, input.Key, input.Modes, input.Price,
+                                                              input.PriceDeal, input.Modified, messages))
 {
     session_->setOwner(CalcOwner{input.Department, input.Employee});
     session_->onStockShortage = [this](const std::vector<warehouse::Shortage>& list) {

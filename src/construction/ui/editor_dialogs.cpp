@@ -87,21 +87,20 @@ std::optional<int> TEditorDialogs::connection(const TConnectionRequest& request)
 std::optional<int> TEditorDialogs::insert(const TInsertRequest& r)
 {
     std::vector<TInsertRow> rows;
-    QSqlQuery q = engine_.query(
-        QStringLiteral("SELECT VklNo, Name FROM Vkladka"
-                       " WHERE ((MinRad <= :Rad) AND (Artikl=:Artikl) AND"
-                       "  (MaxRad >= :Rad) AND (MaxLen>=:Len) AND"
-                       "  (MaxAlp >= :Alp) AND (MinAlp<=:Alp) AND"
-                       "  (MaxS>=:S) AND (MaxP>=:P) AND (Hiden=0) AND"
-                       "  ((Krep>0) OR (Krep=:Kr))AND((KrepSht>0) OR (KrepSht=:KrSht)))"),
-        {{QStringLiteral("Rad"), r.Rad},
-         {QStringLiteral("Artikl"), r.Artikl},
-         {QStringLiteral("Len"), r.Len},
-         {QStringLiteral("Alp"), r.Alp},
-         {QStringLiteral("S"), r.S},
-         {QStringLiteral("P"), r.P},
-         {QStringLiteral("Kr"), r.Kr},
-         {QStringLiteral("KrSht"), r.KrSht}});
+    QSqlQuery q = engine_.query(QStringLiteral("SELECT VklNo, Name FROM Vkladka"
+                                               " WHERE ((MinRad <= :Rad) AND (Artikl=:Artikl) AND"
+                                               "  (MaxRad >= :Rad) AND (MaxLen>=:Len) AND"
+                                               "  (MaxAlp >= :Alp) AND (MinAlp<=:Alp) AND"
+                                               "  (MaxS>=:S) AND (MaxP>=:P) AND (Hiden=0) AND"
+                                               "  ((Krep>0) OR (Krep=:Kr))AND((KrepSht>0) OR (KrepSht=:KrSht)))"),
+                                {{QStringLiteral("Rad"), r.Rad},
+                                 {QStringLiteral("Artikl"), r.Artikl},
+                                 {QStringLiteral("Len"), r.Len},
+                                 {QStringLiteral("Alp"), r.Alp},
+                                 {QStringLiteral("S"), r.S},
+                                 {QStringLiteral("P"), r.P},
+                                 {QStringLiteral("Kr"), r.Kr},
+                                 {QStringLiteral("KrSht"), r.KrSht}});
     while (q.next())
         rows.emplace_back(q.value(0).toInt(), db::Engine::readString(q.value(1)));
     TVklPropForm dlg(rows, r.VklNo, parent);
@@ -141,11 +140,12 @@ std::optional<TElementPropertiesEntry> TEditorDialogs::elementProperties(const T
 TGlazingBarEntry TEditorDialogs::glazingBars(const TGlazingBarRequest& request)
 {
     std::vector<TBarArticle> articles;
-    QSqlQuery q = engine_.query(QStringLiteral("SELECT TypeProf.Artikl, TypeProf.Color, TypeProf.Width, SysProf.Dflt"
-                                               " FROM TypeProf, SysProf"
-                                               " WHERE (TypeProf.ElementType=14) AND (SysProf.Artikl=TypeProf.Artikl) AND"
-                                               "(SysProf.Prof>0) AND (SysProf.SysNo=:SysNo)"),
-                                {{QStringLiteral("SysNo"), request.SysNo}});
+    QSqlQuery q =
+        engine_.query(QStringLiteral("SELECT TypeProf.Artikl, TypeProf.Color, TypeProf.Width, SysProf.Dflt"
+                                     " FROM TypeProf, SysProf"
+                                     " WHERE (TypeProf.ElementType=14) AND (SysProf.Artikl=TypeProf.Artikl) AND"
+                                     "(SysProf.Prof>0) AND (SysProf.SysNo=:SysNo)"),
+                      {{QStringLiteral("SysNo"), request.SysNo}});
     while (q.next())
         articles.push_back({db::Engine::readString(q.value(0)), q.value(1).toInt(), q.value(2).toDouble()});
     TShprusForm dlg(std::move(articles), messages_, parent);

@@ -115,15 +115,20 @@ TElPropDlg::TElPropDlg(const TElementProperties& v, TElPropSource source, Messag
         NoteLabel->setText(QStringLiteral("Площадь заполнения ") + ru.toString(v.FillArea, 'f', 2) +
                            QStringLiteral(" кв.м."));
     } else {
-        if (v.CommonP1X) X1Edit->setText(ShortNumber(v.P1.X));
-        if (v.CommonP1Y) Y1Edit->setText(ShortNumber(v.P1.Y));
-        if (v.CommonP2X) X2Edit->setText(ShortNumber(v.P2.X));
-        if (v.CommonP2Y) Y2Edit->setText(ShortNumber(v.P2.Y));
-        if (v.CommonR) REdit->setText(ShortNumber(v.R));
+        if (v.CommonP1X)
+            X1Edit->setText(ShortNumber(v.P1.X));
+        if (v.CommonP1Y)
+            Y1Edit->setText(ShortNumber(v.P1.Y));
+        if (v.CommonP2X)
+            X2Edit->setText(ShortNumber(v.P2.X));
+        if (v.CommonP2Y)
+            Y2Edit->setText(ShortNumber(v.P2.Y));
+        if (v.CommonR)
+            REdit->setText(ShortNumber(v.R));
         recalcHeight();
     }
-    const bool allCommon = v.CommonArtikl && v.CommonType && v.CommonP1X && v.CommonP1Y && v.CommonP2X &&
-                           v.CommonP2Y && v.CommonR;
+    const bool allCommon =
+        v.CommonArtikl && v.CommonType && v.CommonP1X && v.CommonP1Y && v.CommonP2X && v.CommonP2Y && v.CommonR;
     ShtulpBtn->setVisible(v.ElementType == etMullion && v.CommonType && allCommon && !v.HasFill);
     connect(ShtulpBtn, &QPushButton::clicked, this, [this] {
         const QString x = X1Edit->text(), y = Y1Edit->text();

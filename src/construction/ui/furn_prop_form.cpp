@@ -78,10 +78,14 @@ TFurnPropForm::TFurnPropForm(const TFittingsRequest& request, double weight, int
             if (n == 0)
                 return;
             int row = Grid->currentRow();
-            if (name == QStringLiteral("First")) row = 0;
-            else if (name == QStringLiteral("Prior")) row = std::max(0, row - 1);
-            else if (name == QStringLiteral("Next")) row = std::min(n - 1, row + 1);
-            else row = n - 1;
+            if (name == QStringLiteral("First"))
+                row = 0;
+            else if (name == QStringLiteral("Prior"))
+                row = std::max(0, row - 1);
+            else if (name == QStringLiteral("Next"))
+                row = std::min(n - 1, row + 1);
+            else
+                row = n - 1;
             Grid->selectRow(row);
         });
     }
@@ -141,9 +145,8 @@ TFurnPropForm::TFurnPropForm(const TFittingsRequest& request, double weight, int
         Special->setChecked(true);
         Edit1->setText(QString::number(values_.HRuch));
     }
-    connect(Edit1, &QLineEdit::textEdited, this, [this](const QString& text) {
-        (text.isEmpty() ? Standard : Special)->setChecked(true);
-    });
+    connect(Edit1, &QLineEdit::textEdited, this,
+            [this](const QString& text) { (text.isEmpty() ? Standard : Special)->setChecked(true); });
     connect(Special, &QRadioButton::clicked, this, [this] { Edit1->setFocus(); });
     connect(Standard, &QRadioButton::clicked, this, [this] { Edit1->clear(); });
 }

@@ -35,8 +35,8 @@ std::vector<TFurnRow> DbFurnSource::types(int sideNum, double weight, int sysNo)
         out.push_back(r);
     }
     for (TFurnRow& r : out)
-        r.ColorName = db::Engine::readString(engine_.scalar(QStringLiteral("SELECT Name FROM Colors WHERE Color=:Color"),
-                                                            {{QStringLiteral("Color"), r.Color}}));
+        r.ColorName = db::Engine::readString(engine_.scalar(
+            QStringLiteral("SELECT Name FROM Colors WHERE Color=:Color"), {{QStringLiteral("Color"), r.Color}}));
     return out;
 }
 

@@ -87,7 +87,8 @@ TSaveOrdForm::TSaveOrdForm(QWidget* parent) : QDialog(parent)
     save->setObjectName(QStringLiteral("SaveButton"));
     QPushButton* cancel = buttons->addButton(QStringLiteral("Отменить"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("CancelButton"));
-    QPushButton* discard = buttons->addButton(QStringLiteral("Не сохранять изменения"), QDialogButtonBox::DestructiveRole);
+    QPushButton* discard =
+        buttons->addButton(QStringLiteral("Не сохранять изменения"), QDialogButtonBox::DestructiveRole);
     discard->setObjectName(QStringLiteral("DiscardButton"));
     layout->addWidget(buttons);
     connect(save, &QPushButton::clicked, this, [this] {

@@ -104,7 +104,8 @@ TOrderForm* TOrderForm::OpenEditor(QMdiArea* area, db::TMainData& data, int invN
 {
     if (ordNo != 0 && area != nullptr)
         for (QMdiSubWindow* sub : area->subWindowList())
-            if (auto* other = qobject_cast<TOrderForm*>(sub->widget()); other && other->SameProduct(invNo, depNo, ordNo)) {
+            if (auto* other = qobject_cast<TOrderForm*>(sub->widget());
+                other && other->SameProduct(invNo, depNo, ordNo)) {
                 area->setActiveSubWindow(sub);
                 other->setFocus();
                 return other;
@@ -463,30 +464,57 @@ void TOrderForm::runCommand(EditorCommand c)
             if (ed.UndoStep())
                 drawing_.View.FitNeeded = true;
             break;
-        case EditorCommand::SplitVertical: ed.Divide(true); break;
-        case EditorCommand::SplitHorizontal: ed.Divide(false); break;
-        case EditorCommand::RemoveSplit: ed.RemoveDivision(); break;
-        case EditorCommand::DeleteElement: ed.DeleteElements(); break;
+        case EditorCommand::SplitVertical:
+            ed.Divide(true);
+            break;
+        case EditorCommand::SplitHorizontal:
+            ed.Divide(false);
+            break;
+        case EditorCommand::RemoveSplit:
+            ed.RemoveDivision();
+            break;
+        case EditorCommand::DeleteElement:
+            ed.DeleteElements();
+            break;
         case EditorCommand::ElementProperties:
             if (!ed.Selection().empty()) {
                 ed.ApplyElementProperties();
                 ed.ClearSelection();
             }
             break;
-        case EditorCommand::JointProperties: ed.ChangeJoint(); break;
-        case EditorCommand::Reinforcement: ed.ChangeInsert(); break;
-        case EditorCommand::Fittings: ed.ChangeFittings(); break;
-        case EditorCommand::SplitProfile: ed.SplitProfile(); break;
-        case EditorCommand::JoinProfiles: ed.JoinProfiles(); break;
-        case EditorCommand::EqualizeGeometric: ed.Equalise(false); break;
-        case EditorCommand::EqualizeLight: ed.Equalise(true); break;
-        case EditorCommand::MosquitoNets: ed.AddMosquitoNet(); break;
-        case EditorCommand::GlazingBars: ed.EditGlazingBars(); break;
+        case EditorCommand::JointProperties:
+            ed.ChangeJoint();
+            break;
+        case EditorCommand::Reinforcement:
+            ed.ChangeInsert();
+            break;
+        case EditorCommand::Fittings:
+            ed.ChangeFittings();
+            break;
+        case EditorCommand::SplitProfile:
+            ed.SplitProfile();
+            break;
+        case EditorCommand::JoinProfiles:
+            ed.JoinProfiles();
+            break;
+        case EditorCommand::EqualizeGeometric:
+            ed.Equalise(false);
+            break;
+        case EditorCommand::EqualizeLight:
+            ed.Equalise(true);
+            break;
+        case EditorCommand::MosquitoNets:
+            ed.AddMosquitoNet();
+            break;
+        case EditorCommand::GlazingBars:
+            ed.EditGlazingBars();
+            break;
         case EditorCommand::ProfileSystem:
             if (ed.ChangeSystem())
                 SetCaption();
             break;
-        default: break;
+        default:
+            break;
         }
     });
 }
@@ -757,7 +785,8 @@ void TOrderForm::click()
     const QFontMetrics fm(TProductDrawing::SizeLineFont());
     for (TElement& x : izd.Elements)
         if (x.ElementType == etMosquitoNet &&
-            NetLabelBox(drawing_.ModelToDevice(LabelPoint(izd, x)), fm.size(0, QStringLiteral("M"))).contains(DownPoint))
+            NetLabelBox(drawing_.ModelToDevice(LabelPoint(izd, x)), fm.size(0, QStringLiteral("M")))
+                .contains(DownPoint))
             net = &x;
     TJoint* joint = net ? nullptr : HitJoint(izd, at);
     TElement* element = net ? net : joint ? nullptr : HitElement(izd, at);

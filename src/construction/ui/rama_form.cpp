@@ -72,8 +72,9 @@ void TRamaForm::accept()
         return;
     }
     if (w1 <= MinSize || h1 <= MinSize) {
-        messages_.error(QStringLiteral("Ширина и высота рамы должны быть больше %1 мм: иначе её профили заходят друг на друга")
-                            .arg(ShortNumber(MinSize)));
+        messages_.error(
+            QStringLiteral("Ширина и высота рамы должны быть больше %1 мм: иначе её профили заходят друг на друга")
+                .arg(ShortNumber(MinSize)));
         return;
     }
     W = w1;

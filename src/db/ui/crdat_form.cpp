@@ -157,7 +157,7 @@ void TCrDatForm::setBusy(bool busy)
     if (busy)
         focusBeforeBusy_ = focusWidget();
     for (QWidget* w : std::initializer_list<QWidget*>{local_, server_, path_, browse_, name_, department_, central_,
-                                                       pack_, serverGroup_, connect_, create_})
+                                                      pack_, serverGroup_, connect_, create_})
         w->setEnabled(!busy);
     if (!busy) {
         department_->setEnabled(!central_->isChecked());

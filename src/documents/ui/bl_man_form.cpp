@@ -76,9 +76,10 @@ TBlManForm::TBlManForm(db::Engine& engine, Messages& messages, int department, Q
             storeRow(row);
     });
     choosePicture = [this] {
-        return QFileDialog::getOpenFileName(this, QStringLiteral("Загрузить картинку"), {},
-                                            QStringLiteral("Все (*.png *.jpg *.jpeg *.svg *.bmp);;PNG (*.png);;JPEG (*.jpg *.jpeg);;"
-                                                           "SVG (*.svg);;Точечные (*.bmp)"));
+        return QFileDialog::getOpenFileName(
+            this, QStringLiteral("Загрузить картинку"), {},
+            QStringLiteral("Все (*.png *.jpg *.jpeg *.svg *.bmp);;PNG (*.png);;JPEG (*.jpg *.jpeg);;"
+                           "SVG (*.svg);;Точечные (*.bmp)"));
     };
     resize(760, 560);
     refresh();

@@ -66,7 +66,8 @@ TDocIzdForm::TDocIzdForm(db::Engine& engine, Messages& messages, int department,
     });
     chooseTemplate = [this](const QStringList& names) {
         bool ok = false;
-        const QString name = QInputDialog::getItem(this, QStringLiteral("Шаблон документа"), QStringLiteral("Шаблон"), names, 0, false, &ok);
+        const QString name = QInputDialog::getItem(this, QStringLiteral("Шаблон документа"), QStringLiteral("Шаблон"),
+                                                   names, 0, false, &ok);
         return ok ? int(names.indexOf(name)) : -1;
     };
     refresh();
@@ -79,7 +80,8 @@ TEdtForm* TDocIzdForm::editDocument()
     if (row < 0 || row >= int(rows_.size()))
         return nullptr;
     const InstanceRow& r = rows_[row];
-    const TemplateTarget target{EditorOwner::DepartmentDocuments, currentType(), department_, r.DocNo, r.DocDepNo, r.instance};
+    const TemplateTarget target{
+        EditorOwner::DepartmentDocuments, currentType(), department_, r.DocNo, r.DocDepNo, r.instance};
     try {
         auto* editor = new TEdtForm(engine_, messages_, target, this);
         editor->setWindowFlag(Qt::Window);
@@ -110,7 +112,8 @@ void TDocIzdForm::showParameters()
 {
     filling_ = true;
     const int doc = documents_->currentRow();
-    const Parameters params = doc >= 0 && doc < int(rows_.size()) ? instanceParameters(engine_, rows_[doc].instance) : Parameters();
+    const Parameters params =
+        doc >= 0 && doc < int(rows_.size()) ? instanceParameters(engine_, rows_[doc].instance) : Parameters();
     parameters_->setRowCount(int(params.size()));
     for (int i = 0; i < int(params.size()); ++i) {
         auto* name = new QTableWidgetItem(params[i].first);

@@ -25,7 +25,8 @@ class TEdtForm;
 class TDocIzdForm : public QWidget {
     Q_OBJECT
 public:
-    TDocIzdForm(db::Engine& engine, Messages& messages, int department, int centralDepartment, QWidget* parent = nullptr);
+    TDocIzdForm(db::Engine& engine, Messages& messages, int department, int centralDepartment,
+                QWidget* parent = nullptr);
 
     // Picks one of the offered templates by its list position (-1: cancelled); by
     // default a list dialog.

@@ -64,23 +64,24 @@ QSize TRuler::sizeHint() const { return {200, 22}; }
 int TRuler::origin() const
 {
     // The ruler sits right above the editor: the text starts after its frame and the document margin.
-    return editor_->geometry().x() - geometry().x() + editor_->frameWidth() + int(editor_->document()->documentMargin())
-           - editor_->horizontalScrollBar()->value();
+    return editor_->geometry().x() - geometry().x() + editor_->frameWidth() +
+           int(editor_->document()->documentMargin()) - editor_->horizontalScrollBar()->value();
 }
 
-int TRuler::textWidth() const
-{
-    return editor_->viewport()->width() - 2 * int(editor_->document()->documentMargin());
-}
+int TRuler::textWidth() const { return editor_->viewport()->width() - 2 * int(editor_->document()->documentMargin()); }
 
 int TRuler::markerX(Marker marker) const
 {
     const QTextBlockFormat f = editor_->textCursor().blockFormat();
     switch (marker) {
-    case FirstLine: return origin() + int(f.leftMargin() + f.textIndent());
-    case Left: return origin() + int(f.leftMargin());
-    case Right: return origin() + textWidth() - int(f.rightMargin());
-    case None: break;
+    case FirstLine:
+        return origin() + int(f.leftMargin() + f.textIndent());
+    case Left:
+        return origin() + int(f.leftMargin());
+    case Right:
+        return origin() + textWidth() - int(f.rightMargin());
+    case None:
+        break;
     }
     return -1;
 }
@@ -142,14 +143,19 @@ void TRuler::moveMarker(int x)
     QTextBlockFormat f = cursor.blockFormat();
     const int at = std::clamp(x - origin(), 0, textWidth());
     switch (dragging_) {
-    case FirstLine: f.setTextIndent(at - f.leftMargin()); break;
+    case FirstLine:
+        f.setTextIndent(at - f.leftMargin());
+        break;
     case Left: {
         // The first line keeps its place relative to the left indent.
         f.setLeftMargin(std::min(at, textWidth() - int(f.rightMargin())));
         break;
     }
-    case Right: f.setRightMargin(std::max(0, textWidth() - std::max(at, int(f.leftMargin())))); break;
-    case None: return;
+    case Right:
+        f.setRightMargin(std::max(0, textWidth() - std::max(at, int(f.leftMargin()))));
+        break;
+    case None:
+        return;
     }
     cursor.mergeBlockFormat(f);
     editor_->setTextCursor(cursor);
@@ -218,44 +224,61 @@ TEdtForm::TEdtForm(db::Engine& engine, Messages& messages, TemplateTarget target
         editor_->mergeCurrentCharFormat(f);
         editor_->setFocus();
     };
-    connect(font_, &QFontComboBox::textActivated, this, [merge](const QString& family) {
-        merge([&](QTextCharFormat& f) { f.setFontFamilies({family}); });
-    });
+    connect(font_, &QFontComboBox::textActivated, this,
+            [merge](const QString& family) { merge([&](QTextCharFormat& f) { f.setFontFamilies({family}); }); });
     connect(size_, &QComboBox::textActivated, this, [merge](const QString& text) {
         const double points = text.toDouble();
         if (points > 0)
             merge([&](QTextCharFormat& f) { f.setFontPointSize(points); });
     });
-    addCommand(format, QStringLiteral("Полужирный"), [this, merge] {
-        const bool bold = action(QStringLiteral("Полужирный"))->isChecked();
-        merge([&](QTextCharFormat& f) { f.setFontWeight(bold ? QFont::Bold : QFont::Normal); });
-    }, true);
-    addCommand(format, QStringLiteral("Курсив"), [this, merge] {
-        const bool on = action(QStringLiteral("Курсив"))->isChecked();
-        merge([&](QTextCharFormat& f) { f.setFontItalic(on); });
-    }, true);
-    addCommand(format, QStringLiteral("Почеркнутый"), [this, merge] {
-        const bool on = action(QStringLiteral("Почеркнутый"))->isChecked();
-        merge([&](QTextCharFormat& f) { f.setFontUnderline(on); });
-    }, true);
+    addCommand(
+        format, QStringLiteral("Полужирный"),
+        [this, merge] {
+            const bool bold = action(QStringLiteral("Полужирный"))->isChecked();
+            merge([&](QTextCharFormat& f) { f.setFontWeight(bold ? QFont::Bold : QFont::Normal); });
+        },
+        true);
+    addCommand(
+        format, QStringLiteral("Курсив"),
+        [this, merge] {
+            const bool on = action(QStringLiteral("Курсив"))->isChecked();
+            merge([&](QTextCharFormat& f) { f.setFontItalic(on); });
+        },
+        true);
+    addCommand(
+        format, QStringLiteral("Почеркнутый"),
+        [this, merge] {
+            const bool on = action(QStringLiteral("Почеркнутый"))->isChecked();
+            merge([&](QTextCharFormat& f) { f.setFontUnderline(on); });
+        },
+        true);
     format->addSeparator();
     const std::pair<const char16_t*, Qt::Alignment> alignments[] = {
         {u"По левому краю", Qt::AlignLeft}, {u"По центру", Qt::AlignHCenter}, {u"По правому краю", Qt::AlignRight}};
     for (const auto& [text, alignment] : alignments)
-        addCommand(format, QString::fromUtf16(text), [this, a = alignment] { editor_->setAlignment(a); showFormat(); }, true);
-    addCommand(format, QStringLiteral("Маркированный список"), [this] {
-        QTextCursor cursor = editor_->textCursor();
-        if (QTextList* list = cursor.currentList()) {
-            QTextBlockFormat plain = cursor.blockFormat();
-            plain.setObjectIndex(-1);
-            plain.setIndent(0);
-            list->remove(cursor.block());
-            cursor.setBlockFormat(plain);
-        } else {
-            cursor.createList(QTextListFormat::ListDisc);
-        }
-        showFormat();
-    }, true);
+        addCommand(
+            format, QString::fromUtf16(text),
+            [this, a = alignment] {
+                editor_->setAlignment(a);
+                showFormat();
+            },
+            true);
+    addCommand(
+        format, QStringLiteral("Маркированный список"),
+        [this] {
+            QTextCursor cursor = editor_->textCursor();
+            if (QTextList* list = cursor.currentList()) {
+                QTextBlockFormat plain = cursor.blockFormat();
+                plain.setObjectIndex(-1);
+                plain.setIndent(0);
+                list->remove(cursor.block());
+                cursor.setBlockFormat(plain);
+            } else {
+                cursor.createList(QTextListFormat::ListDisc);
+            }
+            showFormat();
+        },
+        true);
 
     ruler_ = new TRuler(editor_);
     auto* layout = new QVBoxLayout(this);
@@ -325,7 +348,8 @@ void TEdtForm::showFormat()
     action(QStringLiteral("Маркированный список"))->setChecked(editor_->textCursor().currentList() != nullptr);
     const QSignalBlocker quietFont(font_), quietSize(size_);
     font_->setCurrentFont(f.font());
-    size_->setEditText(QString::number(f.font().pointSizeF() > 0 ? f.font().pointSizeF() : editor_->font().pointSizeF()));
+    size_->setEditText(
+        QString::number(f.font().pointSizeF() > 0 ? f.font().pointSizeF() : editor_->font().pointSizeF()));
     ruler_->update();
 }
 
@@ -416,8 +440,8 @@ bool TEdtForm::save()
 
 void TEdtForm::closeEvent(QCloseEvent* event)
 {
-    if (editor_->document()->isModified() && !editor_->isReadOnly()
-        && messages_.askYesNo(QStringLiteral("Сохранить изменения?")))
+    if (editor_->document()->isModified() && !editor_->isReadOnly() &&
+        messages_.askYesNo(QStringLiteral("Сохранить изменения?")))
         save();
     event->accept();
 }

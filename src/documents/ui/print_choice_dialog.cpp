@@ -28,11 +28,16 @@ constexpr int KeyRole = Qt::UserRole;
 QString objectCaption(int type)
 {
     switch (type) {
-    case dtInvoice: return QStringLiteral("Счет");
-    case dtProducts: return QStringLiteral("Изделие");
-    case dtWarehouseOrder: return QStringLiteral("Заказ");
-    case dtScheme: return QStringLiteral("Типовая схема");
-    case dtWarehouseNote: return QStringLiteral("Накладная");
+    case dtInvoice:
+        return QStringLiteral("Счет");
+    case dtProducts:
+        return QStringLiteral("Изделие");
+    case dtWarehouseOrder:
+        return QStringLiteral("Заказ");
+    case dtScheme:
+        return QStringLiteral("Типовая схема");
+    case dtWarehouseNote:
+        return QStringLiteral("Накладная");
     }
     return QStringLiteral("Период");
 }
@@ -52,7 +57,8 @@ TPrintChDlg::TPrintChDlg(db::Engine& engine, Messages& messages, PrintContext co
         auto* left = new QVBoxLayout;
         left->addWidget(new QLabel(objectCaption(type)));
         auto* objects = new QListWidget;
-        objects->setSelectionMode(type == dtProducts ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+        objects->setSelectionMode(type == dtProducts ? QAbstractItemView::ExtendedSelection
+                                                     : QAbstractItemView::SingleSelection);
         left->addWidget(objects);
         auto* right = new QVBoxLayout;
         right->addWidget(new QLabel(QStringLiteral("Название документа")));
@@ -112,10 +118,11 @@ void TPrintChDlg::fillObjects(int type)
 {
     QListWidget* list = objects(type);
     const QVariantMap dep{{"Department", context_.department}};
-    const QString notIssued = onlyNotIssued_ && onlyNotIssued_->isChecked()
-        ? QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM InvSpec WHERE InvSpec.InvNum=Invoices.InvNum AND "
-                         "InvSpec.Department=Invoices.Department AND InvSpec.Made>0)")
-        : QString();
+    const QString notIssued =
+        onlyNotIssued_ && onlyNotIssued_->isChecked()
+            ? QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM InvSpec WHERE InvSpec.InvNum=Invoices.InvNum AND "
+                             "InvSpec.Department=Invoices.Department AND InvSpec.Made>0)")
+            : QString();
     struct Entry {
         QString text;
         QVariant key;
@@ -124,51 +131,70 @@ void TPrintChDlg::fillObjects(int type)
     std::vector<Entry> entries;
     switch (type) {
     case dtInvoice:
-        for (const QVariantMap& r : allRows(engine_,
-                                            "SELECT Invoices.InvNum, Invoices.InvDate, Clients.ClName FROM Invoices LEFT JOIN Clients "
-                                            "ON Clients.ClNum=Invoices.ClNum AND Clients.ClDep=Invoices.Department "
-                                            "WHERE Invoices.Department=:Department AND Invoices.InvNum>0" + notIssued +
-                                                " ORDER BY Invoices.InvNum DESC",
-                                            dep))
-            entries.push_back({QStringLiteral("№ %1 от %2  %3").arg(field(r, "InvNum").toInt()).arg(formatDate(field(r, "InvDate")),
-                                                                      fieldText(r, "ClName")),
+        for (const QVariantMap& r :
+             allRows(engine_,
+                     "SELECT Invoices.InvNum, Invoices.InvDate, Clients.ClName FROM Invoices LEFT JOIN Clients "
+                     "ON Clients.ClNum=Invoices.ClNum AND Clients.ClDep=Invoices.Department "
+                     "WHERE Invoices.Department=:Department AND Invoices.InvNum>0" +
+                         notIssued + " ORDER BY Invoices.InvNum DESC",
+                     dep))
+            entries.push_back({QStringLiteral("№ %1 от %2  %3")
+                                   .arg(field(r, "InvNum").toInt())
+                                   .arg(formatDate(field(r, "InvDate")), fieldText(r, "ClName")),
                                field(r, "InvNum"), field(r, "InvNum").toInt() == context_.InvNum});
         break;
     case dtProducts: {
         int invNum = context_.InvNum;
         if (QListWidgetItem* inv = objects(dtInvoice)->currentItem())
             invNum = inv->data(KeyRole).toInt();
-        const QString made = onlyNotIssued_ && onlyNotIssued_->isChecked() ? QStringLiteral(" AND (Made IS NULL OR Made<=0)") : QString();
-        for (const QVariantMap& r : allRows(engine_,
-                                            "SELECT OrdNo, Qty, S FROM InvSpec WHERE InvNum=:InvNum AND Department=:Department "
-                                            "AND OrdNo>0" + made + " ORDER BY OrdNo",
-                                            {{"InvNum", invNum}, {"Department", context_.department}})) {
+        const QString made = onlyNotIssued_ && onlyNotIssued_->isChecked()
+                                 ? QStringLiteral(" AND (Made IS NULL OR Made<=0)")
+                                 : QString();
+        for (const QVariantMap& r :
+             allRows(engine_,
+                     "SELECT OrdNo, Qty, S FROM InvSpec WHERE InvNum=:InvNum AND Department=:Department "
+                     "AND OrdNo>0" +
+                         made + " ORDER BY OrdNo",
+                     {{"InvNum", invNum}, {"Department", context_.department}})) {
             const ProductKey key{invNum, context_.department, field(r, "OrdNo").toInt()};
-            const bool chosen = std::find(context_.products.begin(), context_.products.end(), key) != context_.products.end();
-            entries.push_back({QStringLiteral("Изделие № %1/%2/%3, %4 шт.").arg(invNum).arg(key.Department).arg(key.OrdNo)
+            const bool chosen =
+                std::find(context_.products.begin(), context_.products.end(), key) != context_.products.end();
+            entries.push_back({QStringLiteral("Изделие № %1/%2/%3, %4 шт.")
+                                   .arg(invNum)
+                                   .arg(key.Department)
+                                   .arg(key.OrdNo)
                                    .arg(field(r, "Qty").toDouble()),
                                QVariantList{invNum, key.Department, key.OrdNo}, chosen});
         }
         break;
     }
     case dtWarehouseOrder:
-        for (const QVariantMap& r : allRows(engine_, "SELECT WhOrdNo, OrdDat FROM OrdWhs WHERE DepNo=:Department ORDER BY WhOrdNo DESC", dep))
-            entries.push_back({QStringLiteral("Заказ № %1 от %2").arg(field(r, "WhOrdNo").toInt()).arg(formatDate(field(r, "OrdDat"))),
+        for (const QVariantMap& r :
+             allRows(engine_, "SELECT WhOrdNo, OrdDat FROM OrdWhs WHERE DepNo=:Department ORDER BY WhOrdNo DESC", dep))
+            entries.push_back({QStringLiteral("Заказ № %1 от %2")
+                                   .arg(field(r, "WhOrdNo").toInt())
+                                   .arg(formatDate(field(r, "OrdDat"))),
                                field(r, "WhOrdNo"), field(r, "WhOrdNo").toInt() == context_.WhOrdNo});
         break;
     case dtStatistics:
         entries.push_back({QStringLiteral("Период задается параметрами документа"), 0, true});
         break;
     case dtScheme:
-        for (const QVariantMap& r : allRows(engine_, "SELECT OrdNo, Note FROM InvSpec WHERE InvNum=0 AND Department=:Department ORDER BY OrdNo", dep))
-            entries.push_back({QStringLiteral("Схема № %1 %2").arg(field(r, "OrdNo").toInt()).arg(fieldText(r, "Note")), field(r, "OrdNo"), false});
+        for (const QVariantMap& r :
+             allRows(engine_,
+                     "SELECT OrdNo, Note FROM InvSpec WHERE InvNum=0 AND Department=:Department ORDER BY OrdNo", dep))
+            entries.push_back({QStringLiteral("Схема № %1 %2").arg(field(r, "OrdNo").toInt()).arg(fieldText(r, "Note")),
+                               field(r, "OrdNo"), false});
         break;
     case dtWarehouseNote:
-        for (const QVariantMap& r : allRows(engine_, "SELECT MoveNo, NaklNo, MovDate, Prihod FROM MoveWhs ORDER BY MovDate DESC, MoveNo DESC"))
-            entries.push_back({QStringLiteral("%1 № %2 от %3")
-                                   .arg(field(r, "Prihod").toInt() >= 1 ? QStringLiteral("Приходная") : QStringLiteral("Расходная"))
-                                   .arg(field(r, "NaklNo").toInt()).arg(formatDate(field(r, "MovDate"))),
-                               field(r, "MoveNo"), field(r, "MoveNo").toInt() == context_.MoveNo});
+        for (const QVariantMap& r :
+             allRows(engine_, "SELECT MoveNo, NaklNo, MovDate, Prihod FROM MoveWhs ORDER BY MovDate DESC, MoveNo DESC"))
+            entries.push_back(
+                {QStringLiteral("%1 № %2 от %3")
+                     .arg(field(r, "Prihod").toInt() >= 1 ? QStringLiteral("Приходная") : QStringLiteral("Расходная"))
+                     .arg(field(r, "NaklNo").toInt())
+                     .arg(formatDate(field(r, "MovDate"))),
+                 field(r, "MoveNo"), field(r, "MoveNo").toInt() == context_.MoveNo});
         break;
     }
     const QSignalBlocker quiet(list);

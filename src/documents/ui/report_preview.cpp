@@ -126,9 +126,12 @@ void TXPreview::build()
     bar_->addWidget(counter_);
 
     QMenu* doc = menus->addMenu(QStringLiteral("&Документ"));
-    doc->addAction(add("&Открыть", QStyle::SP_DialogOpenButton, [this] { onOpen(); }, false));
-    doc->addAction(add("&Сохранить", QStyle::SP_DialogSaveButton, [this] { onSave(); }, false));
-    doc->addAction(add("&Печать", QStyle::SP_FileDialogDetailedView, [this] { onPrint(); }, false));
+    doc->addAction(add(
+        "&Открыть", QStyle::SP_DialogOpenButton, [this] { onOpen(); }, false));
+    doc->addAction(add(
+        "&Сохранить", QStyle::SP_DialogSaveButton, [this] { onSave(); }, false));
+    doc->addAction(add(
+        "&Печать", QStyle::SP_FileDialogDetailedView, [this] { onPrint(); }, false));
     QMenu* viewMenu = menus->addMenu(QStringLiteral("&Вид"));
     viewMenu->addAction(add("&Страничный", QStyle::SP_TitleBarMaxButton, wholePage, false));
     viewMenu->addAction(add("&По ширине страницы", QStyle::SP_ToolBarHorizontalExtensionButton, pageWidth, false));
@@ -139,10 +142,14 @@ void TXPreview::build()
     pageMenu->addAction(add("Следующая", QStyle::SP_MediaSeekForward, next, false));
     pageMenu->addAction(add("Последняя", QStyle::SP_MediaSkipForward, last, false));
     pageMenu->addSeparator();
-    pageMenu->addAction(add("Влево", QStyle::SP_ArrowLeft, [this] { scrollBy(-1, 0); }, false));
-    pageMenu->addAction(add("Вправо", QStyle::SP_ArrowRight, [this] { scrollBy(1, 0); }, false));
-    pageMenu->addAction(add("Вверх", QStyle::SP_ArrowUp, [this] { scrollBy(0, -1); }, false));
-    pageMenu->addAction(add("Вниз", QStyle::SP_ArrowDown, [this] { scrollBy(0, 1); }, false));
+    pageMenu->addAction(add(
+        "Влево", QStyle::SP_ArrowLeft, [this] { scrollBy(-1, 0); }, false));
+    pageMenu->addAction(add(
+        "Вправо", QStyle::SP_ArrowRight, [this] { scrollBy(1, 0); }, false));
+    pageMenu->addAction(add(
+        "Вверх", QStyle::SP_ArrowUp, [this] { scrollBy(0, -1); }, false));
+    pageMenu->addAction(add(
+        "Вниз", QStyle::SP_ArrowDown, [this] { scrollBy(0, 1); }, false));
 }
 
 QAction* TXPreview::action(const QString& name) const
@@ -160,9 +167,12 @@ double TXPreview::zoom() const
     const QSizeF page = PageView::pageSize(report_.pages().metrics);
     const QSize room = scroll_->viewport()->size() - QSize(24, 24);
     switch (mode_) {
-    case ZoomMode::WholePage: return std::max(0.05, std::min(room.width() / page.width(), room.height() / page.height()));
-    case ZoomMode::PageWidth: return std::max(0.05, room.width() / page.width());
-    case ZoomMode::Actual: break;
+    case ZoomMode::WholePage:
+        return std::max(0.05, std::min(room.width() / page.width(), room.height() / page.height()));
+    case ZoomMode::PageWidth:
+        return std::max(0.05, room.width() / page.width());
+    case ZoomMode::Actual:
+        break;
     }
     return 1;
 }
@@ -191,9 +201,9 @@ void TXPreview::refresh()
     view_->setPage(&report_.pages(), page_ - 1, zoom());
     counter_->setText(counterText());
     const bool any = count > 0;
-    for (const char* name : {"Полностраничный просмотр", "Просмотр по ширине страницы", "100% масштаб", "Печать", "PDF",
-                             "&Сохранить", "&Печать", "&Страничный", "&По ширине страницы", "&100%", "Влево", "Вправо",
-                             "Вверх", "Вниз"})
+    for (const char* name :
+         {"Полностраничный просмотр", "Просмотр по ширине страницы", "100% масштаб", "Печать", "PDF", "&Сохранить",
+          "&Печать", "&Страничный", "&По ширине страницы", "&100%", "Влево", "Вправо", "Вверх", "Вниз"})
         action(QString::fromUtf8(name))->setEnabled(any);
     for (const char* name : {"Первая страница", "Предыдущая страница", "Первая", "Предыдущая"})
         action(QString::fromUtf8(name))->setEnabled(any && page_ > 1);
@@ -338,7 +348,8 @@ void TXPreview::onOpen()
 
 void TXPreview::onPdf()
 {
-    QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранение в PDF"), {}, QStringLiteral("Файлы PDF (*.pdf)"));
+    QString name =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Сохранение в PDF"), {}, QStringLiteral("Файлы PDF (*.pdf)"));
     if (name.isEmpty())
         return;
     if (!name.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))

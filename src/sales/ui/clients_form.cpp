@@ -29,10 +29,10 @@ struct ClientField {
     QString sales::ClientRow::*member;
 };
 const ClientField ClientFields[] = {
-    {"Клиент", 60, &sales::ClientRow::ClName},   {"Город", 30, &sales::ClientRow::ClTown},
-    {"Индекс", 6, &sales::ClientRow::ClPostCode}, {"Телефон", 30, &sales::ClientRow::ClPhone},
-    {"Факс", 30, &sales::ClientRow::ClFax},       {"Имя", 30, &sales::ClientRow::ClPerson},
-    {"Банк", 40, &sales::ClientRow::Bank},        {"Р/счет №", 40, &sales::ClientRow::Account},
+    {"Клиент", 60, &sales::ClientRow::ClName},      {"Город", 30, &sales::ClientRow::ClTown},
+    {"Индекс", 6, &sales::ClientRow::ClPostCode},   {"Телефон", 30, &sales::ClientRow::ClPhone},
+    {"Факс", 30, &sales::ClientRow::ClFax},         {"Имя", 30, &sales::ClientRow::ClPerson},
+    {"Банк", 40, &sales::ClientRow::Bank},          {"Р/счет №", 40, &sales::ClientRow::Account},
     {"Код банка", 40, &sales::ClientRow::CodeBank},
 };
 
@@ -279,9 +279,9 @@ TCurenForm::TCurenForm(db::TMainData& data, QWidget* parent)
     setObjectName(QStringLiteral("TCurenForm"));
     setWindowTitle(QStringLiteral("Валюта"));
     grid_ = new QTableWidget(0, ColumnCount);
-    grid_->setHorizontalHeaderLabels({QStringLiteral("Валюта"), QStringLiteral("Сокращение"), QStringLiteral("Род.пад."),
-                                      QStringLiteral("Род.пад. мн.ч."), QStringLiteral("Точность"), QStringLiteral("Род"),
-                                      QString()});
+    grid_->setHorizontalHeaderLabels({QStringLiteral("Валюта"), QStringLiteral("Сокращение"),
+                                      QStringLiteral("Род.пад."), QStringLiteral("Род.пад. мн.ч."),
+                                      QStringLiteral("Точность"), QStringLiteral("Род"), QString()});
     grid_->setColumnHidden(ColNumber, true);
     grid_->verticalHeader()->hide();
     grid_->horizontalHeader()->setStretchLastSection(true);
@@ -291,9 +291,13 @@ TCurenForm::TCurenForm(db::TMainData& data, QWidget* parent)
     });
     auto* navigator = new QHBoxLayout;
     navigator->addWidget(navButton(QStringLiteral("|<"), this, [this] { grid_->setCurrentCell(0, 0); }));
-    navigator->addWidget(navButton(QStringLiteral("<"), this, [this] { grid_->setCurrentCell(std::max(0, grid_->currentRow() - 1), 0); }));
-    navigator->addWidget(navButton(QStringLiteral(">"), this, [this] { grid_->setCurrentCell(std::min(grid_->rowCount() - 1, grid_->currentRow() + 1), 0); }));
-    navigator->addWidget(navButton(QStringLiteral(">|"), this, [this] { grid_->setCurrentCell(grid_->rowCount() - 1, 0); }));
+    navigator->addWidget(navButton(QStringLiteral("<"), this,
+                                   [this] { grid_->setCurrentCell(std::max(0, grid_->currentRow() - 1), 0); }));
+    navigator->addWidget(navButton(QStringLiteral(">"), this, [this] {
+        grid_->setCurrentCell(std::min(grid_->rowCount() - 1, grid_->currentRow() + 1), 0);
+    }));
+    navigator->addWidget(
+        navButton(QStringLiteral(">|"), this, [this] { grid_->setCurrentCell(grid_->rowCount() - 1, 0); }));
     navigator->addWidget(navButton(QStringLiteral("Новый"), this, [this] { NewRow(); }));
     navigator->addStretch();
     auto* close = new QPushButton(QStringLiteral("&Закрыть"));
@@ -315,8 +319,13 @@ void TCurenForm::fill()
     grid_->setRowCount(int(rows.size()));
     for (int i = 0; i < int(rows.size()); ++i) {
         const sales::CurrencyRow& c = rows[size_t(i)];
-        const QString cells[ColumnCount] = {c.CurName, c.CurShortName, c.CurRp, c.CurMnRp, QString::number(c.Prec),
-                                            sales::curRodText(c.CurRod), QString::number(c.Curency)};
+        const QString cells[ColumnCount] = {c.CurName,
+                                            c.CurShortName,
+                                            c.CurRp,
+                                            c.CurMnRp,
+                                            QString::number(c.Prec),
+                                            sales::curRodText(c.CurRod),
+                                            QString::number(c.Curency)};
         for (int col = 0; col < ColumnCount; ++col)
             grid_->setItem(i, col, new QTableWidgetItem(cells[col]));
     }
@@ -328,8 +337,8 @@ void TCurenForm::NewRow()
     filling_ = true;
     const int row = grid_->rowCount();
     grid_->insertRow(row);
-    const QString cells[ColumnCount] = {QString(), QString(), QString(), QString(), QStringLiteral("2"),
-                                        sales::curRodText(1), QStringLiteral("0")};
+    const QString cells[ColumnCount] = {
+        QString(), QString(), QString(), QString(), QStringLiteral("2"), sales::curRodText(1), QStringLiteral("0")};
     for (int col = 0; col < ColumnCount; ++col)
         grid_->setItem(row, col, new QTableWidgetItem(cells[col]));
     filling_ = false;

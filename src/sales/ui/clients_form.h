@@ -25,7 +25,8 @@ class TClientsForm : public QDialog {
 public:
     // `startClient` above 0 positions on that client, 0 starts a new client (in one's
     // own department), -1 does neither. `supplier`: new clients are suppliers.
-    TClientsForm(db::TMainData& data, int department, int startClient, bool supplier = false, QWidget* parent = nullptr);
+    TClientsForm(db::TMainData& data, int department, int startClient, bool supplier = false,
+                 QWidget* parent = nullptr);
 
     // The client shown when the dialog closed with "Ок"; 0 after "Отмена".
     int ChosenClient() const { return chosen_; }

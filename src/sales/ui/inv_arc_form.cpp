@@ -270,7 +270,8 @@ void TInvArcForm::RestoreFromArchive() { move(Archived); }
 
 void TInvArcForm::done(int result)
 {
-    if (archive_ && data_.messages().askYesNo(QStringLiteral("Упаковать таблицы архива?"), QStringLiteral("Упаковка таблиц"))) {
+    if (archive_ &&
+        data_.messages().askYesNo(QStringLiteral("Упаковать таблицы архива?"), QStringLiteral("Упаковка таблиц"))) {
         WaitCursor wait;
         archive_->tryExec(QStringLiteral("VACUUM"));
     }

@@ -26,7 +26,20 @@ namespace {
 enum Tab { Temporary = 0, Permanent = 1, Found = 2 };
 
 // Permanent columns.
-enum PermanentColumn { PNumber, PDepartment, PDate, PClient, PProduction, PSp, PWorks, PPaid, PPayment, PFinDate, PArch, PStock };
+enum PermanentColumn {
+    PNumber,
+    PDepartment,
+    PDate,
+    PClient,
+    PProduction,
+    PSp,
+    PWorks,
+    PPaid,
+    PPayment,
+    PFinDate,
+    PArch,
+    PStock
+};
 
 QString dayText(const QDateTime& d) { return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString(); }
 
@@ -129,8 +142,8 @@ TInvSrchForm::TInvSrchForm(db::TMainData& data, QMdiArea* area, AddChild addChil
 QWidget* TInvSrchForm::buildTemporary()
 {
     auto* page = new QWidget;
-    auto* grid = newGrid({QStringLiteral("Счет"), QStringLiteral("Отдел"), QStringLiteral("Дата"), QStringLiteral("Клиент"),
-                          QStringLiteral("Тип")});
+    auto* grid = newGrid({QStringLiteral("Счет"), QStringLiteral("Отдел"), QStringLiteral("Дата"),
+                          QStringLiteral("Клиент"), QStringLiteral("Тип")});
     grid->setItemDelegateForColumn(4, new KindDelegate(grid));
     grids_.push_back(grid);
     connect(grid, &QTableWidget::cellChanged, this, [this](int r, int c) { onEdited(Temporary, r, c); });
@@ -157,10 +170,10 @@ QWidget* TInvSrchForm::buildTemporary()
 QWidget* TInvSrchForm::buildPermanent()
 {
     auto* page = new QWidget;
-    auto* grid = newGrid({QStringLiteral("Счет"), QStringLiteral("Отдел"), QStringLiteral("Дата"), QStringLiteral("Клиент"),
-                          QStringLiteral("В пр-во"), QStringLiteral("Заказ с/п"), QStringLiteral("Работы"),
-                          QStringLiteral("Оплачено % "), QStringLiteral("Оплата"), QStringLiteral("Дата выпол."),
-                          QStringLiteral("Архив"), QStringLiteral("Склад")});
+    auto* grid = newGrid({QStringLiteral("Счет"), QStringLiteral("Отдел"), QStringLiteral("Дата"),
+                          QStringLiteral("Клиент"), QStringLiteral("В пр-во"), QStringLiteral("Заказ с/п"),
+                          QStringLiteral("Работы"), QStringLiteral("Оплачено % "), QStringLiteral("Оплата"),
+                          QStringLiteral("Дата выпол."), QStringLiteral("Архив"), QStringLiteral("Склад")});
     grids_.push_back(grid);
     connect(grid, &QTableWidget::cellChanged, this, [this](int r, int c) { onEdited(Permanent, r, c); });
     showArchived_ = new QCheckBox(QStringLiteral("Показывать архивные счета"));
@@ -202,16 +215,16 @@ QWidget* TInvSrchForm::buildSearch()
     form->addRow(QStringLiteral("Клиент"), client_);
     form->addRow(cancelled_);
     form->addRow(paid_);
-    auto* grid = newGrid({QStringLiteral("Счет"), QStringLiteral("Отдел"), QStringLiteral("Дата"), QStringLiteral("Клиент")});
+    auto* grid =
+        newGrid({QStringLiteral("Счет"), QStringLiteral("Отдел"), QStringLiteral("Дата"), QStringLiteral("Клиент")});
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grids_.push_back(grid);
     connect(grid, &QTableWidget::cellDoubleClicked, this, [this] { OpenCurrent(); });
     auto* buttons = new QHBoxLayout;
     button(buttons, QStringLiteral("Поиск"), this, [this] { Search(); });
     button(buttons, QStringLiteral("Открыть"), this, [this] { OpenCurrent(); })->setDefault(true);
-    button(buttons, QStringLiteral("Новый"), this, [this] {
-        act([this] { TInvoiceForm::OpenNew(area_, data_, 0, addChild_); });
-    });
+    button(buttons, QStringLiteral("Новый"), this,
+           [this] { act([this] { TInvoiceForm::OpenNew(area_, data_, 0, addChild_); }); });
     buttons->addStretch();
     auto* side = new QVBoxLayout;
     side->addLayout(form);
@@ -246,7 +259,8 @@ void TInvSrchForm::fill(int tab, const std::vector<sales::InvoiceListRow>& rows)
             grid->setItem(r, PWorks, cell(v.works, false));
             grid->setItem(r, PPaid, cell(QString::number(v.paidShare), false));
             grid->setItem(r, PPayment, cell(v.TermPaym != 0 ? QStringLiteral("Б/н.") : QStringLiteral("Нал."), false));
-            grid->setItem(r, PFinDate, cell(v.FinDate.isValid() ? v.FinDate.toString(QStringLiteral("dd.MM.yy")) : QString(), true));
+            grid->setItem(r, PFinDate,
+                          cell(v.FinDate.isValid() ? v.FinDate.toString(QStringLiteral("dd.MM.yy")) : QString(), true));
             grid->setItem(r, PArch, cell(sales::markText(v.Arch > 0), true));
             grid->setItem(r, PStock, cell(sales::markText(v.issued), false));
         }
@@ -277,7 +291,8 @@ void TInvSrchForm::Refresh()
 
 void TInvSrchForm::Search()
 {
-    sales::InvoiceSearch search{number_->text(), department_->text(), client_->text(), triState(cancelled_), triState(paid_)};
+    sales::InvoiceSearch search{number_->text(), department_->text(), client_->text(), triState(cancelled_),
+                                triState(paid_)};
     if (search.empty())
         return;
     if (act([&] { fill(Found, sales::searchInvoices(data_.engine(), search)); })) {
@@ -315,11 +330,12 @@ void TInvSrchForm::OpenCurrent()
                 department = sales::integerFromText(department_->text());
             }))
             return;
-        const bool exists = data_.engine()
-                                .scalar(QStringLiteral("SELECT COUNT(*) FROM Invoices WHERE InvNum=:InvNum AND "
-                                                       "Department=:Department"),
-                                        {{QStringLiteral("InvNum"), invNum}, {QStringLiteral("Department"), department}})
-                                .toInt() > 0;
+        const bool exists =
+            data_.engine()
+                .scalar(QStringLiteral("SELECT COUNT(*) FROM Invoices WHERE InvNum=:InvNum AND "
+                                       "Department=:Department"),
+                        {{QStringLiteral("InvNum"), invNum}, {QStringLiteral("Department"), department}})
+                .toInt() > 0;
         if (exists)
             open(invNum, department);
         return;

@@ -82,7 +82,8 @@ QPixmap productPicture(const QByteArray& svg)
         QPainter painter(&pixmap);
         QSizeF size = renderer.defaultSize();
         size.scale(PictureWidth - 2, ProductRowHeight - 2, Qt::KeepAspectRatio);
-        renderer.render(&painter, QRectF(QPointF((PictureWidth - size.width()) / 2, (ProductRowHeight - size.height()) / 2), size));
+        renderer.render(
+            &painter, QRectF(QPointF((PictureWidth - size.width()) / 2, (ProductRowHeight - size.height()) / 2), size));
     }
     return pixmap;
 }
@@ -127,7 +128,8 @@ TInvoiceForm* TInvoiceForm::Open(QMdiArea* area, db::TMainData& data, int invNum
         return nullptr;
     if (area)
         for (QMdiSubWindow* sub : area->subWindowList())
-            if (auto* other = qobject_cast<TInvoiceForm*>(sub->widget()); other && other->SameInvoice(invNum, department)) {
+            if (auto* other = qobject_cast<TInvoiceForm*>(sub->widget());
+                other && other->SameInvoice(invNum, department)) {
                 area->setActiveSubWindow(sub);
                 return other;
             }
@@ -135,7 +137,8 @@ TInvoiceForm* TInvoiceForm::Open(QMdiArea* area, db::TMainData& data, int invNum
     // The session keeps a reference to the window's own editors object; open it
     // with a stand-in first and hand the window the session it opened.
     auto* form = new TInvoiceForm(data, area, nullptr);
-    if (!app::guarded(data.messages(), [&] { session = sales::InvoiceSession::open(data, form->editors_, invNum, department); }) ||
+    if (!app::guarded(data.messages(),
+                      [&] { session = sales::InvoiceSession::open(data, form->editors_, invNum, department); }) ||
         !session) {
         delete form;
         return nullptr;
@@ -277,9 +280,8 @@ QWidget* TInvoiceForm::buildProducts()
         marks->addWidget(w);
     marks->addStretch();
 
-    connect(currency_, &QComboBox::activated, this, [this](int index) {
-        act([&] { session_->setCurrency(currency_->itemData(index).toInt()); });
-    });
+    connect(currency_, &QComboBox::activated, this,
+            [this](int index) { act([&] { session_->setCurrency(currency_->itemData(index).toInt()); }); });
     connect(ratio_, &QLineEdit::editingFinished, this, [this] {
         if (showing_ || !ratio_->isModified())
             return;
@@ -422,9 +424,9 @@ void TInvoiceForm::onPaid(bool on)
 QWidget* TInvoiceForm::buildAccessories()
 {
     auto* page = new QWidget;
-    accessories_ = grid({QStringLiteral("Изделие"), QStringLiteral("Артикул"), QStringLiteral("Кол-во"),
-                         QStringLiteral("Длина"), QStringLiteral("Ширина"), QStringLiteral("Цена"),
-                         QStringLiteral("Стоимость")});
+    accessories_ =
+        grid({QStringLiteral("Изделие"), QStringLiteral("Артикул"), QStringLiteral("Кол-во"), QStringLiteral("Длина"),
+              QStringLiteral("Ширина"), QStringLiteral("Цена"), QStringLiteral("Стоимость")});
     accessories_->setObjectName(QStringLiteral("accessories"));
     article_ = new QComboBox;
     article_->setObjectName(QStringLiteral("article"));
@@ -685,8 +687,12 @@ void TInvoiceForm::editDocument()
     for (const documents::InstanceRow& a : session_->attachments()) {
         if (a.instance.DNo != dNo)
             continue;
-        const documents::TemplateTarget target{documents::EditorOwner::Invoice, documents::dtInvoice,
-                                               session_->department(), a.DocNo, a.DocDepNo, a.instance};
+        const documents::TemplateTarget target{documents::EditorOwner::Invoice,
+                                               documents::dtInvoice,
+                                               session_->department(),
+                                               a.DocNo,
+                                               a.DocDepNo,
+                                               a.instance};
         app::guarded(data_.messages(), [&] {
             auto* editor = new documents::TEdtForm(data_.engine(), data_.messages(), target, this);
             editor->setWindowFlag(Qt::Window);
@@ -745,8 +751,9 @@ void TInvoiceForm::showHeader()
 
     QString client = QStringLiteral("—");
     if (row.ClNum > 0) {
-        const QVariant name = data_.engine().scalar(QStringLiteral("SELECT ClName FROM Clients WHERE ClNum=:c AND ClDep=:d"),
-                                                    {{QStringLiteral("c"), row.ClNum}, {QStringLiteral("d"), row.Department}});
+        const QVariant name =
+            data_.engine().scalar(QStringLiteral("SELECT ClName FROM Clients WHERE ClNum=:c AND ClDep=:d"),
+                                  {{QStringLiteral("c"), row.ClNum}, {QStringLiteral("d"), row.Department}});
         client = db::Engine::readString(name);
     }
     client_->setText(client);
@@ -819,7 +826,8 @@ void TInvoiceForm::showWorks()
         const sales::WorkRow& w = rows[size_t(i)];
         setCell(works_, i, 0, w.NameWork);
         setCell(works_, i, 1, w.PriceInPer == 0 ? QString() : QString::number(w.PriceInPer), true);
-        setCell(works_, i, 2, w.PriceAbs == 0 ? QString() : sales::amountText(w.PriceAbs, session_->currency().Prec), true);
+        setCell(works_, i, 2, w.PriceAbs == 0 ? QString() : sales::amountText(w.PriceAbs, session_->currency().Prec),
+                true);
         setCell(works_, i, 3, w.DiscountOnWork == 0 ? QString() : QString::number(w.DiscountOnWork), true);
     }
 }

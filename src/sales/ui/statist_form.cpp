@@ -65,7 +65,8 @@ protected:
             };
             bar(m.invoiced, maxSum, int(slot * 0.1), QColor(70, 110, 190), russian.toString(m.invoiced, 'f', 0));
             bar(m.area, maxArea, int(slot * 0.1) + w, QColor(80, 160, 90), russian.toString(m.area, 'f', 1));
-            p.drawText(QRect(x, bottom + 4, int(slot), 16), Qt::AlignCenter, m.month.toString(QStringLiteral("MM.yyyy")));
+            p.drawText(QRect(x, bottom + 4, int(slot), 16), Qt::AlignCenter,
+                       m.month.toString(QStringLiteral("MM.yyyy")));
         }
         p.drawLine(8, bottom, width() - 8, bottom);
     }
@@ -132,9 +133,9 @@ TStatistForm::TStatistForm(db::TMainData& data, QWidget* parent) : QWidget(paren
     first->addWidget(lines_);
     first->addWidget(chart_);
     consumption_ = grid({QStringLiteral("Артикул"), QStringLiteral("Название"), QStringLiteral("Количество")});
-    payments_ = grid({QStringLiteral("Счет"), QStringLiteral("Отдел"), QStringLiteral("Клиент"), QStringLiteral("Кол-во изд."),
-                      QStringLiteral("Площадь"), QStringLiteral("Сумма за изд."), QStringLiteral("Сумма за акс."),
-                      QStringLiteral("Скидка %"), QStringLiteral("Оплачено %")});
+    payments_ = grid({QStringLiteral("Счет"), QStringLiteral("Отдел"), QStringLiteral("Клиент"),
+                      QStringLiteral("Кол-во изд."), QStringLiteral("Площадь"), QStringLiteral("Сумма за изд."),
+                      QStringLiteral("Сумма за акс."), QStringLiteral("Скидка %"), QStringLiteral("Оплачено %")});
     paymentsText_ = new QPlainTextEdit;
     paymentsText_->setReadOnly(true);
     paymentsText_->setMaximumHeight(50);
@@ -187,18 +188,24 @@ void TStatistForm::showTab()
             for (int r = 0; r < int(rows.size()); ++r) {
                 consumption_->setItem(r, 0, new QTableWidgetItem(rows[size_t(r)].artikl));
                 consumption_->setItem(r, 1, new QTableWidgetItem(rows[size_t(r)].name));
-                consumption_->setItem(r, 2, new QTableWidgetItem(russian.toString(rows[size_t(r)].qty, 'f', 3) +
-                                                                 QLatin1Char(' ') + rows[size_t(r)].unit));
+                consumption_->setItem(r, 2,
+                                      new QTableWidgetItem(russian.toString(rows[size_t(r)].qty, 'f', 3) +
+                                                           QLatin1Char(' ') + rows[size_t(r)].unit));
             }
         } else if (tabs_->currentIndex() == 2) {
             const auto rows = sales::paidInvoiceRows(data_.engine(), p);
             payments_->setRowCount(int(rows.size()));
             for (int r = 0; r < int(rows.size()); ++r) {
                 const auto& v = rows[size_t(r)];
-                const QString texts[] = {v.number, QString::number(v.department), v.client,
-                                         russian.toString(v.qty, 'f', 0), russian.toString(v.area, 'f', 1),
-                                         russian.toString(v.productsSum, 'f', 1), russian.toString(v.accessoriesSum, 'f', 1),
-                                         russian.toString(v.discountPercent, 'f', 1), russian.toString(v.paidPercent, 'f', 1)};
+                const QString texts[] = {v.number,
+                                         QString::number(v.department),
+                                         v.client,
+                                         russian.toString(v.qty, 'f', 0),
+                                         russian.toString(v.area, 'f', 1),
+                                         russian.toString(v.productsSum, 'f', 1),
+                                         russian.toString(v.accessoriesSum, 'f', 1),
+                                         russian.toString(v.discountPercent, 'f', 1),
+                                         russian.toString(v.paidPercent, 'f', 1)};
                 for (int c = 0; c < 9; ++c)
                     payments_->setItem(r, c, new QTableWidgetItem(texts[c]));
             }
@@ -223,7 +230,8 @@ void TStatistForm::Recalculate()
         });
         for (const QString& line : lines)
             lines_->appendPlainText(line);
-        paymentsText_->setPlainText(QStringLiteral("Получено: ") + sales::paymentsReceived(data_.engine(), p.from, p.to));
+        paymentsText_->setPlainText(QStringLiteral("Получено: ") +
+                                    sales::paymentsReceived(data_.engine(), p.from, p.to));
         months_ = sales::monthlyFigures(data_.engine(), p);
         chart_->setMonths(months_);
     });

@@ -16,7 +16,7 @@ enum Column { ArticleColumn, NameColumn, QtyColumn, UnitColumn };
 }
 
 ArticleRowsForm::ArticleRowsForm(db::TMainData& data, const QString& title, const QString& qtyCaption, bool withUnit,
-    QWidget* parent)
+                                 QWidget* parent)
     : QDialog(parent), data_(data), withUnit_(withUnit)
 {
     setWindowTitle(title);
@@ -63,13 +63,17 @@ void ArticleRowsForm::edited(int row, int column)
     if (filling_ || (column != ArticleColumn && column != QtyColumn))
         return;
     const bool isNew = row >= int(rows_.size());
-    const QString artikl = grid_->item(row, ArticleColumn) ? grid_->item(row, ArticleColumn)->text().trimmed() : QString();
+    const QString artikl =
+        grid_->item(row, ArticleColumn) ? grid_->item(row, ArticleColumn)->text().trimmed() : QString();
     const QString qtyText = grid_->item(row, QtyColumn) ? grid_->item(row, QtyColumn)->text() : QString();
     if (isNew && (artikl.isEmpty() || qtyText.trimmed().isEmpty()))
         return;
-    changed_ = app::guarded(data_.messages(), [&] {
-        store(isNew ? QString() : rows_[size_t(row)].Artikl, artikl, parseQuantity(qtyText).value_or(0));
-    }) || changed_;
+    changed_ = app::guarded(data_.messages(),
+                            [&] {
+                                store(isNew ? QString() : rows_[size_t(row)].Artikl, artikl,
+                                      parseQuantity(qtyText).value_or(0));
+                            }) ||
+               changed_;
     reload();
 }
 

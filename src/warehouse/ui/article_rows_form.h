@@ -35,7 +35,7 @@ public:
 protected:
     // `qtyCaption` names the quantity column; `withUnit` adds the unit after it.
     ArticleRowsForm(db::TMainData& data, const QString& title, const QString& qtyCaption, bool withUnit,
-        QWidget* parent);
+                    QWidget* parent);
     virtual std::vector<ArticleRow> read() = 0;
     virtual void store(const QString& oldArtikl, const QString& artikl, double qty) = 0;
     virtual void remove(const QString& artikl) = 0;

@@ -17,7 +17,7 @@ QTableWidget* makeGrid(const QStringList& columns, QWidget* parent)
     grid->verticalHeader()->hide();
     grid->horizontalHeader()->setStretchLastSection(true);
     grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-        QAbstractItemView::AnyKeyPressed);
+                          QAbstractItemView::AnyKeyPressed);
     return grid;
 }
 

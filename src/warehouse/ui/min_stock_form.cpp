@@ -11,7 +11,7 @@ namespace velaris::warehouse {
 
 TMinWhsForm::TMinWhsForm(db::TMainData& data, QWidget* parent)
     : ArticleRowsForm(data, QStringLiteral("Минимальное количество на складе"), QStringLiteral("Мин. кол-во"), true,
-          parent)
+                      parent)
 {
     auto* fill = new QPushButton(QStringLiteral("Заполнить"));
     buttons()->insertWidget(2, fill);

@@ -77,8 +77,8 @@ TMoveForm::TMoveForm(db::TMainData& data, int moveNo, QWidget* parent) : QWidget
     header->addLayout(commands);
 
     lines_ = makeGrid({QStringLiteral("Изделие"), QStringLiteral("Артикул"), QStringLiteral("Название"),
-                          QStringLiteral("Замена на"), QStringLiteral("Кол-во"), QStringLiteral("Ед.")},
-        this);
+                       QStringLiteral("Замена на"), QStringLiteral("Кол-во"), QStringLiteral("Ед.")},
+                      this);
     auto* linesTab = new QWidget;
     auto* linesLayout = new QVBoxLayout(linesTab);
     linesLayout->addWidget(lines_);
@@ -103,15 +103,18 @@ TMoveForm::TMoveForm(db::TMainData& data, int moveNo, QWidget* parent) : QWidget
         const char* text;
         const char* tip;
         bool add, all;
-    } buttons[] = {{">", "Добавить выбранные изделия", true, false}, {">>", "Добавить все изделия", true, true},
-        {"<", "Убрать выбранные изделия", false, false}, {"<<", "Убрать все изделия", false, true}};
+    } buttons[] = {{">", "Добавить выбранные изделия", true, false},
+                   {">>", "Добавить все изделия", true, true},
+                   {"<", "Убрать выбранные изделия", false, false},
+                   {"<<", "Убрать все изделия", false, true}};
     moves->addStretch();
     for (const auto& b : buttons) {
         auto* button = new QPushButton(QString::fromUtf8(b.text));
         button->setToolTip(QString::fromUtf8(b.tip));
         button->setObjectName(QString::fromUtf8(b.tip));
         const bool add = b.add, all = b.all;
-        connect(button, &QPushButton::clicked, this, [this, add, all] { add ? addProducts(all) : removeProducts(all); });
+        connect(button, &QPushButton::clicked, this,
+                [this, add, all] { add ? addProducts(all) : removeProducts(all); });
         moves->addWidget(button);
     }
     moves->addStretch();
@@ -185,9 +188,8 @@ void TMoveForm::fillLines()
             box->addItem(NoReplacement);
             box->addItems(choices);
             box->setCurrentText(l.replaced() ? l.Artikl1 : NoReplacement);
-            connect(box, &QComboBox::activated, this, [this, r, box] {
-                replaceLine(r, box->currentIndex() == 0 ? QString() : box->currentText());
-            });
+            connect(box, &QComboBox::activated, this,
+                    [this, r, box] { replaceLine(r, box->currentIndex() == 0 ? QString() : box->currentText()); });
             lines_->setCellWidget(r, ReplacementColumn, box);
         }
         auto* qty = cell(ruNumber(note_.receipt ? l.QtyIn : l.QtyOut, 4), edit && hand);
@@ -208,7 +210,7 @@ void TMoveForm::fillProducts()
         for (int r = 0; r < int(list.size()); ++r) {
             auto* name = cell(productText(list[size_t(r)].shownNumber, list[size_t(r)].key));
             name->setData(Qt::UserRole, QVariantList{list[size_t(r)].key.InvNo, list[size_t(r)].key.DepNo,
-                                            list[size_t(r)].key.OrdNo});
+                                                     list[size_t(r)].key.OrdNo});
             grid->setItem(r, 0, name);
             grid->setItem(r, 1, cell(ruNumber(list[size_t(r)].Qty, 0)));
         }
@@ -275,7 +277,7 @@ void TMoveForm::replaceLine(int row, const QString& replacement)
         return;
     app::guarded(data_.messages(), [&] {
         setReplacement(data_.engine(), note_.MoveNo, shownLines_[size_t(row)].product, shownLines_[size_t(row)].Artikl,
-            replacement);
+                       replacement);
     });
     app::guarded(data_.messages(), [&] { fillLines(); });
 }
@@ -307,7 +309,8 @@ void TMoveForm::addProducts(bool all)
                 taken << QStringLiteral("%1/%2/%3").arg(p.InvNo).arg(p.DepNo).arg(p.OrdNo);
     });
     if (!taken.isEmpty())
-        data_.messages().warn(QStringLiteral("Эти изделия уже взяты в другую накладную: ") + taken.join(QStringLiteral(", ")));
+        data_.messages().warn(QStringLiteral("Эти изделия уже взяты в другую накладную: ") +
+                              taken.join(QStringLiteral(", ")));
     reload();
 }
 
@@ -334,8 +337,7 @@ bool TMoveForm::storeFields()
     if (changed.NaklNo == note_.NaklNo && changed.MovDate == note_.MovDate && changed.WhsNo == note_.WhsNo &&
         changed.Note == note_.Note)
         return true;
-    const bool stored =
-        app::guarded(data_.messages(), [&] { storeNote(data_.engine(), changed, data_.employee); });
+    const bool stored = app::guarded(data_.messages(), [&] { storeNote(data_.engine(), changed, data_.employee); });
     reload();
     return stored;
 }

@@ -29,7 +29,16 @@ namespace {
 const QString LayoutName = QStringLiteral("TZakForm");
 const QString DateFormat = QStringLiteral("dd.MM.yyyy");
 
-enum WorkColumn { ArticleColumn, NameColumn, RateColumn, DaysLeftColumn, NormColumn, NeedColumn, PackageColumn, QtyColumn };
+enum WorkColumn {
+    ArticleColumn,
+    NameColumn,
+    RateColumn,
+    DaysLeftColumn,
+    NormColumn,
+    NeedColumn,
+    PackageColumn,
+    QtyColumn
+};
 
 // The hourglass while a long step runs.
 struct WaitCursor {
@@ -87,12 +96,12 @@ TZakForm::TZakForm(db::TMainData& data, int department, int number, QWidget* par
     top->addWidget(supplierBox, 1);
 
     work_ = makeGrid({QStringLiteral("Артикул"), QStringLiteral("Название"), QStringLiteral("Расх.в день"),
-                         QStringLiteral("Ост.(дней)"), QStringLiteral("Норма(дней)"), QStringLiteral("Требуется"),
-                         QStringLiteral("Упаковка"), QStringLiteral("Заказ")},
-        this);
+                      QStringLiteral("Ост.(дней)"), QStringLiteral("Норма(дней)"), QStringLiteral("Требуется"),
+                      QStringLiteral("Упаковка"), QStringLiteral("Заказ")},
+                     this);
     readOnly_ = makeGrid({QStringLiteral("Артикул"), QStringLiteral("Название"), QStringLiteral("Упаковка"),
-                             QStringLiteral("Количество")},
-        this);
+                          QStringLiteral("Количество")},
+                         this);
     readOnly_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     rightPanel_ = new QWidget;
     startDate_ = new QLineEdit;
@@ -212,7 +221,8 @@ void TZakForm::reload()
 void TZakForm::showView()
 {
     const bool preparing = order_.preparing();
-    for (QWidget* w : std::initializer_list<QWidget*>{supplier_, oneSupplier_, allSuppliers_, recalc_, fill_, startDate_})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{supplier_, oneSupplier_, allSuppliers_, recalc_, fill_, startDate_})
         w->setEnabled(preparing);
     work_->setVisible(preparing);
     rightPanel_->setVisible(preparing);
@@ -246,9 +256,8 @@ void TZakForm::fillWork(const std::vector<WorkLine>& lines)
         if (package->findData(l.Pck) < 0) // a package stored before the article's sizes changed
             package->insertItem(0, QString::number(l.Pck), l.Pck);
         package->setCurrentIndex(package->findData(l.Pck));
-        connect(package, &QComboBox::activated, this, [this, r, package] {
-            editLine(r, package->currentData().toInt(), lines_[size_t(r)].Qty);
-        });
+        connect(package, &QComboBox::activated, this,
+                [this, r, package] { editLine(r, package->currentData().toInt(), lines_[size_t(r)].Qty); });
         work_->setCellWidget(r, PackageColumn, package);
         auto* qty = cell(ruNumber(l.Qty, 3), true);
         qty->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -291,8 +300,7 @@ void TZakForm::setState(int mad)
 {
     if (mad == order_.Mad)
         return;
-    if (mad == order_state::Preparing &&
-        !data_.messages().askYesNo(QStringLiteral("Убрать отметку о выполнении?"))) {
+    if (mad == order_state::Preparing && !data_.messages().askYesNo(QStringLiteral("Убрать отметку о выполнении?"))) {
         reload();
         return;
     }

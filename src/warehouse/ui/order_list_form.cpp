@@ -16,8 +16,8 @@ TZakMForm::TZakMForm(db::TMainData& data, QWidget* parent) : QDialog(parent), da
 {
     setWindowTitle(QStringLiteral("Заказы на склад"));
     grid_ = makeGrid({QStringLiteral("Заказ №"), QStringLiteral("Отдел"), QStringLiteral("Дата"),
-                         QStringLiteral("Поставщик"), QStringLiteral("Состояние")},
-        this);
+                      QStringLiteral("Поставщик"), QStringLiteral("Состояние")},
+                     this);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     auto* edit = new QPushButton(QStringLiteral("Редактировать"));
     auto* add = new QPushButton(QStringLiteral("Новый"));
@@ -82,7 +82,8 @@ void TZakMForm::deleteCurrent()
     if (row < 0 || !data_.messages().askYesNo(QStringLiteral("Удалить заказ?")))
         return;
     app::guarded(data_.messages(), [&] {
-        deleteOrder(data_.engine(), grid_->item(row, 0)->text().toInt(), grid_->item(row, 0)->data(Qt::UserRole).toInt());
+        deleteOrder(data_.engine(), grid_->item(row, 0)->text().toInt(),
+                    grid_->item(row, 0)->data(Qt::UserRole).toInt());
     });
     fill();
 }

@@ -11,8 +11,8 @@ namespace velaris::warehouse {
 TShortageDlg::TShortageDlg(const std::vector<Shortage>& shortages, QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Нехватает на складе"));
-    grid_ = makeGrid({QStringLiteral("Артикул"), QStringLiteral("Название"), QStringLiteral("Недостает"),
-                         QStringLiteral("Ед.")},
+    grid_ = makeGrid(
+        {QStringLiteral("Артикул"), QStringLiteral("Название"), QStringLiteral("Недостает"), QStringLiteral("Ед.")},
         this);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setRowCount(int(shortages.size()));

@@ -86,8 +86,8 @@ TWhsForm::TWhsForm(db::TMainData& data, NoteWindows& notes, QWidget* parent)
     unposted_ = new QCheckBox(QStringLiteral("непроведенные"));
     (new QHBoxLayout(only))->addWidget(unposted_);
     notesGrid_ = makeGrid({QStringLiteral("Тип"), QStringLiteral("Склад №"), QStringLiteral("Накладная №"),
-                              QStringLiteral("Сотрудник"), QStringLiteral("Дата"), QStringLiteral("Проведена")},
-        this);
+                           QStringLiteral("Сотрудник"), QStringLiteral("Дата"), QStringLiteral("Проведена")},
+                          this);
     notesGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     noteText_ = new QPlainTextEdit;
     noteText_->setReadOnly(true);
@@ -112,8 +112,8 @@ TWhsForm::TWhsForm(db::TMainData& data, NoteWindows& notes, QWidget* parent)
     stockGrid_ = makeGrid({QStringLiteral("Артикул"), QStringLiteral("Название"), QStringLiteral("Количество")}, this);
     stockGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tabs_->addTab(stockGrid_, QStringLiteral("Состояние склада"));
-    freeGrid_ = makeGrid({QStringLiteral("Артикул"), QStringLiteral("Название"), QStringLiteral("Ед."),
-                             QStringLiteral("Свободно")},
+    freeGrid_ = makeGrid(
+        {QStringLiteral("Артикул"), QStringLiteral("Название"), QStringLiteral("Ед."), QStringLiteral("Свободно")},
         this);
     freeGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tabs_->addTab(freeGrid_, QStringLiteral("Состояние склада с учетом резерва"));

@@ -74,7 +74,8 @@ VELARIS_DB_TEST_P(CalcDlgTest, RunStoresTheProductAndShowsItsPrice)
     EXPECT_GT(rows("OrdSpec"), 0);
     EXPECT_TRUE(dlg.PriceBox->text().startsWith(QLocale(QLocale::Russian).toString(dlg.session().PriceTotal, 'f', 2)));
     dlg.PriceGroup->button(1)->click();
-    EXPECT_EQ(dlg.PriceBox->text(), QLocale(QLocale::Russian).toString(dlg.session().DealTotal, 'f', 2) + QStringLiteral(" $"));
+    EXPECT_EQ(dlg.PriceBox->text(),
+              QLocale(QLocale::Russian).toString(dlg.session().DealTotal, 'f', 2) + QStringLiteral(" $"));
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join(QLatin1Char('|')).toStdString();
 }
 

@@ -43,8 +43,9 @@ void type(QLineEdit* e, const QString& text)
 TEST(RuNumber, ReadsTheDecimalCommaAndThePoint)
 {
     const std::vector<std::pair<const char*, std::optional<double>>> cases = {
-        {"1200,5", 1200.5}, {"1200.5", 1200.5}, {" 7 ", 7.0}, {"1 200,5", 1200.5}, {"-3,25", -3.25},
-        {"", std::nullopt}, {"abc", std::nullopt}, {"1,2,3", std::nullopt}, {"12,3мм", std::nullopt}};
+        {"1200,5", 1200.5},    {"1200.5", 1200.5},      {" 7 ", 7.0},
+        {"1 200,5", 1200.5},   {"-3,25", -3.25},        {"", std::nullopt},
+        {"abc", std::nullopt}, {"1,2,3", std::nullopt}, {"12,3мм", std::nullopt}};
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(ParseRuNumber(QString::fromUtf8(text)), expected) << text;
     EXPECT_EQ(ShortNumber(1200.5), QStringLiteral("1200,5"));
@@ -95,8 +96,8 @@ TEST(RamaForm, SizesOfNoOpeningAreRefusedAndTheTypedValuesStay)
         const char* w;
         const char* h;
         bool refused;
-    } cases[] = {{"0", "1400", true},   {"1200", "-5", true},   {"-0,04", "1400", true}, {"50", "1000", true},
-                 {"1000", "124", true}, {"124,1", "1000", false}};
+    } cases[] = {{"0", "1400", true},  {"1200", "-5", true},  {"-0,04", "1400", true},
+                 {"50", "1000", true}, {"1000", "124", true}, {"124,1", "1000", false}};
     for (const Case& c : cases) {
         RecordingMessages messages;
         TRamaForm dlg(messages);

@@ -93,7 +93,8 @@ TEST_P(MainWindowEditorTest, TheDatabaseCheckWaitsForClosedDocumentsAndTheEditor
     const db::Engine* before = &data.engine();
     // The check connects anew from the settings: they name this test's database.
     Registry& r = data.registry();
-    r.writeText(Hive::Machine, QLatin1String(reg::DriverName), isLocal() ? QStringLiteral("STANDARD") : QStringLiteral("INTRBASE"));
+    r.writeText(Hive::Machine, QLatin1String(reg::DriverName),
+                isLocal() ? QStringLiteral("STANDARD") : QStringLiteral("INTRBASE"));
     r.writeText(Hive::Machine, QLatin1String(reg::MainBasePath), target().path);
     r.writeText(Hive::User, QLatin1String(reg::UserName), target().user);
     r.writeText(Hive::User, QLatin1String(reg::Employer), data.employee);
@@ -115,11 +116,15 @@ TEST_P(MainWindowEditorTest, TheDatabaseCheckWaitsForClosedDocumentsAndTheEditor
     ASSERT_TRUE(form.closeChildWindows());
     messages.shown.clear();
     form.findAction(QStringLiteral("&Проверка базы данных"))->trigger();
-    EXPECT_FALSE(messages.shown.contains(QStringLiteral("Перед проверкой базы данных Вы должны закрыть все документы")));
+    EXPECT_FALSE(
+        messages.shown.contains(QStringLiteral("Перед проверкой базы данных Вы должны закрыть все документы")));
     EXPECT_TRUE(data.isConnected());
     // It ends by saying what it checked.
-    ASSERT_EQ(messages.shown.filter(QStringLiteral("Проверено таблиц")).size(), 1) << messages.shown.join('\n').toStdString();
-    EXPECT_TRUE(messages.shown.filter(QStringLiteral("Проверено таблиц")).front().contains(QStringLiteral("Все таблицы в порядке")));
+    ASSERT_EQ(messages.shown.filter(QStringLiteral("Проверено таблиц")).size(), 1)
+        << messages.shown.join('\n').toStdString();
+    EXPECT_TRUE(messages.shown.filter(QStringLiteral("Проверено таблиц"))
+                    .front()
+                    .contains(QStringLiteral("Все таблицы в порядке")));
 }
 
 TEST_P(MainWindowEditorTest, ANewEditorFillsTheWorkAreaAndTheWindowMenuRestoresIt)
@@ -167,8 +172,9 @@ TEST_P(MainWindowEditorTest, ANewEditorFillsTheWorkAreaAndTheWindowMenuRestoresI
     });
     form.findAction(QStringLiteral("Расчет изделия"))->trigger();
     ASSERT_GT(f->OrdNo, 0) << messages.shown.join('\n').toStdString();
-    EXPECT_EQ(sub->windowTitle().toStdString(),
-              QStringLiteral("Изделие №%1 по счету №%2 отдел №%3").arg(f->OrdNo).arg(f->InvNo).arg(f->DepNo).toStdString());
+    EXPECT_EQ(
+        sub->windowTitle().toStdString(),
+        QStringLiteral("Изделие №%1 по счету №%2 отдел №%3").arg(f->OrdNo).arg(f->InvNo).arg(f->DepNo).toStdString());
     f->Editor().Modified = false;
 }
 

@@ -125,8 +125,9 @@ TEST_P(OrderFormDialogsTest, GlazingBarsAreRemovedFromTheSelectedFill)
 TEST_P(OrderFormDialogsTest, AnotherProfileSystemBringsItsDefaultArticles)
 {
     // A second system whose frame is the laminated one; its mullion and sash as before.
-    engine().exec(QStringLiteral("INSERT INTO SysProf (No1, SysNo, Artikl, Prof, Dflt, FurnNo, Color, ArtRuch, ArtPetl) "
-                                 "VALUES (50, 0, 'Кварта 70 Дуб', 0, 0, 0, 16777215, '', '')"));
+    engine().exec(
+        QStringLiteral("INSERT INTO SysProf (No1, SysNo, Artikl, Prof, Dflt, FurnNo, Color, ArtRuch, ArtPetl) "
+                       "VALUES (50, 0, 'Кварта 70 Дуб', 0, 0, 0, 16777215, '', '')"));
     int no1 = 51;
     for (const char* article : {"KV70-R-OAK", "KV70-I", "KV70-S"})
         engine().exec(QStringLiteral("INSERT INTO SysProf (No1, SysNo, Artikl, Prof, Dflt, FurnNo, Color, ArtRuch, "

@@ -344,7 +344,8 @@ TEST_P(OrderFormTest, WhileACalculationRunsTheWindowNeitherClosesNorChanges)
     script.on(QStringLiteral("Сохранение изделия"), acceptDialog);
     script.on(QStringLiteral("Расчет изделий"), [&](QDialog& d) {
         // What the user does while the run lets the window repaint.
-        QMetaObject::invokeMethod(f, [f] { f->runCommand(EditorCommand::DeleteElement); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            f, [f] { f->runCommand(EditorCommand::DeleteElement); }, Qt::QueuedConnection);
         QMetaObject::invokeMethod(sub, &QWidget::close, Qt::QueuedConnection);
         f->Model().Elements.front().Selected = true;
         clickButton(d, "RunButton");

@@ -146,9 +146,8 @@ TEST_P(OrderFormViewTest, AStandardSchemeIsWrittenBackUnderItsNumber)
         return engine().scalar(QStringLiteral("SELECT COUNT(*) FROM InvSpec WHERE InvNum=0 AND Department=1")).toInt();
     };
     const int before = schemes();
-    const int number = engine()
-                           .scalar(QStringLiteral("SELECT Max(OrdNo) FROM InvSpec WHERE InvNum=0 AND Department=1"))
-                           .toInt() + 1;
+    const int number =
+        engine().scalar(QStringLiteral("SELECT Max(OrdNo) FROM InvSpec WHERE InvNum=0 AND Department=1")).toInt() + 1;
     const auto run = [](QDialog& d) { return clickButton(d, "RunButton"); };
     script.on(QStringLiteral("Расчет изделий"), run);
     f->runCommand(EditorCommand::AddTypicalScheme);
@@ -163,7 +162,8 @@ TEST_P(OrderFormViewTest, AStandardSchemeIsWrittenBackUnderItsNumber)
 
     ui::TOrderForm* s = ui::TOrderForm::OpenEditor(&area, data, 0, 0, 1, number, false, QString());
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->windowTitle(), QStringLiteral("Типовая схема №") + QString::number(number) + QStringLiteral(" отдел №1"));
+    EXPECT_EQ(s->windowTitle(),
+              QStringLiteral("Типовая схема №") + QString::number(number) + QStringLiteral(" отдел №1"));
     EXPECT_EQ(count(s, etFrame), 4);
     paint(s);
     divideAt(s, 650, 700);
@@ -215,8 +215,10 @@ TEST_P(OrderFormViewTest, ANewProductStartsFromAStandardSchemeAtItsOwnSize)
 
 TEST_P(OrderFormViewTest, SystemChooserRemembersTheSystemAndRefusesGroups)
 {
-    engine().exec(QStringLiteral("INSERT INTO SysProf (No1, SysNo, Artikl, Prof, Dflt, FurnNo) VALUES (50, 0, 'Группа', 0, 0, 0)"));
-    engine().exec(QStringLiteral("INSERT INTO SysProf (No1, SysNo, Artikl, Prof, Dflt, FurnNo) VALUES (51, 50, 'Система Б', 0, 0, 0)"));
+    engine().exec(QStringLiteral(
+        "INSERT INTO SysProf (No1, SysNo, Artikl, Prof, Dflt, FurnNo) VALUES (50, 0, 'Группа', 0, 0, 0)"));
+    engine().exec(QStringLiteral(
+        "INSERT INTO SysProf (No1, SysNo, Artikl, Prof, Dflt, FurnNo) VALUES (51, 50, 'Система Б', 0, 0, 0)"));
     Registry& registry = data.registry();
     registry.writeText(Hive::Machine, QString::fromLatin1(reg::DefSysNo), QStringLiteral("51"));
     ui::TProfSysDlg dlg(engine(), registry, messages);
@@ -232,7 +234,8 @@ TEST_P(OrderFormViewTest, SystemChooserRemembersTheSystemAndRefusesGroups)
     EXPECT_EQ(dlg.SysNo, 1);
     EXPECT_EQ(registry.readText(Hive::Machine, QString::fromLatin1(reg::DefSysNo)), QStringLiteral("1"));
 
-    engine().exec(QStringLiteral("INSERT INTO InvSpec (InvNum, Department, OrdNo, SysNo, Qty) VALUES (0, 1, 99, 1, 1)"));
+    engine().exec(
+        QStringLiteral("INSERT INTO InvSpec (InvNum, Department, OrdNo, SysNo, Qty) VALUES (0, 1, 99, 1, 1)"));
     ui::TProfSysDlg schemes(engine(), registry, messages);
     schemes.Pages->setCurrentIndex(1);
     ASSERT_GT(schemes.Schemes->count(), 0);

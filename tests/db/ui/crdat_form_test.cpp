@@ -81,8 +81,10 @@ TEST_F(CrDatFormTest, FirstStartCreatesTheDatabaseInTheDefaultPlace)
     EXPECT_TRUE(QFileInfo::exists(QDir(defaultDir()).filePath(QStringLiteral("WinData.db"))));
     ASSERT_NE(model.engine(), nullptr);
     EXPECT_TRUE(readStoredState(*model.engine()).current());
-    EXPECT_EQ(model.engine()->scalar(QStringLiteral("SELECT count(*) FROM Employer WHERE EmployName = :n"),
-                                     {{"n", QStringLiteral("Сидоров")}}).toInt(),
+    EXPECT_EQ(model.engine()
+                  ->scalar(QStringLiteral("SELECT count(*) FROM Employer WHERE EmployName = :n"),
+                           {{"n", QStringLiteral("Сидоров")}})
+                  .toInt(),
               1);
     EXPECT_EQ(registry_.readText(Hive::Machine, QLatin1String(reg::DriverName)), QStringLiteral("STANDARD"));
     EXPECT_EQ(registry_.readText(Hive::Machine, QLatin1String(reg::MainBasePath)), defaultDir() + QLatin1Char('/'));

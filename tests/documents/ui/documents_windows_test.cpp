@@ -35,7 +35,9 @@ void numberedPages(TXReport& report, int pages)
                 r.newPage();
             TXBand band;
             band.height = 80;
-            band.paint = [i](QPainter& p, const QRectF& rect) { p.drawText(rect, Qt::AlignCenter, QStringLiteral("Страница %1").arg(i)); };
+            band.paint = [i](QPainter& p, const QRectF& rect) {
+                p.drawText(rect, Qt::AlignCenter, QStringLiteral("Страница %1").arg(i));
+            };
             r.printBand(band);
         }
     };
@@ -141,7 +143,9 @@ VELARIS_DB_TEST_P(DocumentWindowsTest, PrintDialogPreviewsTheChosenDocumentOfEac
 
     dialog.tabs()->setCurrentIndex(dtProducts - 1);
     EXPECT_EQ(dialog.objects(dtProducts)->selectedItems().size(), 1);
-    dialog.hasUnsavedProduct = [](const std::vector<ProductKey>& keys) { return keys.size() == 1 && keys[0].OrdNo == 1; };
+    dialog.hasUnsavedProduct = [](const std::vector<ProductKey>& keys) {
+        return keys.size() == 1 && keys[0].OrdNo == 1;
+    };
     pages = 0;
     dialog.preview();
     EXPECT_EQ(pages, 0);
@@ -155,9 +159,14 @@ VELARIS_DB_TEST_P(DocumentWindowsTest, PrintDialogPreviewsTheChosenDocumentOfEac
 
 VELARIS_DB_TEST_P(DocumentWindowsTest, DepartmentDocumentsAddAnInstanceAndEditItsParameters)
 {
-    engine().insertRow("Docs", {{"DocNo", 20}, {"DepNo", 1}, {"DocTyp", dtStatistics}, {"Name", "Отчет за месяц"},
-                                {"DocText", QByteArray("<p>%Статистика:_начало_периода% %Статистика:_конец_периода%</p>")},
-                                {"Def", 1}, {"Hiden", 0}});
+    engine().insertRow("Docs",
+                       {{"DocNo", 20},
+                        {"DepNo", 1},
+                        {"DocTyp", dtStatistics},
+                        {"Name", "Отчет за месяц"},
+                        {"DocText", QByteArray("<p>%Статистика:_начало_периода% %Статистика:_конец_периода%</p>")},
+                        {"Def", 1},
+                        {"Hiden", 0}});
     TDocIzdForm form(engine(), messages, 1, 1);
     EXPECT_EQ(form.windowTitle(), "Документы");
     form.typeBox()->setCurrentIndex(1);

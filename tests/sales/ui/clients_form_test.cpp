@@ -28,7 +28,8 @@ VELARIS_DB_TEST_P(ClientsFormTest, NewClientFromAnInvoiceAndTheSearch)
         emit form.NameEdit()->textEdited(form.NameEdit()->text());
         form.accept();
         EXPECT_EQ(form.ChosenClient(), 3);
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Clients WHERE ClDep=1 AND ClNum=3 AND ClName='ООО «Рамы»'")), 1);
+        EXPECT_EQ(
+            count(QStringLiteral("SELECT COUNT(*) FROM Clients WHERE ClDep=1 AND ClNum=3 AND ClName='ООО «Рамы»'")), 1);
     }
     {
         // Another department's invoice: no new client there, the dialog shows its clients.

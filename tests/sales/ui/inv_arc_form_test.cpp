@@ -27,8 +27,11 @@ protected:
         data.department = 1;
         for (const auto& [inv, dep] : {std::pair{1, 1}, std::pair{2, 2}, std::pair{3, 3}, std::pair{4, 1}})
             engine().insertRow(QStringLiteral("Invoices"),
-                               {{QStringLiteral("InvNum"), inv}, {QStringLiteral("Department"), dep},
-                                {QStringLiteral("InvN"), 0}, {QStringLiteral("Paid"), 0}, {QStringLiteral("InvState"), 0},
+                               {{QStringLiteral("InvNum"), inv},
+                                {QStringLiteral("Department"), dep},
+                                {QStringLiteral("InvN"), 0},
+                                {QStringLiteral("Paid"), 0},
+                                {QStringLiteral("InvState"), 0},
                                 {QStringLiteral("InvDate"), QDateTime(QDate(2026, 1, inv), QTime(12, 0))}});
     }
     QLineEdit* edit(TInvArcForm& form, int i) { return form.findChildren<QLineEdit*>()[i]; }

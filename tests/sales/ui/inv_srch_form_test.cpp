@@ -27,27 +27,38 @@ protected:
     {
         prepare();
         data.department = 1;
-        engine().insertRow(QStringLiteral("Clients"), {{QStringLiteral("ClNum"), 1}, {QStringLiteral("ClDep"), 1},
+        engine().insertRow(QStringLiteral("Clients"), {{QStringLiteral("ClNum"), 1},
+                                                       {QStringLiteral("ClDep"), 1},
                                                        {QStringLiteral("ClName"), QStringLiteral("ООО Рассвет")}});
         const auto invoice = [&](int inv, int invN, int termPaym) {
             engine().insertRow(QStringLiteral("Invoices"),
-                               {{QStringLiteral("InvNum"), inv}, {QStringLiteral("Department"), 1},
-                                {QStringLiteral("InvN"), invN}, {QStringLiteral("ClNum"), 1},
+                               {{QStringLiteral("InvNum"), inv},
+                                {QStringLiteral("Department"), 1},
+                                {QStringLiteral("InvN"), invN},
+                                {QStringLiteral("ClNum"), 1},
                                 {QStringLiteral("InvDate"), QDateTime(QDate(2026, 12, inv), QTime(9, 0))},
-                                {QStringLiteral("TermPaym"), termPaym}, {QStringLiteral("Amount"), 1000},
-                                {QStringLiteral("Ratio"), 1}, {QStringLiteral("Paid"), 0}, {QStringLiteral("InvState"), 0},
-                                {QStringLiteral("Arch"), 0}, {QStringLiteral("Sp"), 0}});
+                                {QStringLiteral("TermPaym"), termPaym},
+                                {QStringLiteral("Amount"), 1000},
+                                {QStringLiteral("Ratio"), 1},
+                                {QStringLiteral("Paid"), 0},
+                                {QStringLiteral("InvState"), 0},
+                                {QStringLiteral("Arch"), 0},
+                                {QStringLiteral("Sp"), 0}});
         };
         invoice(1, 0, 0);
         invoice(2, 0, 2);
         invoice(3, 1, 1);
         invoice(4, 2, 0);
-        engine().insertRow(QStringLiteral("DopWork"), {{QStringLiteral("InvNo"), 3}, {QStringLiteral("DepNo"), 1},
+        engine().insertRow(QStringLiteral("DopWork"), {{QStringLiteral("InvNo"), 3},
+                                                       {QStringLiteral("DepNo"), 1},
                                                        {QStringLiteral("NameWork"), QStringLiteral("Монтаж")}});
-        engine().insertRow(QStringLiteral("Paymnt"), {{QStringLiteral("InvNo"), 3}, {QStringLiteral("DepNo"), 1},
-                                                      {QStringLiteral("PDate"), QDateTime(QDate(2026, 12, 5), QTime(9, 0))},
-                                                      {QStringLiteral("Amnt"), 250}, {QStringLiteral("Ratio"), 1},
-                                                      {QStringLiteral("Curency"), 1}});
+        engine().insertRow(QStringLiteral("Paymnt"),
+                           {{QStringLiteral("InvNo"), 3},
+                            {QStringLiteral("DepNo"), 1},
+                            {QStringLiteral("PDate"), QDateTime(QDate(2026, 12, 5), QTime(9, 0))},
+                            {QStringLiteral("Amnt"), 250},
+                            {QStringLiteral("Ratio"), 1},
+                            {QStringLiteral("Curency"), 1}});
     }
     void screenshot(QWidget& w, const QString& name)
     {

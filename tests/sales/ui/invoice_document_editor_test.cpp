@@ -22,8 +22,13 @@ VELARIS_DB_TEST_P(InvoiceDocumentEditorTest, EditingAStandardTemplateGivesTheInv
 {
     prepare();
     const int inv = newInvoice();
-    engine().insertRow("Docs", {{"DocNo", 1}, {"DepNo", 1}, {"DocTyp", 1}, {"Name", "Счет"},
-                                {"DocText", QByteArray("<p>Стандарт</p>")}, {"Def", 1}, {"Hiden", 0}});
+    engine().insertRow("Docs", {{"DocNo", 1},
+                                {"DepNo", 1},
+                                {"DocTyp", 1},
+                                {"Name", "Счет"},
+                                {"DocText", QByteArray("<p>Стандарт</p>")},
+                                {"Def", 1},
+                                {"Hiden", 0}});
     documents::assignTemplate(engine(), {documents::dtInvoice, inv, 1, 1}, 1, 1);
 
     QMdiArea area;

@@ -28,7 +28,8 @@ namespace {
 
 class InvoiceFormTest : public SalesTest {
 protected:
-    template <class W> W* child(QWidget* w, const char* name)
+    template <class W>
+    W* child(QWidget* w, const char* name)
     {
         W* found = w->findChild<W*>(QString::fromLatin1(name));
         EXPECT_NE(found, nullptr) << name;
@@ -62,9 +63,9 @@ VELARIS_DB_TEST_P(InvoiceFormTest, CurrencyAccessoryWorkAndClosing)
     calc::CalcReporter reporter;
     for (const char* name : {"Двухстворчатое окно с импостом", "Трехстворчатое окно"}) {
         calc::ProductKey key{inv, 1, 0};
-        ASSERT_TRUE(calc::CalculateProduct(engine(), *demo.named(QString::fromUtf8(name)), key, {true, false, false},
-                                           reporter)
-                        .ok);
+        ASSERT_TRUE(
+            calc::CalculateProduct(engine(), *demo.named(QString::fromUtf8(name)), key, {true, false, false}, reporter)
+                .ok);
     }
     engine().exec(QStringLiteral("INSERT INTO TypeProf (Artikl, Name, Price, Unit, ElementType) VALUES "
                                  "('ACC-1', 'Подоконник', 12.5, 1, 9)"));
@@ -112,8 +113,10 @@ VELARIS_DB_TEST_P(InvoiceFormTest, CurrencyAccessoryWorkAndClosing)
     EXPECT_EQ(roublesAmount, std::round(roublesAmount));
     // Every group of articles is rounded to a whole rouble, so the amount is near, not at, 30 times.
     EXPECT_NEAR(roublesAmount / dollars, 30, 0.6);
-    EXPECT_EQ(roublesAmount, engine().scalar(QStringLiteral("SELECT SUM(Qty*Price) FROM InvSpec WHERE InvNum=:i"),
-                                             {{QStringLiteral("i"), inv}}).toDouble());
+    EXPECT_EQ(roublesAmount, engine()
+                                 .scalar(QStringLiteral("SELECT SUM(Qty*Price) FROM InvSpec WHERE InvNum=:i"),
+                                         {{QStringLiteral("i"), inv}})
+                                 .toDouble());
 
     // An accessory for product 1: 2 pieces at 12.5 $ → 750 roubles.
     form->Tabs()->setCurrentIndex(1);
@@ -135,8 +138,8 @@ VELARIS_DB_TEST_P(InvoiceFormTest, CurrencyAccessoryWorkAndClosing)
     click(page, "Добавить");
     EXPECT_EQ(child<QTableWidget>(page, "works")->rowCount(), 1);
     EXPECT_EQ(child<QLabel>(page, "worksTotal")->text(), QStringLiteral("Итого за работы: ") +
-                                                            QLocale(QLocale::Russian).toString(1000.0, 'f', 0) +
-                                                            QStringLiteral(" руб"));
+                                                             QLocale(QLocale::Russian).toString(1000.0, 'f', 0) +
+                                                             QStringLiteral(" руб"));
     EXPECT_NEAR(storedAmount(inv), roublesAmount + 750 + 1000, 1e-9);
     screenshot(*form, QStringLiteral("invoice_works.png"));
 

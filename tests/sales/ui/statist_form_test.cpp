@@ -23,29 +23,40 @@ class StatistFormTest : public SalesTest {
 protected:
     void invoice(int inv, int invN, const QDateTime& date, double amount)
     {
-        engine().insertRow(QStringLiteral("Invoices"),
-                           {{QStringLiteral("InvNum"), inv}, {QStringLiteral("Department"), 1}, {QStringLiteral("InvN"), invN},
-                            {QStringLiteral("InvDate"), date}, {QStringLiteral("Amount"), amount}, {QStringLiteral("Ratio"), 1},
-                            {QStringLiteral("ClNum"), 1}, {QStringLiteral("Paid"), 0}});
-        engine().insertRow(QStringLiteral("InvSpec"), {{QStringLiteral("InvNum"), inv}, {QStringLiteral("Department"), 1},
-                                                       {QStringLiteral("OrdNo"), 1}, {QStringLiteral("Qty"), 2},
-                                                       {QStringLiteral("S"), 1.25}, {QStringLiteral("Price"), amount / 2}});
+        engine().insertRow(QStringLiteral("Invoices"), {{QStringLiteral("InvNum"), inv},
+                                                        {QStringLiteral("Department"), 1},
+                                                        {QStringLiteral("InvN"), invN},
+                                                        {QStringLiteral("InvDate"), date},
+                                                        {QStringLiteral("Amount"), amount},
+                                                        {QStringLiteral("Ratio"), 1},
+                                                        {QStringLiteral("ClNum"), 1},
+                                                        {QStringLiteral("Paid"), 0}});
+        engine().insertRow(QStringLiteral("InvSpec"), {{QStringLiteral("InvNum"), inv},
+                                                       {QStringLiteral("Department"), 1},
+                                                       {QStringLiteral("OrdNo"), 1},
+                                                       {QStringLiteral("Qty"), 2},
+                                                       {QStringLiteral("S"), 1.25},
+                                                       {QStringLiteral("Price"), amount / 2}});
     }
 };
 
 VELARIS_DB_TEST_P(StatistFormTest, PeriodLinesChartAndTabs)
 {
     prepare();
-    engine().insertRow(QStringLiteral("Clients"), {{QStringLiteral("ClNum"), 1}, {QStringLiteral("ClDep"), 1},
+    engine().insertRow(QStringLiteral("Clients"), {{QStringLiteral("ClNum"), 1},
+                                                   {QStringLiteral("ClDep"), 1},
                                                    {QStringLiteral("ClName"), QStringLiteral("ООО Рассвет")}});
     invoice(1, 1, QDateTime(QDate(2026, 10, 5), QTime(10, 0)), 1200);
     invoice(2, 2, QDateTime(QDate(2026, 11, 10), QTime(10, 0)), 3000);
     invoice(3, 0, QDateTime(QDate(2026, 12, 1), QTime(10, 0)), 500); // temporary, paid in part
-    engine().insertRow(QStringLiteral("Paymnt"), {{QStringLiteral("InvNo"), 3}, {QStringLiteral("DepNo"), 1},
-                                                  {QStringLiteral("PDate"), QDateTime(QDate(2026, 12, 2), QTime(9, 0))},
-                                                  {QStringLiteral("PayDate"), QDateTime(QDate(2026, 12, 2), QTime(9, 0))},
-                                                  {QStringLiteral("Amnt"), 250}, {QStringLiteral("Ratio"), 1},
-                                                  {QStringLiteral("Curency"), 1}});
+    engine().insertRow(QStringLiteral("Paymnt"),
+                       {{QStringLiteral("InvNo"), 3},
+                        {QStringLiteral("DepNo"), 1},
+                        {QStringLiteral("PDate"), QDateTime(QDate(2026, 12, 2), QTime(9, 0))},
+                        {QStringLiteral("PayDate"), QDateTime(QDate(2026, 12, 2), QTime(9, 0))},
+                        {QStringLiteral("Amnt"), 250},
+                        {QStringLiteral("Ratio"), 1},
+                        {QStringLiteral("Curency"), 1}});
     TStatistForm form(data);
     form.resize(900, 650);
     form.show();

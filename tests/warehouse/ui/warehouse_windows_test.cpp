@@ -255,7 +255,7 @@ VELARIS_DB_TEST_P(WarehouseWindowsTest, OrderWindowFillsAndFollowsItsState)
     engine().exec("UPDATE TypeProf SET GroupNo=1, Pack1=6, Pack2=0 WHERE Artikl IN ('A', 'B')");
     const int receipt = postedNote(true, "A", 4);
     engine().exec("UPDATE MoveWhs SET MovDate=:d WHERE MoveNo=:n",
-        {{"d", db::sqlTimestamp(QDate::currentDate().addDays(-20).startOfDay())}, {"n", receipt}});
+                  {{"d", db::sqlTimestamp(QDate::currentDate().addDays(-20).startOfDay())}, {"n", receipt}});
     product(1, 1, 2);
     spec(1, 1, "A", 5);
 
