@@ -1,6 +1,6 @@
 #include "app/logon_dialog.h"
 
-#include "app/guarded.h"
+#include "db/guarded.h"
 #include "db/engine.h"
 #include "db/main_data.h"
 #include "platform/messages.h"
@@ -47,8 +47,8 @@ QLineEdit* passwordLine(QWidget* parent)
 bool checkPassword(db::TMainData& data, const QString& name, const QString& password, const WaitFunction& wait)
 {
     bool ok = false;
-    guarded(data.messages(),
-            [&] { ok = !name.trimmed().isEmpty() && data.logOn(name, password.left(db::MaxPasswordLength)); });
+    db::guarded(data.messages(),
+                [&] { ok = !name.trimmed().isEmpty() && data.logOn(name, password.left(db::MaxPasswordLength)); });
     if (!ok)
         wait(WrongPasswordWaitMs);
     return ok;
@@ -143,7 +143,7 @@ void TChangePasswordDlg::tryChange()
         data_.messages().error(QStringLiteral("Вы неправильно ввели старый пароль!"));
         return;
     }
-    const bool changed = guarded(data_.messages(), [&] {
+    const bool changed = db::guarded(data_.messages(), [&] {
         if (!data_.changePassword(employee_, new_->text().left(db::MaxPasswordLength)))
             throw UserError(QStringLiteral("Не могу изменить пароль сотрудника ") + employee_);
     });

@@ -4,7 +4,7 @@
 #include "app/backup_form.h"
 #include "app/command_rules.h"
 #include "app/employees_form.h"
-#include "app/guarded.h"
+#include "db/guarded.h"
 #include "app/help.h"
 #include "app/logon_dialog.h"
 #include "app/startup_check.h"
@@ -490,7 +490,7 @@ bool TMainForm::logOn()
     const bool ok = logOnDialog_();
     // Every log-on frees the locks this employee left behind in an interrupted run.
     if (ok && data_.isConnected())
-        guarded(data_.messages(), [&] { data_.releaseAllLocks(); });
+        db::guarded(data_.messages(), [&] { data_.releaseAllLocks(); });
     updateCommands();
     return ok;
 }
@@ -518,7 +518,7 @@ void TMainForm::onNewInvoice()
         return;
     const int kind = ui::TInvoiceForm::AskKind(this);
     if (kind >= 0)
-        guarded(data_.messages(), [&] {
+        db::guarded(data_.messages(), [&] {
             ui::TInvoiceForm::OpenNew(mdi_, data_, kind, [this](QWidget* w) { return addChildWindow(w); });
         });
     updateWindowCommands();
@@ -537,7 +537,7 @@ void TMainForm::onNewProduct()
         }
     // A product without invoice in this department; the editor asks for its system
     // and first frame and closes itself when that is cancelled.
-    guarded(data_.messages(), [&] {
+    db::guarded(data_.messages(), [&] {
         ui::TOrderForm::OpenEditor(mdi_, data_, 0, 0, data_.department, 0, false, {},
                                    [this](QWidget* editor) { return addChildWindow(editor); });
     });
@@ -550,21 +550,21 @@ void TMainForm::onReference(const QString& caption)
         return;
     if (caption == QStringLiteral("Скл&ад")) {
         if (!data_.rights.warehouse)
-            guarded(data_.messages(), [&] {
+            db::guarded(data_.messages(), [&] {
                 warehouse::TSimpleWhsForm form(data_, this);
                 form.exec();
             });
         return;
     }
     if (caption == QStringLiteral("&Минимальное кол-во на складе")) {
-        guarded(data_.messages(), [&] {
+        db::guarded(data_.messages(), [&] {
             warehouse::TMinWhsForm form(data_, this);
             form.exec();
         });
         return;
     }
     if (caption == QStringLiteral("К&лиенты")) {
-        guarded(data_.messages(), [&] { ui::TClientsForm(data_, data_.department, -1, false, this).exec(); });
+        db::guarded(data_.messages(), [&] { ui::TClientsForm(data_, data_.department, -1, false, this).exec(); });
         return;
     }
     if (caption == QStringLiteral("Типовые д&окументы")) {
@@ -576,7 +576,7 @@ void TMainForm::onReference(const QString& caption)
         return;
     }
     if (caption == QStringLiteral("Вал&юта")) {
-        guarded(data_.messages(), [&] { ui::TCurenForm(data_, this).exec(); });
+        db::guarded(data_.messages(), [&] { ui::TCurenForm(data_, this).exec(); });
         return;
     }
     notYet();
@@ -593,7 +593,7 @@ void TMainForm::onWarehouse()
         }
         return;
     }
-    guarded(data_.messages(), [&] {
+    db::guarded(data_.messages(), [&] {
         warehouseForm_ = new warehouse::TWhsForm(data_, *noteWindows_);
         addChildWindow(warehouseForm_);
     });
@@ -601,7 +601,7 @@ void TMainForm::onWarehouse()
 
 void TMainForm::onComponentOrders()
 {
-    guarded(data_.messages(), [&] {
+    db::guarded(data_.messages(), [&] {
         warehouse::TZakMForm list(data_, this);
         list.exec();
         if (const auto choice = list.choice()) {
@@ -631,12 +631,12 @@ void TMainForm::onEmployees()
 {
     if (!mayUseSettings())
         return;
-    guarded(data_.messages(), [&] {
+    db::guarded(data_.messages(), [&] {
         TEmployeesForm form(data_, this);
         form.exec();
     });
     // Rights are reloaded whatever happened in the window.
-    guarded(data_.messages(), [&] { data_.loadRights(); });
+    db::guarded(data_.messages(), [&] { data_.loadRights(); });
     updateCommands();
 }
 
@@ -648,7 +648,7 @@ void TMainForm::onSystemData()
         return;
     data_.messages().warn(
         QStringLiteral("ВНИМАНИЕ! Изменение параметров может привести\rк неработоспособности программы!"));
-    guarded(data_.messages(), [&] {
+    db::guarded(data_.messages(), [&] {
         TSysDataForm form(data_, this);
         form.exec();
     });

@@ -14,7 +14,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "app/guarded.h"
+#include "db/guarded.h"
 #include "db/main_data.h"
 #include "platform/messages.h"
 
@@ -137,7 +137,7 @@ TClientsForm::TClientsForm(db::TMainData& data, int department, int startClient,
     layout->addLayout(columns);
     layout->addWidget(buttons);
 
-    app::guarded(data_.messages(), [&] { reload(startClient > 0 ? startClient : -1); });
+    db::guarded(data_.messages(), [&] { reload(startClient > 0 ? startClient : -1); });
     if (startClient == 0 && book_.editable())
         NewClient();
     else if (startClient < 0 && !rows_.empty())
@@ -185,14 +185,14 @@ bool TClientsForm::StorePending()
     if (!dirty_)
         return true;
     int number = 0;
-    const bool ok = app::guarded(data_.messages(), [&] { number = book_.store(edited()); });
+    const bool ok = db::guarded(data_.messages(), [&] { number = book_.store(edited()); });
     if (!ok) {
         // Changes of another department's client are cancelled.
         if (!book_.editable())
-            app::guarded(data_.messages(), [&] { reload(index_ >= 0 ? rows_[size_t(index_)].ClNum : -1); });
+            db::guarded(data_.messages(), [&] { reload(index_ >= 0 ? rows_[size_t(index_)].ClNum : -1); });
         return false;
     }
-    app::guarded(data_.messages(), [&] { reload(number); });
+    db::guarded(data_.messages(), [&] { reload(number); });
     return true;
 }
 
@@ -226,16 +226,16 @@ void TClientsForm::DeleteCurrent()
     }
     const int number = rows_[size_t(index_)].ClNum;
     bool deleted = false;
-    app::guarded(data_.messages(), [&] { deleted = book_.remove(number); });
+    db::guarded(data_.messages(), [&] { deleted = book_.remove(number); });
     if (deleted)
-        app::guarded(data_.messages(), [&] { reload(-1); });
+        db::guarded(data_.messages(), [&] { reload(-1); });
 }
 
 void TClientsForm::Search(const QString& pattern)
 {
     if (pattern.isEmpty())
         return;
-    app::guarded(data_.messages(), [&] { foundRows_ = book_.search(pattern); });
+    db::guarded(data_.messages(), [&] { foundRows_ = book_.search(pattern); });
     found_->setRowCount(int(foundRows_.size()));
     for (int i = 0; i < int(foundRows_.size()); ++i) {
         found_->setItem(i, 0, new QTableWidgetItem(foundRows_[size_t(i)].ClName));
@@ -307,7 +307,7 @@ TCurenForm::TCurenForm(db::TMainData& data, QWidget* parent)
     layout->addWidget(grid_);
     layout->addLayout(navigator);
     resize(700, 300);
-    app::guarded(data_.messages(), [this] { fill(); });
+    db::guarded(data_.messages(), [this] { fill(); });
 }
 
 TCurenForm::~TCurenForm() = default; // the book marks the table changed
@@ -360,7 +360,7 @@ void TCurenForm::storeRow(int row)
     if (c.Curency == 0 && c.CurName.isEmpty())
         return;
     int number = 0;
-    if (!app::guarded(data_.messages(), [&] { number = book_->store(c); }))
+    if (!db::guarded(data_.messages(), [&] { number = book_->store(c); }))
         return;
     filling_ = true;
     grid_->item(row, ColNumber)->setText(QString::number(number));
@@ -371,7 +371,7 @@ void TCurenForm::storeRow(int row)
 void TCurenForm::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::ControlModifier) {
-        app::guarded(data_.messages(), [this] { book_->remove(0); });
+        db::guarded(data_.messages(), [this] { book_->remove(0); });
         return;
     }
     QDialog::keyPressEvent(event);

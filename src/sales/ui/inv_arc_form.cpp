@@ -15,7 +15,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "app/guarded.h"
+#include "db/guarded.h"
 #include "db/engine.h"
 #include "db/main_data.h"
 #include "platform/messages.h"
@@ -83,7 +83,7 @@ void TInvArcForm::Run(QWidget* parent, db::TMainData& data)
     if (dir.isEmpty())
         return;
     std::unique_ptr<db::Engine> archive;
-    if (!app::guarded(data.messages(), [&] {
+    if (!db::guarded(data.messages(), [&] {
             WaitCursor wait;
             archive = sales::openInvoiceArchive(dir, data.messages());
         }))
@@ -191,7 +191,7 @@ void TInvArcForm::fill(int tab, std::vector<sales::InvoiceListRow> rows)
 
 void TInvArcForm::Refresh()
 {
-    app::guarded(data_.messages(), [this] {
+    db::guarded(data_.messages(), [this] {
         fill(Active, sales::allInvoices(data_.engine(), data_.engine()));
         fill(Archived, sales::allInvoices(*archive_, data_.engine()));
     });
@@ -201,7 +201,7 @@ void TInvArcForm::Select()
 {
     const int tab = tabs_->currentIndex();
     sales::ArchiveSelection bounds;
-    if (!app::guarded(data_.messages(), [&] {
+    if (!db::guarded(data_.messages(), [&] {
             bounds.numberFrom = bound(numberFrom_, "Вы неправильно ввели номера счетов");
             bounds.numberTo = bound(numberTo_, "Вы неправильно ввели номера счетов");
             bounds.departmentFrom = bound(depFrom_, "Вы неправильно ввели номера отделов");
@@ -254,7 +254,7 @@ void TInvArcForm::move(int tab)
     const auto keys = chosen(tab);
     {
         WaitCursor wait;
-        app::guarded(data_.messages(), [&] {
+        db::guarded(data_.messages(), [&] {
             if (tab == Active)
                 sales::moveInvoices(data_.engine(), data_.engine(), *archive_, keys,
                                     sales::InvoiceKey{newest_, data_.department}, data_.messages());

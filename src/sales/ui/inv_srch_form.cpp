@@ -14,7 +14,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "app/guarded.h"
+#include "db/guarded.h"
 #include "db/main_data.h"
 #include "platform/messages.h"
 #include "sales/ui/invoice_form.h"
@@ -273,7 +273,7 @@ void TInvSrchForm::fill(int tab, const std::vector<sales::InvoiceListRow>& rows)
 
 void TInvSrchForm::Refresh()
 {
-    app::guarded(data_.messages(), [this] {
+    db::guarded(data_.messages(), [this] {
         switch (tabs_->currentIndex()) {
         case Temporary:
             fill(Temporary, sales::temporaryInvoices(data_.engine()));
@@ -408,6 +408,6 @@ void TInvSrchForm::onEdited(int tab, int row, int col)
     QMetaObject::invokeMethod(this, &TInvSrchForm::Refresh, Qt::QueuedConnection);
 }
 
-bool TInvSrchForm::act(const std::function<void()>& action) { return app::guarded(data_.messages(), action); }
+bool TInvSrchForm::act(const std::function<void()>& action) { return db::guarded(data_.messages(), action); }
 
 } // namespace velaris::ui

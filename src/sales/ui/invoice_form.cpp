@@ -23,7 +23,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "app/guarded.h"
+#include "db/guarded.h"
 #include "calc/product_events.h"
 #include "construction/ui/order_form.h"
 #include "db/engine.h"
@@ -137,8 +137,8 @@ TInvoiceForm* TInvoiceForm::Open(QMdiArea* area, db::TMainData& data, int invNum
     // The session keeps a reference to the window's own editors object; open it
     // with a stand-in first and hand the window the session it opened.
     auto* form = new TInvoiceForm(data, area, nullptr);
-    if (!app::guarded(data.messages(),
-                      [&] { session = sales::InvoiceSession::open(data, form->editors_, invNum, department); }) ||
+    if (!db::guarded(data.messages(),
+                     [&] { session = sales::InvoiceSession::open(data, form->editors_, invNum, department); }) ||
         !session) {
         delete form;
         return nullptr;
@@ -159,7 +159,7 @@ TInvoiceForm* TInvoiceForm::Open(QMdiArea* area, db::TMainData& data, int invNum
 TInvoiceForm* TInvoiceForm::OpenNew(QMdiArea* area, db::TMainData& data, int kind, const AddChild& addChild)
 {
     int number = 0;
-    app::guarded(data.messages(), [&] { number = data.newInvoice(kind); });
+    db::guarded(data.messages(), [&] { number = data.newInvoice(kind); });
     return number == 0 ? nullptr : Open(area, data, number, data.department, addChild);
 }
 
@@ -209,7 +209,7 @@ TInvoiceForm::TInvoiceForm(db::TMainData& data, QMdiArea* area, std::unique_ptr<
 TInvoiceForm::~TInvoiceForm()
 {
     if (session_ && !session_->closed())
-        app::guarded(data_.messages(), [this] { session_->close(); });
+        db::guarded(data_.messages(), [this] { session_->close(); });
 }
 
 bool TInvoiceForm::SameInvoice(int invNum, int department) const
@@ -219,7 +219,7 @@ bool TInvoiceForm::SameInvoice(int invNum, int department) const
 
 bool TInvoiceForm::act(const std::function<void()>& action)
 {
-    const bool ok = app::guarded(data_.messages(), action);
+    const bool ok = db::guarded(data_.messages(), action);
     if (session_ && !session_->closed())
         Refresh();
     return ok;
@@ -228,7 +228,7 @@ bool TInvoiceForm::act(const std::function<void()>& action)
 void TInvoiceForm::closeEvent(QCloseEvent* event)
 {
     if (session_ && !session_->closed())
-        app::guarded(data_.messages(), [this] { session_->close(); });
+        db::guarded(data_.messages(), [this] { session_->close(); });
     event->accept();
 }
 
@@ -271,7 +271,7 @@ QWidget* TInvoiceForm::buildProducts()
     paid_ = new QCheckBox(QStringLiteral("Оплачен"));
     production_ = new QCheckBox(QStringLiteral("В производстве"));
     deleteInvoice_ = button(QStringLiteral("Удалить счет"), this, [this] {
-        if (app::guarded(data_.messages(), [this] { session_->deleteInvoice(); }) && session_->closed())
+        if (db::guarded(data_.messages(), [this] { session_->deleteInvoice(); }) && session_->closed())
             if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
                 sub->close();
     });
@@ -481,7 +481,7 @@ QWidget* TInvoiceForm::buildAccessories()
 void TInvoiceForm::fillArticles()
 {
     article_->clear();
-    app::guarded(data_.messages(), [this] {
+    db::guarded(data_.messages(), [this] {
         QSqlQuery q = data_.engine().query(
             onlyAccessories_->isChecked()
                 ? QStringLiteral("SELECT Artikl, Name FROM TypeProf WHERE ElementType=9 ORDER BY Artikl")
@@ -663,7 +663,7 @@ QWidget* TInvoiceForm::buildDocuments()
         context.InvNum = session_->invNum();
         for (const sales::ProductRow& p : session_->products())
             context.products.push_back({session_->invNum(), session_->department(), p.OrdNo});
-        app::guarded(data_.messages(), [&] {
+        db::guarded(data_.messages(), [&] {
             documents::TPrintChDlg dialog(data_.engine(), data_.messages(), context, this);
             dialog.exec();
         });
@@ -693,7 +693,7 @@ void TInvoiceForm::editDocument()
                                                a.DocNo,
                                                a.DocDepNo,
                                                a.instance};
-        app::guarded(data_.messages(), [&] {
+        db::guarded(data_.messages(), [&] {
             auto* editor = new documents::TEdtForm(data_.engine(), data_.messages(), target, this);
             editor->setWindowFlag(Qt::Window);
             editor->setAttribute(Qt::WA_DeleteOnClose);
@@ -712,7 +712,7 @@ void TInvoiceForm::Refresh()
     if (!session_)
         return;
     showing_ = true;
-    app::guarded(data_.messages(), [this] {
+    db::guarded(data_.messages(), [this] {
         showHeader();
         showProducts();
         showAccessories();

@@ -20,7 +20,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "app/guarded.h"
+#include "db/guarded.h"
 #include "db/main_data.h"
 
 namespace velaris::ui {
@@ -179,7 +179,7 @@ sales::Period TStatistForm::CurrentPeriod() const
 
 void TStatistForm::showTab()
 {
-    app::guarded(data_.messages(), [this] {
+    db::guarded(data_.messages(), [this] {
         const sales::Period p = CurrentPeriod();
         const QLocale russian(QLocale::Russian);
         if (tabs_->currentIndex() == 1) {
@@ -221,7 +221,7 @@ void TStatistForm::Recalculate()
     paymentsText_->clear();
     progress_->setValue(0);
     progress_->show();
-    app::guarded(data_.messages(), [this] {
+    db::guarded(data_.messages(), [this] {
         const sales::Period p = CurrentPeriod();
         constexpr int Figures = 10;
         const QStringList lines = sales::statisticsLines(data_.engine(), p, [this](int done) {

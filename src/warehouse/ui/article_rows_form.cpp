@@ -5,7 +5,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "app/guarded.h"
+#include "db/guarded.h"
 #include "db/main_data.h"
 #include "warehouse/ui/grid_cells.h"
 
@@ -45,7 +45,7 @@ ArticleRowsForm::ArticleRowsForm(db::TMainData& data, const QString& title, cons
 void ArticleRowsForm::reload()
 {
     filling_ = true;
-    app::guarded(data_.messages(), [&] { rows_ = read(); });
+    db::guarded(data_.messages(), [&] { rows_ = read(); });
     grid_->setRowCount(int(rows_.size()));
     for (int r = 0; r < int(rows_.size()); ++r) {
         const ArticleRow& a = rows_[size_t(r)];
@@ -68,11 +68,11 @@ void ArticleRowsForm::edited(int row, int column)
     const QString qtyText = grid_->item(row, QtyColumn) ? grid_->item(row, QtyColumn)->text() : QString();
     if (isNew && (artikl.isEmpty() || qtyText.trimmed().isEmpty()))
         return;
-    changed_ = app::guarded(data_.messages(),
-                            [&] {
-                                store(isNew ? QString() : rows_[size_t(row)].Artikl, artikl,
-                                      parseQuantity(qtyText).value_or(0));
-                            }) ||
+    changed_ = db::guarded(data_.messages(),
+                           [&] {
+                               store(isNew ? QString() : rows_[size_t(row)].Artikl, artikl,
+                                     parseQuantity(qtyText).value_or(0));
+                           }) ||
                changed_;
     reload();
 }
@@ -92,7 +92,7 @@ void ArticleRowsForm::deleteCurrent()
 {
     const int row = grid_->currentRow();
     if (row >= 0 && row < int(rows_.size()))
-        changed_ = app::guarded(data_.messages(), [&] { remove(rows_[size_t(row)].Artikl); }) || changed_;
+        changed_ = db::guarded(data_.messages(), [&] { remove(rows_[size_t(row)].Artikl); }) || changed_;
     reload();
 }
 

@@ -3,7 +3,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
-#include "app/guarded.h"
+#include "db/guarded.h"
 #include "db/main_data.h"
 #include "warehouse/component_orders.h"
 
@@ -36,7 +36,7 @@ void TMinWhsForm::remove(const QString& artikl) { deleteMinimum(data_.engine(), 
 
 void TMinWhsForm::fillAll()
 {
-    app::guarded(data_.messages(), [&] { fillMinimums(data_.engine()); });
+    db::guarded(data_.messages(), [&] { fillMinimums(data_.engine()); });
     reload();
 }
 

@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 #include <limits>
 
-#include "app/guarded.h"
+#include "db/guarded.h"
 #include "db/main_data.h"
 #include "warehouse/ui/grid_cells.h"
 #include "warehouse/ui/shortage_dialog.h"
@@ -141,7 +141,7 @@ bool TMoveForm::editable() const { return !note_.posted && data_.keepsStock(); }
 
 void TMoveForm::reload()
 {
-    app::guarded(data_.messages(), [&] { note_ = readNote(data_.engine(), note_.MoveNo); });
+    db::guarded(data_.messages(), [&] { note_ = readNote(data_.engine(), note_.MoveNo); });
     setWindowTitle(noteCaption(note_));
     const bool edit = editable();
     filling_ = true;
@@ -160,7 +160,7 @@ void TMoveForm::reload()
     addLine_->setVisible(edit);
     deleteLine_->setVisible(edit);
     tabs_->setTabVisible(1, edit && !note_.receipt);
-    app::guarded(data_.messages(), [&] {
+    db::guarded(data_.messages(), [&] {
         fillLines();
         if (edit && !note_.receipt)
             fillProducts();
@@ -236,10 +236,10 @@ void TMoveForm::lineEdited(int row, int column)
     (note_.receipt ? line.QtyIn : line.QtyOut) = qty.value_or(0);
     if (line.Artikl != (isNew ? QString() : shownLines_[size_t(row)].Artikl))
         line.Artikl1.clear();
-    app::guarded(data_.messages(), [&] {
+    db::guarded(data_.messages(), [&] {
         storeHandLine(data_.engine(), note_.MoveNo, isNew ? QString() : shownLines_[size_t(row)].Artikl, line);
     });
-    app::guarded(data_.messages(), [&] { fillLines(); });
+    db::guarded(data_.messages(), [&] { fillLines(); });
 }
 
 void TMoveForm::addLine()
@@ -265,21 +265,21 @@ void TMoveForm::deleteCurrentLine()
     if (!editable() || row < 0)
         return;
     if (row < int(shownLines_.size()))
-        app::guarded(data_.messages(), [&] {
+        db::guarded(data_.messages(), [&] {
             deleteLine(data_.engine(), note_.MoveNo, shownLines_[size_t(row)].product, shownLines_[size_t(row)].Artikl);
         });
-    app::guarded(data_.messages(), [&] { fillLines(); });
+    db::guarded(data_.messages(), [&] { fillLines(); });
 }
 
 void TMoveForm::replaceLine(int row, const QString& replacement)
 {
     if (row < 0 || row >= int(shownLines_.size()))
         return;
-    app::guarded(data_.messages(), [&] {
+    db::guarded(data_.messages(), [&] {
         setReplacement(data_.engine(), note_.MoveNo, shownLines_[size_t(row)].product, shownLines_[size_t(row)].Artikl,
                        replacement);
     });
-    app::guarded(data_.messages(), [&] { fillLines(); });
+    db::guarded(data_.messages(), [&] { fillLines(); });
 }
 
 void TMoveForm::clearReplacement() { replaceLine(lines_->currentRow(), QString()); }
@@ -303,7 +303,7 @@ void TMoveForm::addProducts(bool all)
     if (!editable() || note_.receipt)
         return;
     QStringList taken;
-    app::guarded(data_.messages(), [&] {
+    db::guarded(data_.messages(), [&] {
         for (const NoteProduct& p : chosen(available_, all))
             if (!addProduct(data_.engine(), note_.MoveNo, p))
                 taken << QStringLiteral("%1/%2/%3").arg(p.InvNo).arg(p.DepNo).arg(p.OrdNo);
@@ -318,7 +318,7 @@ void TMoveForm::removeProducts(bool all)
 {
     if (!editable() || note_.receipt)
         return;
-    app::guarded(data_.messages(), [&] {
+    db::guarded(data_.messages(), [&] {
         for (const NoteProduct& p : chosen(inNote_, all))
             removeProduct(data_.engine(), note_.MoveNo, p);
     });
@@ -337,7 +337,7 @@ bool TMoveForm::storeFields()
     if (changed.NaklNo == note_.NaklNo && changed.MovDate == note_.MovDate && changed.WhsNo == note_.WhsNo &&
         changed.Note == note_.Note)
         return true;
-    const bool stored = app::guarded(data_.messages(), [&] { storeNote(data_.engine(), changed, data_.employee); });
+    const bool stored = db::guarded(data_.messages(), [&] { storeNote(data_.engine(), changed, data_.employee); });
     reload();
     return stored;
 }
@@ -349,7 +349,7 @@ void TMoveForm::postNote()
     Messages& messages = data_.messages();
     if (!messages.askYesNo(QStringLiteral("Провести накладную?"), QStringLiteral("Проводка")))
         return;
-    app::guarded(messages, [&] {
+    db::guarded(messages, [&] {
         bool allowShortage = false;
         const std::vector<Shortage> shortages = noteShortages(data_.engine(), note_.MoveNo);
         if (!shortages.empty()) {
@@ -377,7 +377,7 @@ void TMoveForm::unpostNote()
         return;
     if (!data_.messages().askYesNo(QStringLiteral("Вы действительно хотите отменить проводку этой накладной?")))
         return;
-    app::guarded(data_.messages(), [&] { warehouse::unpostNote(data_.engine(), note_.MoveNo); });
+    db::guarded(data_.messages(), [&] { warehouse::unpostNote(data_.engine(), note_.MoveNo); });
     reload();
 }
 

@@ -16,7 +16,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "app/guarded.h"
+#include "db/guarded.h"
 #include "db/main_data.h"
 #include "documents/ui/print_choice_dialog.h"
 #include "platform/user_error.h"
@@ -143,7 +143,7 @@ TZakForm::TZakForm(db::TMainData& data, int department, int number, QWidget* par
     layout->addWidget(tabs_, 1);
     resize(980, 560);
 
-    app::guarded(data_.messages(), [&] {
+    db::guarded(data_.messages(), [&] {
         if (number == 0) {
             order_ = createOrder(data_.engine(), department);
             found_ = true;
@@ -169,7 +169,7 @@ TZakForm::TZakForm(db::TMainData& data, int department, int number, QWidget* par
     connect(oneSupplier_, &QRadioButton::clicked, this, [this] { chooseSupplier(supplier_->currentData().toInt()); });
     connect(date_, &QDateEdit::editingFinished, this, [this] {
         order_.OrdDat = date_->date();
-        app::guarded(data_.messages(), [&] { storeOrder(data_.engine(), order_); });
+        db::guarded(data_.messages(), [&] { storeOrder(data_.engine(), order_); });
     });
     connect(work_, &QTableWidget::cellChanged, this, [this](int row, int column) {
         if (filling_ || column != QtyColumn || row >= int(lines_.size()))
@@ -205,7 +205,7 @@ void TZakForm::reload()
 {
     if (!found_)
         return;
-    app::guarded(data_.messages(), [&] {
+    db::guarded(data_.messages(), [&] {
         if (const auto o = findOrder(data_.engine(), order_.WhOrdNo, order_.DepNo))
             order_ = *o;
     });
@@ -228,13 +228,13 @@ void TZakForm::showView()
     rightPanel_->setVisible(preparing);
     readOnly_->setVisible(!preparing);
     if (!preparing) {
-        app::guarded(data_.messages(), [&] { fillReadOnly(); });
+        db::guarded(data_.messages(), [&] { fillReadOnly(); });
         return;
     }
     const std::optional<OrderInputs> inputs = readInputs();
     if (!inputs)
         return;
-    app::guarded(data_.messages(), [&] { fillWork(warehouse::workGrid(data_.engine(), order_, *inputs)); });
+    db::guarded(data_.messages(), [&] { fillWork(warehouse::workGrid(data_.engine(), order_, *inputs)); });
 }
 
 void TZakForm::fillWork(const std::vector<WorkLine>& lines)
@@ -292,7 +292,7 @@ void TZakForm::chooseSupplier(int clNum)
     if (!order_.preparing())
         return;
     order_.Pst = clNum;
-    app::guarded(data_.messages(), [&] { storeOrder(data_.engine(), order_); });
+    db::guarded(data_.messages(), [&] { storeOrder(data_.engine(), order_); });
     syncSupplier();
 }
 
@@ -305,7 +305,7 @@ void TZakForm::setState(int mad)
         return;
     }
     order_.Mad = mad;
-    app::guarded(data_.messages(), [&] { storeOrder(data_.engine(), order_); });
+    db::guarded(data_.messages(), [&] { storeOrder(data_.engine(), order_); });
     reload();
 }
 
@@ -318,7 +318,7 @@ void TZakForm::editLine(int row, int pck, double qty)
     const int oldPck = line.Pck;
     line.Pck = pck;
     line.Qty = qty;
-    app::guarded(data_.messages(), [&] { storeOrderLine(data_.engine(), order_, oldArtikl, oldPck, line); });
+    db::guarded(data_.messages(), [&] { storeOrderLine(data_.engine(), order_, oldArtikl, oldPck, line); });
     showView();
 }
 
@@ -328,7 +328,7 @@ void TZakForm::recalculate()
     if (!inputs || !order_.preparing())
         return;
     WaitCursor wait;
-    app::guarded(data_.messages(), [&] { recalculateOrder(data_.engine(), order_, *inputs); });
+    db::guarded(data_.messages(), [&] { recalculateOrder(data_.engine(), order_, *inputs); });
     showView();
 }
 
@@ -338,7 +338,7 @@ void TZakForm::fill()
     if (!inputs || !order_.preparing())
         return;
     WaitCursor wait;
-    app::guarded(data_.messages(), [&] { fillOrder(data_.engine(), order_, *inputs); });
+    db::guarded(data_.messages(), [&] { fillOrder(data_.engine(), order_, *inputs); });
     showView();
 }
 

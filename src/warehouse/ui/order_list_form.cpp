@@ -5,7 +5,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "app/guarded.h"
+#include "db/guarded.h"
 #include "db/main_data.h"
 #include "warehouse/component_orders.h"
 #include "warehouse/ui/grid_cells.h"
@@ -42,7 +42,7 @@ TZakMForm::TZakMForm(db::TMainData& data, QWidget* parent) : QDialog(parent), da
 
 void TZakMForm::fill()
 {
-    app::guarded(data_.messages(), [&] {
+    db::guarded(data_.messages(), [&] {
         const auto list = listOrders(data_.engine(), data_.department);
         grid_->setRowCount(int(list.size()));
         for (int r = 0; r < int(list.size()); ++r) {
@@ -81,7 +81,7 @@ void TZakMForm::deleteCurrent()
     const int row = grid_->currentRow();
     if (row < 0 || !data_.messages().askYesNo(QStringLiteral("Удалить заказ?")))
         return;
-    app::guarded(data_.messages(), [&] {
+    db::guarded(data_.messages(), [&] {
         deleteOrder(data_.engine(), grid_->item(row, 0)->text().toInt(),
                     grid_->item(row, 0)->data(Qt::UserRole).toInt());
     });

@@ -1,6 +1,6 @@
 #include "warehouse/ui/simple_stock_form.h"
 
-#include "app/guarded.h"
+#include "db/guarded.h"
 #include "db/deletes.h"
 #include "db/main_data.h"
 #include "warehouse/stock.h"
@@ -31,7 +31,7 @@ void TSimpleWhsForm::remove(const QString& artikl) { deleteStockRow(data_.engine
 void TSimpleWhsForm::done(int result)
 {
     if (changed())
-        app::guarded(data_.messages(), [&] { db::markTableChanged(data_.engine(), StockTableNo); });
+        db::guarded(data_.messages(), [&] { db::markTableChanged(data_.engine(), StockTableNo); });
     ArticleRowsForm::done(result);
 }
 

@@ -14,7 +14,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "app/guarded.h"
+#include "db/guarded.h"
 #include "db/main_data.h"
 #include "platform/messages.h"
 #include "platform/user_error.h"
@@ -129,7 +129,7 @@ TWhsForm::TWhsForm(db::TMainData& data, NoteWindows& notes, QWidget* parent)
         const int moveNo = currentNote();
         QString text;
         if (moveNo != 0)
-            app::guarded(data_.messages(), [&] { text = readNote(data_.engine(), moveNo).Note; });
+            db::guarded(data_.messages(), [&] { text = readNote(data_.engine(), moveNo).Note; });
         noteText_->setPlainText(text);
     });
     connect(notesGrid_, &QTableWidget::cellDoubleClicked, this, [this] { editNote(); });
@@ -151,7 +151,7 @@ int TWhsForm::currentNote() const
 
 void TWhsForm::refresh()
 {
-    app::guarded(data_.messages(), [&] {
+    db::guarded(data_.messages(), [&] {
         switch (tabs_->currentIndex()) {
         case 0:
             fillNotes();
@@ -224,7 +224,7 @@ void TWhsForm::newNote()
 {
     if (!data_.keepsStock())
         return;
-    app::guarded(data_.messages(), [&] {
+    db::guarded(data_.messages(), [&] {
         const Note n = createNote(data_.engine(), receipts_->isChecked(), data_.employee);
         unposted_->setChecked(false);
         fillNotes();
@@ -239,7 +239,7 @@ void TWhsForm::editNote()
         newNote();
         return;
     }
-    app::guarded(data_.messages(), [&] { notes_.open(moveNo); });
+    db::guarded(data_.messages(), [&] { notes_.open(moveNo); });
 }
 
 void TWhsForm::deleteNote()
@@ -247,7 +247,7 @@ void TWhsForm::deleteNote()
     const int moveNo = currentNote();
     if (moveNo == 0 || !data_.keepsStock())
         return;
-    app::guarded(data_.messages(), [&] {
+    db::guarded(data_.messages(), [&] {
         if (readNote(data_.engine(), moveNo).posted)
             throw UserError(QStringLiteral("Нельзя удалить проведенную накладную"));
         if (notes_.isOpen(moveNo))

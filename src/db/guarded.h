@@ -9,7 +9,7 @@
 #include <exception>
 #include <utility>
 
-namespace velaris::app {
+namespace velaris::db {
 
 // Returns false when the command failed (the reason was shown).
 template <class F>
@@ -28,4 +28,4 @@ bool guarded(Messages& messages, F&& command)
     return false;
 }
 
-} // namespace velaris::app
+} // namespace velaris::db
