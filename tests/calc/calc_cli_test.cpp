@@ -7,33 +7,14 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include "support/cli_run.h"
 #include "support/db_fixture.h"
 
 namespace {
 
 class CalcCliTest : public velaris::test::DbTest {
 protected:
-    QString dbArgument() const
-    {
-        if (isLocal())
-            return databaseDirectory();
-        return QStringLiteral("postgresql://%1@%2:%3/%4")
-            .arg(target().user, target().host())
-            .arg(target().port())
-            .arg(target().databaseName());
-    }
-    struct Result {
-        int code;
-        QString out, err;
-    };
-    Result cli(QStringList args)
-    {
-        QProcess p;
-        p.start(QCoreApplication::applicationDirPath() + "/velaris-cli", args);
-        p.waitForFinished(60000);
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
-    }
+    static velaris::test::CliRun cli(const QStringList& args) { return velaris::test::runCli(args); }
 };
 
 } // namespace
@@ -44,15 +25,15 @@ VELARIS_DB_TEST_P(CalcCliTest, CalculatesEveryDemoProduct)
         GTEST_FAIL() << "velaris-cli is not built beside the tests";
     createSchema();
     engine().close();
-    const Result demo = cli({"demo", "--db", dbArgument()});
+    const velaris::test::CliRun demo = cli({"demo", "--db", databaseArgument()});
     ASSERT_EQ(demo.code, 0) << demo.err.toStdString();
     engine().open();
     const int schemes = engine().scalar("SELECT COUNT(*) FROM InvSpec WHERE InvNum=0 AND Department=1").toInt();
     ASSERT_GT(schemes, 0);
     engine().close();
     for (int p = 1; p <= schemes; ++p) {
-        const Result r =
-            cli({"calc", "--db", dbArgument(), "--invoice", "0", "--department", "1", "--product", QString::number(p)});
+        const velaris::test::CliRun r = cli({"calc", "--db", databaseArgument(), "--invoice", "0", "--department", "1", "--product",
+                              QString::number(p)});
         EXPECT_EQ(r.code, 0) << p << ": " << r.err.toStdString();
         EXPECT_TRUE(r.out.startsWith("Артикул\tНазвание\tКол-во")) << p;
         EXPECT_TRUE(r.out.contains("KV70-R\tРама Кварта 70\t")) << p;
@@ -63,15 +44,15 @@ VELARIS_DB_TEST_P(CalcCliTest, CalculatesEveryDemoProduct)
     const int rows = engine().scalar("SELECT COUNT(*) FROM OrdSpec").toInt();
     engine().exec("DELETE FROM OrdSpec");
     engine().close();
-    const Result dry =
-        cli({"calc", "--db", dbArgument(), "--invoice", "0", "--department", "1", "--product", "1", "--no-save"});
+    const velaris::test::CliRun dry =
+        cli({"calc", "--db", databaseArgument(), "--invoice", "0", "--department", "1", "--product", "1", "--no-save"});
     EXPECT_EQ(dry.code, 0) << dry.err.toStdString();
     engine().open();
     EXPECT_EQ(engine().scalar("SELECT COUNT(*) FROM OrdSpec").toInt(), 0);
     EXPECT_GT(rows, 0);
     engine().close();
-    const Result missing =
-        cli({"calc", "--db", dbArgument(), "--invoice", "0", "--department", "1", "--product", "99"});
+    const velaris::test::CliRun missing =
+        cli({"calc", "--db", databaseArgument(), "--invoice", "0", "--department", "1", "--product", "99"});
     EXPECT_NE(missing.code, 0);
     EXPECT_TRUE(missing.err.contains("Изделие не найдено")) << missing.err.toStdString();
     engine().open();
@@ -81,8 +62,8 @@ VELARIS_DB_TEST_P(CalcCliTest, TwoWorkstationsCalculatingOneProductBothStoreItWh
 {
     createSchema();
     engine().close();
-    ASSERT_EQ(cli({"demo", "--db", dbArgument()}).code, 0);
-    const QStringList calc{"calc", "--db", dbArgument(), "--invoice", "0", "--department", "1", "--product", "2"};
+    ASSERT_EQ(cli({"demo", "--db", databaseArgument()}).code, 0);
+    const QStringList calc{"calc", "--db", databaseArgument(), "--invoice", "0", "--department", "1", "--product", "2"};
     ASSERT_EQ(cli(calc).code, 0);
     engine().open();
     auto rows = [&](const char* table) {

@@ -8,6 +8,7 @@
 
 #include "documents/pdf_text.h"
 #include "documents/report_file.h"
+#include "support/cli_run.h"
 #include "support/db_fixture.h"
 
 namespace {
@@ -18,29 +19,9 @@ protected:
     {
         DbTest::SetUp();
         createSchema();
-        ASSERT_EQ(cli({"demo", "--db", dbArgument(), "--invoice"}).code, 0);
+        ASSERT_EQ(cli({"demo", "--db", databaseArgument(), "--invoice"}).code, 0);
     }
-    QString dbArgument() const
-    {
-        if (isLocal())
-            return databaseDirectory();
-        return QStringLiteral("postgresql://%1@%2:%3/%4")
-            .arg(target().user, target().host())
-            .arg(target().port())
-            .arg(target().databaseName());
-    }
-    struct Result {
-        int code;
-        QString out, err;
-    };
-    Result cli(QStringList args)
-    {
-        QProcess p;
-        p.start(QCoreApplication::applicationDirPath() + "/velaris-cli", args);
-        p.waitForFinished(120000);
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
-    }
+    static velaris::test::CliRun cli(const QStringList& args) { return velaris::test::runCli(args); }
     // The number of the demo template named `name`.
     QString templateNo(const QString& name)
     {
@@ -48,8 +29,8 @@ protected:
     }
     QStringList invoiceDocument(const QString& name, const QString& out)
     {
-        return {"document", "--db",       dbArgument(),     "--type", "1", "--department", "1", "--invoice",
-                "1",        "--template", templateNo(name), "--out",  out};
+        return {"document", "--db",       databaseArgument(), "--type", "1", "--department", "1", "--invoice",
+                "1",        "--template", templateNo(name),   "--out",  out};
     }
     QTemporaryDir dir;
 };
@@ -59,7 +40,7 @@ protected:
 VELARIS_DB_TEST_P(DocumentCliTest, DemoOfferAndInvoiceOfTheDemoInvoice)
 {
     const QString offer = dir.filePath("offer.pdf");
-    const Result r = cli(invoiceDocument("Коммерческое предложение", offer));
+    const velaris::test::CliRun r = cli(invoiceDocument("Коммерческое предложение", offer));
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const int pages = velaris::test::pdfPageCount(offer);
     EXPECT_GE(pages, 2);
@@ -94,16 +75,16 @@ VELARIS_DB_TEST_P(DocumentCliTest, RefusesWhatItCannotPrint)
                   .code,
               0);
     EXPECT_EQ(cli(invoiceDocument("Счет", dir.filePath("x.txt"))).code, 2);
-    EXPECT_EQ(
-        cli({"document", "--db", dbArgument(), "--type", "7", "--department", "1", "--template", "1", "--out", out})
-            .code,
-        2);
-    const Result missing = cli({"document", "--db", dbArgument(), "--type", "1", "--department", "1", "--invoice", "1",
-                                "--template", "999", "--out", out});
+    EXPECT_EQ(cli({"document", "--db", databaseArgument(), "--type", "7", "--department", "1", "--template", "1",
+                   "--out", out})
+                  .code,
+              2);
+    const velaris::test::CliRun missing = cli({"document", "--db", databaseArgument(), "--type", "1", "--department", "1", "--invoice",
+                                "1", "--template", "999", "--out", out});
     EXPECT_EQ(missing.code, 1);
     EXPECT_TRUE(missing.err.contains("Документ не найден"));
-    const Result noPeriod = cli({"document", "--db", dbArgument(), "--type", "4", "--department", "1", "--template",
-                                 templateNo("Отчет о работе отдела"), "--out", out});
+    const velaris::test::CliRun noPeriod = cli({"document", "--db", databaseArgument(), "--type", "4", "--department", "1",
+                                 "--template", templateNo("Отчет о работе отдела"), "--out", out});
     EXPECT_EQ(noPeriod.code, 1);
     EXPECT_TRUE(noPeriod.err.contains("Интервал для статистики не задан!"));
     EXPECT_FALSE(QFileInfo::exists(out));

@@ -13,6 +13,7 @@
 
 #include "production/machine_task.h"
 #include "production_rows.h"
+#include "support/cli_run.h"
 #include "support/db_fixture.h"
 
 using namespace velaris;
@@ -23,27 +24,7 @@ namespace {
 
 class CuttingCliTest : public velaris::test::DbTest {
 protected:
-    QString dbArgument() const
-    {
-        if (isLocal())
-            return databaseDirectory();
-        return QStringLiteral("postgresql://%1@%2:%3/%4")
-            .arg(target().user, target().host())
-            .arg(target().port())
-            .arg(target().databaseName());
-    }
-    struct Result {
-        int code;
-        QString out, err;
-    };
-    Result cli(QStringList args)
-    {
-        QProcess p;
-        p.start(QCoreApplication::applicationDirPath() + "/velaris-cli", args);
-        p.waitForFinished(60000);
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
-    }
+    static velaris::test::CliRun cli(const QStringList& args) { return velaris::test::runCli(args); }
     QTemporaryDir dir;
 };
 
@@ -60,7 +41,7 @@ VELARIS_DB_TEST_P(CuttingCliTest, PlanAndTaskInPlanOrder)
     addPiece(engine(), b, 2, "KV70-R", 6.5, 90, 90); // longer than the bar
     addPiece(engine(), other, 1, "KV70-R", 1.0, 90, 90);
 
-    const Result json = cli({"cutting", "--db", dbArgument(), "--made", "4", "--kerf", "5", "--json"});
+    const velaris::test::CliRun json = cli({"cutting", "--db", databaseArgument(), "--made", "4", "--kerf", "5", "--json"});
     ASSERT_EQ(json.code, 0) << json.err.toStdString();
     EXPECT_TRUE(json.err.contains("длиннее хлыста")) << json.err.toStdString();
     const QJsonObject plan = QJsonDocument::fromJson(json.out.toUtf8()).object();
@@ -81,7 +62,7 @@ VELARIS_DB_TEST_P(CuttingCliTest, PlanAndTaskInPlanOrder)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("KV70-R;3000\n");
     }
-    const Result stock = cli({"cutting", "--db", dbArgument(), "--made", "4", "--offcuts", offcuts, "--json"});
+    const velaris::test::CliRun stock = cli({"cutting", "--db", databaseArgument(), "--made", "4", "--offcuts", offcuts, "--json"});
     ASSERT_EQ(stock.code, 0) << stock.err.toStdString();
     const QJsonObject withStock =
         QJsonDocument::fromJson(stock.out.toUtf8()).object()["articles"].toArray()[0].toObject();
@@ -91,16 +72,16 @@ VELARIS_DB_TEST_P(CuttingCliTest, PlanAndTaskInPlanOrder)
     EXPECT_EQ(withStock["newBars"].toInt(), 2); // 3000 + 2900 + 3000 on two new bars
 
     const QString pdf = dir.filePath("plan.pdf");
-    ASSERT_EQ(cli({"cutting", "--db", dbArgument(), "--products", "5/1/1,6/1/1", "--pdf", pdf}).code, 0);
+    ASSERT_EQ(cli({"cutting", "--db", databaseArgument(), "--products", "5/1/1,6/1/1", "--pdf", pdf}).code, 0);
     QFile pdfFile(pdf);
     ASSERT_TRUE(pdfFile.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdfFile.read(5) == "%PDF-");
-    const Result bad = cli({"cutting", "--db", dbArgument(), "--products", "5/x/1"});
+    const velaris::test::CliRun bad = cli({"cutting", "--db", databaseArgument(), "--products", "5/x/1"});
     EXPECT_NE(bad.code, 0);
     EXPECT_TRUE(bad.err.contains("5/x/1"));
 
     const QString task = dir.filePath("Zadat.txt");
-    const Result z = cli({"zadat", "--db", dbArgument(), "--out", task, "--plan-order"});
+    const velaris::test::CliRun z = cli({"zadat", "--db", databaseArgument(), "--out", task, "--plan-order"});
     ASSERT_EQ(z.code, 0) << z.err.toStdString();
     QFile f(task);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

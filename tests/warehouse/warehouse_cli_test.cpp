@@ -10,6 +10,7 @@
 #include <QProcess>
 
 #include "db/settings.h"
+#include "support/cli_run.h"
 #include "warehouse_fixture.h"
 
 using namespace velaris;
@@ -18,15 +19,6 @@ namespace {
 
 class WarehouseCliTest : public test::WarehouseTest {
 protected:
-    QString dbArgument() const
-    {
-        if (isLocal())
-            return databaseDirectory();
-        return QStringLiteral("postgresql://%1@%2:%3/%4")
-            .arg(target().user, target().host())
-            .arg(target().port())
-            .arg(target().databaseName());
-    }
     struct Result {
         int code;
         QJsonDocument json;
@@ -35,12 +27,9 @@ protected:
     Result cli(QStringList args)
     {
         args.insert(1, "--db");
-        args.insert(2, dbArgument());
-        QProcess p;
-        p.start(QCoreApplication::applicationDirPath() + "/velaris-cli", args);
-        p.waitForFinished(60000);
-        return {p.exitCode(), QJsonDocument::fromJson(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
+        args.insert(2, databaseArgument());
+        const velaris::test::CliRun r = velaris::test::runCli(args);
+        return {r.code, QJsonDocument::fromJson(r.out.toUtf8()), r.err};
     }
 };
 
