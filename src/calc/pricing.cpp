@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <algorithm>
 #include <map>
 
@@ -94,17 +95,18 @@ QVariantMap productKey(int invNo, int depNo, int ordNo)
 }
 
 // The priced lines of stored OrdSpec rows selected as Artikl, Price, Qty, Len, Sqr.
-std::vector<PricedLine> pricedRows(QSqlQuery& q)
+std::vector<PricedLine> pricedRows(const std::vector<QSqlRecord>& rows)
 {
     std::vector<PricedLine> lines;
-    while (q.next())
+    for (const QSqlRecord& q : rows)
         lines.push_back({q.value(0).toString().trimmed(), q.value(1).toDouble(), q.value(2).toDouble(),
                          q.value(3).toDouble(), q.value(4).toDouble()});
     return lines;
 }
 
 // A grouped row whose columns from `first` on are Price, SumQty, SumLen, SumSqr.
-PricedGroup readGroup(const QSqlQuery& q, int first)
+template <class Row>
+PricedGroup readGroup(const Row& q, int first)
 {
     return {q.value(first).toDouble(), q.value(first + 1).toDouble(), q.value(first + 2).toDouble(),
             q.value(first + 3).toDouble()};
@@ -177,21 +179,25 @@ double ProductPriceOfGroups(const std::vector<PricedGroup>& groups, int prec, do
 
 PriceCurrency priceCurrency(db::Engine& engine, int invNo, int depNo)
 {
-    QSqlQuery q = engine.query(QStringLiteral("SELECT Invoices.Ratio, Curency.CurShortName, Curency.Prec "
-                                              "FROM Invoices LEFT JOIN Curency ON (Curency.Curency=Invoices.Curency) "
-                                              "WHERE (Invoices.InvNum=:InvNo) AND (Invoices.Department=:DepNo)"),
-                               {{QStringLiteral("InvNo"), invNo}, {QStringLiteral("DepNo"), depNo}});
+    const auto rows =
+        engine.records(QStringLiteral("SELECT Invoices.Ratio, Curency.CurShortName, Curency.Prec "
+                                      "FROM Invoices LEFT JOIN Curency ON (Curency.Curency=Invoices.Curency) "
+                                      "WHERE (Invoices.InvNum=:InvNo) AND (Invoices.Department=:DepNo)"),
+                       {{QStringLiteral("InvNo"), invNo}, {QStringLiteral("DepNo"), depNo}});
     PriceCurrency c;
-    if (invNo != 0 && q.next()) {
+    if (invNo != 0 && !rows.empty()) {
+        const QSqlRecord& q = rows.front();
         // An invoice without a rate is priced in the base currency.
         c.Ratio = q.value(0).toDouble() != 0 ? q.value(0).toDouble() : 1;
         c.CurShortName = q.value(1).toString().trimmed();
         c.Prec = q.value(2).isNull() ? 2 : q.value(2).toInt();
         return c;
     }
-    QSqlQuery base = engine.query(QStringLiteral("SELECT CurShortName, Prec FROM Curency WHERE Curency=:Curency"),
-                                  {{QStringLiteral("Curency"), BaseCurrency}});
-    if (base.next()) {
+    const auto baseRows =
+        engine.records(QStringLiteral("SELECT CurShortName, Prec FROM Curency WHERE Curency=:Curency"),
+                       {{QStringLiteral("Curency"), BaseCurrency}});
+    if (!baseRows.empty()) {
+        const QSqlRecord& base = baseRows.front();
         c.CurShortName = base.value(0).toString().trimmed();
         c.Prec = base.value(1).isNull() ? 2 : base.value(1).toInt();
     }
@@ -201,10 +207,11 @@ PriceCurrency priceCurrency(db::Engine& engine, int invNo, int depNo)
 double ProductPrice(db::Engine& engine, int invNo, int depNo, int prec, double ratio, int ordNo)
 {
     const QVariantMap key = productKey(invNo, depNo, ordNo);
-    QSqlQuery q = engine.query(QStringLiteral("SELECT Artikl, Price, Qty, Len, Sqr FROM OrdSpec "
-                                              "WHERE (InvNo=:InvNo) AND (DepNo=:DepNo) AND (OrdNo=:OrdNo) AND (Dop=0)"),
-                               key);
-    const double total = ProductPriceOf(pricedRows(q), prec, ratio);
+    const auto rows = engine.records(QStringLiteral("SELECT Artikl, Price, Qty, Len, Sqr FROM OrdSpec "
+                                                    "WHERE (InvNo=:InvNo) AND (DepNo=:DepNo) AND (OrdNo=:OrdNo) AND "
+                                                    "(Dop=0)"),
+                                     key);
+    const double total = ProductPriceOf(pricedRows(rows), prec, ratio);
 
     const QVariant qty = engine.scalar(QStringLiteral("SELECT Qty FROM InvSpec WHERE (InvNum=:InvNo) AND "
                                                       "(Department=:DepNo) AND (OrdNo=:OrdNo)"),
@@ -245,20 +252,22 @@ InvoiceTotals invoiceTotals(db::Engine& engine, int invNo, int depNo, int prec)
 {
     InvoiceTotals t;
     const QVariantMap inv{{QStringLiteral("InvNo"), invNo}, {QStringLiteral("DepNo"), depNo}};
-    QSqlQuery head = engine.query(QStringLiteral("SELECT Ratio, ItemDiscount, DopDiscount, DiscountPcnt, DiscountAbs "
-                                                 "FROM Invoices WHERE (InvNum=:InvNo) AND (Department=:DepNo)"),
-                                  inv);
-    if (!head.next())
+    const auto heads = engine.records(QStringLiteral("SELECT Ratio, ItemDiscount, DopDiscount, DiscountPcnt, "
+                                                     "DiscountAbs FROM Invoices WHERE (InvNum=:InvNo) AND "
+                                                     "(Department=:DepNo)"),
+                                      inv);
+    if (heads.empty())
         return t;
+    const QSqlRecord& head = heads.front();
     t.exists = true;
     const double ratio = head.value(0).toDouble();
     const double itemDiscount = head.value(1).toDouble(), dopDiscount = head.value(2).toDouble();
     const double discountPcnt = head.value(3).toDouble(), discountAbs = head.value(4).toDouble();
     auto R = [prec](double x) { return RoundTo(x, prec); };
 
-    QSqlQuery items = engine.query(
-        QStringLiteral("SELECT Qty, Price, S, OrdNo FROM InvSpec WHERE (InvNum=:InvNo) AND (Department=:DepNo)"), inv);
-    while (items.next()) {
+    for (const QSqlRecord& items : engine.records(
+             QStringLiteral("SELECT Qty, Price, S, OrdNo FROM InvSpec WHERE (InvNum=:InvNo) AND (Department=:DepNo)"),
+             inv)) {
         const double qty = items.value(0).toDouble();
         t.P += R(qty * items.value(1).toDouble());
         // The holder row of accessories is no product.
@@ -269,18 +278,16 @@ InvoiceTotals invoiceTotals(db::Engine& engine, int invNo, int depNo, int prec)
     }
 
     std::vector<PricedGroup> accessories;
-    QSqlQuery dop = engine.query(QStringLiteral("SELECT Artikl, Price, ") + QLatin1String(GroupSums) +
-                                     QStringLiteral("FROM OrdSpec WHERE (InvNo=:InvNo) AND (DepNo=:DepNo) AND "
-                                                    "(Dop>0) GROUP BY Artikl, Price"),
-                                 inv);
-    while (dop.next())
+    for (const QSqlRecord& dop : engine.records(QStringLiteral("SELECT Artikl, Price, ") + QLatin1String(GroupSums) +
+                                                    QStringLiteral("FROM OrdSpec WHERE (InvNo=:InvNo) AND "
+                                                                   "(DepNo=:DepNo) AND (Dop>0) GROUP BY Artikl, Price"),
+                                                inv))
         accessories.push_back(readGroup(dop, 1));
     t.A = ProductPriceOfGroups(accessories, prec, ratio);
 
-    QSqlQuery w = engine.query(QStringLiteral("SELECT PriceAbs, PriceInPer, DiscountOnWork FROM DopWork "
-                                              "WHERE (InvNo=:InvNo) AND (DepNo=:DepNo)"),
-                               inv);
-    while (w.next()) {
+    for (const QSqlRecord& w : engine.records(QStringLiteral("SELECT PriceAbs, PriceInPer, DiscountOnWork FROM DopWork "
+                                                             "WHERE (InvNo=:InvNo) AND (DepNo=:DepNo)"),
+                                              inv)) {
         const double abs = w.value(0).toDouble(), per = w.value(1).toDouble(), disc = w.value(2).toDouble();
         t.W += abs > 0 ? R(abs * (1 - disc / 100)) : R(per / 100 * (t.P + t.A) * (1 - disc / 100));
     }

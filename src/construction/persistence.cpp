@@ -12,6 +12,7 @@
 #include "construction/contours.h"
 #include "construction/geometry.h"
 #include "construction/rebuild.h"
+#include "db/batch_insert.h"
 #include "db/engine.h"
 #include "db/numbering.h"
 #include "platform/messages.h"
@@ -239,6 +240,7 @@ bool productRowExists(db::Engine& engine, const TProductKey& key)
 void writeElementRows(db::Engine& engine, const TProductKey& key, const TIzdData& izd,
                       const std::function<void()>& progress)
 {
+    db::BatchInsert ords(engine, QStringLiteral("Ords"));
     int maxElNo = 0;
     for (const TElement& e : izd.Elements) {
         QVariantMap row = keyColumns(key);
@@ -262,7 +264,7 @@ void writeElementRows(db::Engine& engine, const TProductKey& key, const TIzdData
                     {QStringLiteral("ArcClockw"), e.ArcClockw ? 1 : 0},
                     {QStringLiteral("GlassNo"), e.GlassNo},
                     {QStringLiteral("Alp"), storedDirection(e)}});
-        engine.insertRow(QStringLiteral("Ords"), row);
+        ords.add(row);
         maxElNo = std::max(maxElNo, e.ElNo);
         if (progress)
             progress();
@@ -285,13 +287,15 @@ void writeElementRows(db::Engine& engine, const TProductKey& key, const TIzdData
                     {QStringLiteral("Alp"), 0}});
         for (const char* c : {"CornX1", "CornY1", "CornX2", "CornY2", "CornX3", "CornY3", "CornX4", "CornY4"})
             row.insert(QString::fromLatin1(c), 0.0);
-        engine.insertRow(QStringLiteral("Ords"), row);
+        ords.add(row);
     }
+    ords.finish();
 }
 
 void writeConnectionRows(db::Engine& engine, const TProductKey& key, const TIzdData& izd,
                          const std::function<void()>& progress)
 {
+    db::BatchInsert joints(engine, QStringLiteral("OrdCons"));
     for (const TJoint& j : izd.Joints) {
         if (j.ElemA == nullptr || j.ElemB == nullptr)
             continue; // a fill joint still being attached is no stored joint
@@ -305,7 +309,7 @@ void writeConnectionRows(db::Engine& engine, const TProductKey& key, const TIzdD
                     {QStringLiteral("Y1"), j.Point1.Y},
                     {QStringLiteral("X2"), overlap ? j.Point2.X : 0.0},
                     {QStringLiteral("Y2"), overlap ? j.Point2.Y : 0.0}});
-        engine.insertRow(QStringLiteral("OrdCons"), row);
+        joints.add(row);
     }
     for (const TElemInsert& ins : izd.Inserts) {
         if (ins.Elem == nullptr)
@@ -319,10 +323,12 @@ void writeConnectionRows(db::Engine& engine, const TProductKey& key, const TIzdD
                     {QStringLiteral("Y1"), 0.0},
                     {QStringLiteral("X2"), 0.0},
                     {QStringLiteral("Y2"), 0.0}});
-        engine.insertRow(QStringLiteral("OrdCons"), row);
+        joints.add(row);
         if (progress)
             progress();
     }
+    joints.finish();
+    db::BatchInsert constructions(engine, QStringLiteral("OrdCnstr"));
     std::set<int> written;
     for (const TConstruction& c : izd.Constructions) {
         if (!written.insert(c.ConsNo).second)
@@ -337,10 +343,11 @@ void writeConnectionRows(db::Engine& engine, const TProductKey& key, const TIzdD
                     {QStringLiteral("HRuch"), c.HRuch},
                     {QStringLiteral("ArtRuch"), c.ArtRuch},
                     {QStringLiteral("ArtPetl"), c.ArtPetl}});
-        engine.insertRow(QStringLiteral("OrdCnstr"), row);
+        constructions.add(row);
         if (progress)
             progress();
     }
+    constructions.finish();
 }
 
 void writeGlassRows(db::Engine& engine, const TProductKey& key, const TIzdData& izd)
@@ -348,6 +355,7 @@ void writeGlassRows(db::Engine& engine, const TProductKey& key, const TIzdData& 
     // Points are numbered within their fill; counting per fill (not per run) keeps the
     // key unique even when a fill's points are not consecutive.
     std::map<int, int> partNo;
+    db::BatchInsert points(engine, QStringLiteral("OrdGl"));
     for (const TGlassPoint& g : izd.GlassPoints) {
         QVariantMap row = keyColumns(key);
         row.insert({{QStringLiteral("GlassNo"), g.GlassNo},
@@ -361,32 +369,34 @@ void writeGlassRows(db::Engine& engine, const TProductKey& key, const TIzdData& 
                     {QStringLiteral("R"), g.R},
                     {QStringLiteral("R1"), g.R1},
                     {QStringLiteral("Clockw"), g.Clockw ? 1 : 0}});
-        engine.insertRow(QStringLiteral("OrdGl"), row);
+        points.add(row);
     }
+    points.finish();
 }
 
-void writeSpecRow(db::Engine& engine, const TProductKey& key, const TSpecRow& r)
+void writeSpecRows(db::Engine& engine, const TProductKey& key, const std::vector<TSpecRow>& rows)
 {
-    const TSpecLine& l = r.line;
-    QVariantMap p = keyParams(key);
-    p.insert({{QStringLiteral("ElemNo"), l.ElemNo},
-              {QStringLiteral("ConsNo"), l.ConsNo},
-              {QStringLiteral("Artikl"), l.Artikl.left(ArticleLength)},
-              {QStringLiteral("Qty"), l.Qty},
-              {QStringLiteral("Len"), l.Len},
-              {QStringLiteral("Width"), l.Width},
-              {QStringLiteral("Radius"), l.Radius},
-              {QStringLiteral("GlassNo"), l.GlassNo},
-              {QStringLiteral("Alp1"), l.Alp1},
-              {QStringLiteral("Alp2"), l.Alp2},
-              {QStringLiteral("Price"), r.Price},
-              {QStringLiteral("Sqr"), l.Sqr},
-              {QStringLiteral("TotQty"), l.totQty()}});
-    engine.exec(QStringLiteral("INSERT INTO OrdSpec (InvNo, DepNo, OrdNo, ElemNo, ConsNo, Artikl, Qty, Len, Width, "
-                               "Radius, GlassNo, Alp1, Alp2, Dop, Price, Sqr, TotQty) VALUES (:InvNo, :DepNo, "
-                               ":OrdNo, :ElemNo, :ConsNo, :Artikl, :Qty, :Len, :Width, :Radius, :GlassNo, :Alp1, "
-                               ":Alp2, 0, :Price, :Sqr, :TotQty)"),
-                p);
+    db::BatchInsert spec(engine, QStringLiteral("OrdSpec"));
+    for (const TSpecRow& r : rows) {
+        const TSpecLine& l = r.line;
+        QVariantMap p = keyParams(key);
+        p.insert({{QStringLiteral("ElemNo"), l.ElemNo},
+                  {QStringLiteral("ConsNo"), l.ConsNo},
+                  {QStringLiteral("Artikl"), l.Artikl.left(ArticleLength)},
+                  {QStringLiteral("Qty"), l.Qty},
+                  {QStringLiteral("Len"), l.Len},
+                  {QStringLiteral("Width"), l.Width},
+                  {QStringLiteral("Radius"), l.Radius},
+                  {QStringLiteral("GlassNo"), l.GlassNo},
+                  {QStringLiteral("Alp1"), l.Alp1},
+                  {QStringLiteral("Alp2"), l.Alp2},
+                  {QStringLiteral("Dop"), 0},
+                  {QStringLiteral("Price"), r.Price},
+                  {QStringLiteral("Sqr"), l.Sqr},
+                  {QStringLiteral("TotQty"), l.totQty()}});
+        spec.add(p);
+    }
+    spec.finish();
 }
 
 QVariant blob(const QByteArray& bytes)
@@ -521,8 +531,7 @@ void StoreProduct(db::Engine& engine, TProductKey& key, TIzdData& izd, const TSt
         WriteProductRows(engine, key, izd, options.progress);
         step("spec");
         try {
-            for (const TSpecRow& r : options.Specification)
-                writeSpecRow(engine, key, r);
+            writeSpecRows(engine, key, options.Specification);
         } catch (const db::DbError& e) {
             qWarning().noquote() << "OrdSpec:" << e.text();
             throw UserError(OrdersWriteError);

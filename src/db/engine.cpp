@@ -2,6 +2,9 @@
 // catalogue reads and write transactions.
 #include "db/engine.h"
 
+#include "db/libpq.h"
+#include "db/sqlite_native.h"
+
 #include <QAtomicInt>
 #include <QDateTime>
 #include <QDir>
@@ -274,13 +277,18 @@ void Engine::close()
 
 DbError Engine::errorOf(const QSqlError& error) const
 {
-    const QString code = error.nativeErrorCode();
-    // The engine's own message, without PostgreSQL's "ERROR:" prefix and query excerpt.
-    QString text = error.databaseText().trimmed().section(QLatin1Char('\n'), 0, 0);
-    if (text.startsWith(QLatin1String("ERROR:")))
-        text = text.mid(6).trimmed();
+    QString text = error.databaseText().trimmed();
     if (text.isEmpty())
         text = error.text().trimmed();
+    return errorOf(error.nativeErrorCode(), text);
+}
+
+DbError Engine::errorOf(const QString& code, QString text) const
+{
+    // The engine's own message, without PostgreSQL's "ERROR:" prefix and query excerpt.
+    text = text.section(QLatin1Char('\n'), 0, 0);
+    if (text.startsWith(QLatin1String("ERROR:")))
+        text = text.mid(6).trimmed();
     auto kind = DbError::Kind::Other;
     if (target_.driver == Driver::Local) {
         bool ok = false;
@@ -444,6 +452,71 @@ QSqlQuery Engine::query(const QString& sql, const QVariantMap& params) { return 
 QVariant Engine::scalar(const QString& sql, const QVariantMap& params)
 {
     return runKept(sql, params, [](QSqlQuery& q) { return q.next() ? q.value(0) : QVariant(); });
+}
+
+std::vector<QSqlRecord> Engine::records(const QString& sql, const QVariantMap& params)
+{
+    return runKept(sql, params, [](QSqlQuery& q) {
+        std::vector<QSqlRecord> rows;
+        while (q.next())
+            rows.push_back(q.record());
+        return rows;
+    });
+}
+
+QString Engine::positionalMark(int i) const
+{
+    return target_.driver == Driver::Local ? QStringLiteral("?") : QStringLiteral("$%1").arg(i + 1);
+}
+
+// SQLite's SQLITE_MAX_VARIABLE_NUMBER since 3.32; PostgreSQL's protocol counts them in 16 bits.
+int Engine::maxParameters() const { return target_.driver == Driver::Local ? 32766 : 65535; }
+
+int Engine::execRows(const QString& sql, int width, const QVariantList& values)
+{
+    requireOpen(sql);
+    sqlite3* conn = target_.driver == Driver::Local ? lite::connectionOf(database()) : nullptr;
+    if (conn == nullptr || width <= 0)
+        throw DbError(DbError::Kind::Other, QStringLiteral("Построчная запись доступна только локальной базе данных"));
+    QVariantList bound;
+    bound.reserve(values.size());
+    for (const QVariant& v : values)
+        bound << bindable(v);
+    counted(1);
+    lite::Failure failure;
+    const int rows = lite::execRows(conn, sql, width, bound, failure);
+    if (rows < 0)
+        throw errorOf(failure.code, failure.text);
+    return rows;
+}
+
+int Engine::execPositional(const QString& sql, const QVariantList& values)
+{
+    requireOpen(sql);
+    counted(1);
+    if (target_.driver == Driver::Local) {
+        QSqlQuery q(database());
+        q.setForwardOnly(true);
+        if (!q.prepare(sql))
+            throw errorOf(q.lastError());
+        for (qsizetype i = 0; i < values.size(); ++i)
+            q.bindValue(int(i), bindable(values[i]));
+        if (!q.exec())
+            throw errorOf(q.lastError());
+        return std::max(0, q.numRowsAffected());
+    }
+    PGconn* conn = pq::connectionOf(database());
+    if (conn == nullptr)
+        throw DbError(DbError::Kind::Connection, QStringLiteral("Нет подключения к базе данных"));
+    QVariantList bound;
+    bound.reserve(values.size());
+    for (const QVariant& v : values)
+        bound << bindable(v);
+    pq::Failure failure;
+    const int rows = pq::execParams(conn, sql, bound, failure);
+    if (rows < 0)
+        throw errorOf(failure.code, failure.text);
+    return rows;
 }
 
 // --- Catalogue

@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -119,8 +120,24 @@ public:
     // Other statements may run while its rows are read. Column names come back in lower
     // case on PostgreSQL; QSqlQuery::value("InvNo") finds them regardless of case.
     QSqlQuery query(const QString& sql, const QVariantMap& params = {});
+    // Every row of a small result, read at once on the statement kept for `sql`: one
+    // round trip on PostgreSQL where query() needs three.
+    std::vector<QSqlRecord> records(const QString& sql, const QVariantMap& params = {});
     // First column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString& sql, const QVariantMap& params = {});
+    // Runs one statement with positional parameters, written as positionalMark(i), in
+    // one round trip (on PostgreSQL through libpq's own bound execution, not Qt's
+    // PREPARE/EXECUTE/DEALLOCATE); returns the affected rows. For generated statements
+    // (multi-row writes), which are not kept.
+    int execPositional(const QString& sql, const QVariantList& values);
+    // SQLite: prepares `sql`, one row's statement with `width` "?" marks, once and runs it
+    // for each row of `values` (row after row), counted as one statement: the rows are
+    // steps of one prepared statement in this process. Returns the rows written.
+    int execRows(const QString& sql, int width, const QVariantList& values);
+    // The text of the i-th (0-based) positional parameter: "?" on SQLite, "$i+1" on PostgreSQL.
+    QString positionalMark(int i) const;
+    // Most parameters one statement may carry on this driver.
+    int maxParameters() const;
     // Inside a transaction: waits until no other connection holds the key (a, b) and
     // holds it until the transaction ends, so that writers of one object take turns.
     // On SQLite BEGIN IMMEDIATE already lets one writer at a time in.
@@ -181,6 +198,7 @@ private:
     void counted(int statements);
     void clearCache();
     DbError errorOf(const QSqlError& error) const;
+    DbError errorOf(const QString& code, QString text) const;
 
     void checkLocalFile(OpenMode mode) const;
 

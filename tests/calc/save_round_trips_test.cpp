@@ -32,29 +32,31 @@ VELARIS_DB_TEST_P(SaveRoundTripsTest, SavingTheTwoSashWindowStaysWithinItsStatem
     LoadProduct(engine(), TProductKey{0, 1, 2}, izd, &quiet, true);
     ASSERT_FALSE(izd.Elements.empty());
 
-    auto save = [&] {
+    // The statements of a calculation with its save, less those of the same calculation
+    // without one: what the save sends.
+    auto trips = [&](bool save) {
         const qint64 before = engine().roundTrips();
         calc::CalcReporter reporter;
         calc::ProductKey key{invoice, 1, 1};
         const calc::ProductCalcResult r =
-            calc::CalculateProduct(engine(), izd, key, calc::CalcModes{true, false, false}, reporter);
+            calc::CalculateProduct(engine(), izd, key, calc::CalcModes{true, false, !save}, reporter);
         EXPECT_TRUE(r.ok) << r.failText.toStdString();
         return engine().roundTrips() - before;
     };
-    const qint64 first = save();
-    const qint64 again = save();
-    std::printf("round trips of calculate + save: first %lld, again %lld\n", static_cast<long long>(first),
-                static_cast<long long>(again));
-    // Measured: 151 then 150 on SQLite, 239 then 210 on PostgreSQL, where a first save
-    // also prepares its statements. Most of it is one INSERT per stored row (about 130
-    // rows of OrdSpec, Ords, OrdCons, OrdGl) until multi-row writes come; the limits
-    // leave a few statements' room and fail on any per-statement savepoint or re-prepare.
-    EXPECT_LE(first, isLocal() ? 160 : 250);
-    EXPECT_LE(again, isLocal() ? 160 : 220);
-    // The kept statements make a repeated save cheaper than the first on the server.
-    if (!isLocal()) {
-        EXPECT_LT(again, first);
-    }
+    const qint64 firstWithSave = trips(true);
+    const qint64 calculation = trips(false);
+    const qint64 againWithSave = trips(true);
+    const qint64 firstSave = firstWithSave - calculation, save = againWithSave - calculation;
+    std::printf("round trips: calculate + save first %lld, again %lld; the save alone first %lld, again %lld\n",
+                static_cast<long long>(firstWithSave), static_cast<long long>(againWithSave),
+                static_cast<long long>(firstSave), static_cast<long long>(save));
+    // Measured: a save of 26 statements on SQLite, 29 on PostgreSQL, whose first save
+    // also prepares its kept statements (50). The product's about 130 rows of OrdSpec,
+    // Ords, OrdCons, OrdCnstr and OrdGl go in one multi-row INSERT per table, so a
+    // per-row statement, a per-statement savepoint or a re-prepare fails the limit.
+    EXPECT_LE(save, 40);
+    EXPECT_LE(firstSave, isLocal() ? 40 : 55);
+    EXPECT_LE(againWithSave, isLocal() ? 60 : 110);
     EXPECT_GT(
         engine().scalar(QStringLiteral("SELECT count(*) FROM OrdSpec WHERE InvNo = :i"), {{"i", invoice}}).toInt(), 0);
 }
