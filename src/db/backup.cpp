@@ -1,6 +1,9 @@
 #include "db/backup.h"
 
+#include "db/batch_insert.h"
 #include "db/bootstrap_tables.h"
+#include "db/libpq.h"
+#include "db/sqlite_native.h"
 #include "platform/messages.h"
 #include "platform/user_error.h"
 
@@ -11,7 +14,10 @@
 #include <QTemporaryDir>
 #include <QSet>
 #include <QSqlError>
+#include <algorithm>
 #include <filesystem>
+#include <limits>
+#include <optional>
 #include <memory>
 #include <system_error>
 
@@ -30,6 +36,21 @@ void report(const std::function<void(const QString&)>& f, const QString& text)
 {
     if (f)
         f(text);
+}
+
+// What a database lacks of a schema table ("нет таблицы", "нет поля X"), or nothing.
+QString missingPart(Engine& database, const TableDef& table)
+{
+    const QString name = QString::fromLatin1(table.name);
+    if (!database.tableExists(name))
+        return QStringLiteral("нет таблицы ") + name;
+    QSet<QString> present;
+    for (const ColumnInfo& c : database.columns(name))
+        present.insert(c.name.toLower());
+    for (const ColumnDef& c : columnsOf(table.no))
+        if (!present.contains(QString::fromLatin1(c.name).toLower()))
+            return QStringLiteral("в таблице ") + name + QStringLiteral(" нет поля ") + QString::fromLatin1(c.name);
+    return {};
 }
 
 QStringList columnNames(const TableDef& table)
@@ -104,40 +125,144 @@ void checkArchiveValue(const ColumnDef& column, const QVariant& value)
                       where + QStringLiteral("значение не подходит полю: ") + value.toString().left(40));
 }
 
-// Copies every row of `table` from one connection into the same (empty) table of the
-// other, by the schema's columns, checking each value when `checkValues`. Throws DbError.
-qint64 copyRows(Engine& from, Engine& to, const TableDef& table, const BackupObserver& observer,
-                bool checkValues = false)
+// One field of a row in COPY's text format, its escapes undone.
+QByteArray unescapeCopyField(const char* p, const char* end)
 {
-    const auto cols = columnsOf(table.no);
-    const QStringList names = columnNames(table);
-    const QString tableName = QString::fromLatin1(table.name);
-    QStringList marks;
-    for (int i = 0; i < names.size(); ++i)
-        marks << QStringLiteral("?");
-
-    QSqlQuery source =
-        from.query(QStringLiteral("SELECT ") + names.join(QLatin1Char(',')) + QStringLiteral(" FROM ") + tableName);
-    QSqlQuery insert(to.database());
-    if (!insert.prepare(QStringLiteral("INSERT INTO ") + tableName + QStringLiteral(" (") +
-                        names.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) +
-                        QLatin1Char(')')))
-        throw DbError(DbError::Kind::Other, insert.lastError().text());
-    qint64 rows = 0;
-    while (source.next()) {
-        for (int i = 0; i < names.size(); ++i) {
-            if (checkValues)
-                checkArchiveValue(cols[i], source.value(i));
-            insert.bindValue(i, portable(source.value(i), cols[i].kind));
+    QByteArray out;
+    out.reserve(end - p);
+    while (p < end) {
+        if (*p != '\\' || p + 1 == end) {
+            out += *p++;
+            continue;
         }
-        if (!insert.exec())
-            throw DbError(DbError::Kind::Other, insert.lastError().text());
-        ++rows;
-        if (observer.rows && rows % 100 == 0)
-            observer.rows(rows);
+        const char c = *++p;
+        ++p;
+        switch (c) {
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'b':
+            out += '\b';
+            break;
+        case 'f':
+            out += '\f';
+            break;
+        case 'v':
+            out += '\v';
+            break;
+        default:
+            out += c;
+        }
     }
-    if (source.lastError().isValid())
-        throw DbError(DbError::Kind::Other, source.lastError().text());
+    return out;
+}
+
+double copyNumber(const QByteArray& text, bool* ok)
+{
+    if (text == "NaN")
+        return std::numeric_limits<double>::quiet_NaN();
+    if (text == "Infinity" || text == "-Infinity")
+        return text.startsWith('-') ? -std::numeric_limits<double>::infinity()
+                                    : std::numeric_limits<double>::infinity();
+    return text.toDouble(ok);
+}
+
+// A field of the server's COPY output as the archive stores it. The select list gives
+// timestamps as the data layer's text and binary as hex (copySelect).
+QVariant copyValue(const char* p, const char* end, const ColumnDef& column)
+{
+    if (end - p == 2 && p[0] == '\\' && p[1] == 'N')
+        return QVariant();
+    const QByteArray text = unescapeCopyField(p, end);
+    bool ok = true;
+    QVariant v;
+    switch (column.kind) {
+    case ColumnKind::Integer:
+    case ColumnKind::SmallInt:
+        v = text.toLongLong(&ok);
+        break;
+    case ColumnKind::Number:
+        v = copyNumber(text, &ok);
+        break;
+    case ColumnKind::Blob:
+        v = QByteArray::fromHex(text);
+        break;
+    case ColumnKind::Char:
+    case ColumnKind::DateTime:
+        v = QString::fromUtf8(text);
+        break;
+    }
+    if (!ok)
+        throw DbError(DbError::Kind::Other, QStringLiteral("поле ") + QString::fromLatin1(column.name) +
+                                                QStringLiteral(": не читается значение ") + QString::fromUtf8(text));
+    return v;
+}
+
+// The server's rows of a table, as COPY reads them for the archive.
+QString copySelect(const TableDef& table)
+{
+    QStringList exprs;
+    for (const ColumnDef& c : columnsOf(table.no)) {
+        const QString name = QString::fromLatin1(c.name);
+        if (c.kind == ColumnKind::DateTime)
+            exprs << QStringLiteral("to_char(") + name + QStringLiteral(", 'YYYY-MM-DD HH24:MI:SS.MS')");
+        else if (c.kind == ColumnKind::Blob)
+            exprs << QStringLiteral("encode(") + name + QStringLiteral(", 'hex')");
+        else
+            exprs << name;
+    }
+    return QStringLiteral("COPY (SELECT ") + exprs.join(QLatin1Char(',')) + QStringLiteral(" FROM ") +
+           QString::fromLatin1(table.name) + QStringLiteral(") TO STDOUT");
+}
+
+// Streams one table of the server into the archive: COPY hands over row after row
+// and the archive takes them in chunks, so no table is ever held whole. Throws DbError.
+qint64 copyServerTable(Engine& from, Engine& to, const TableDef& table, const BackupObserver& observer)
+{
+    PGconn* conn = pq::connectionOf(from.database());
+    if (conn == nullptr)
+        throw DbError(DbError::Kind::Connection, QStringLiteral("Нет подключения к базе данных"));
+    const auto cols = columnsOf(table.no);
+    BatchInsert insert(to, QString::fromLatin1(table.name), columnNames(table));
+    qint64 rows = 0;
+    QVariantList values;
+    std::optional<DbError> failed;
+    pq::Failure failure;
+    const bool ok = pq::copyOut(
+        conn, copySelect(table),
+        [&](const char* line, int size) {
+            const char* end = line + size;
+            if (end > line && end[-1] == '\n')
+                --end;
+            values.clear();
+            try {
+                const char* field = line;
+                for (size_t i = 0; i < cols.size(); ++i) {
+                    const char* stop = std::find(field, end, '\t');
+                    values << copyValue(field, stop, cols[i]);
+                    field = stop + 1;
+                }
+                insert.add(values);
+            } catch (const DbError& e) {
+                failed = e;
+                return false;
+            }
+            if (observer.rows && ++rows % 1000 == 0)
+                observer.rows(rows);
+            return true;
+        },
+        failure);
+    if (failed)
+        throw *failed;
+    if (!ok)
+        throw DbError(DbError::Kind::Other, failure.text);
+    rows = insert.finish();
     if (observer.rows)
         observer.rows(rows);
     return rows;
@@ -297,6 +422,72 @@ void replaceArchive(const QString& staging, const QString& dir)
                         QString::fromStdString(ec.message()));
 }
 
+// SQLite's online backup copies the working file page by page from one read
+// snapshot; the copy is then checked table by table as the restore will check it.
+BackupResult copyLocalDatabase(Engine& working, const QString& staging, const BackupObserver& observer)
+{
+    BackupResult result;
+    report(observer.status, QStringLiteral("Копируется база данных"));
+    sqlite3* source = lite::connectionOf(working.database());
+    lite::Failure failure;
+    // The copy holds password hashes: made here so that it is the owner's alone.
+    QFile file(localDatabaseFile(staging));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw UserError(QStringLiteral("Не могу создать файл ") + file.fileName());
+    file.close();
+    if (source == nullptr || !lite::backupTo(source, file.fileName(), failure)) {
+        qWarning("backup of the local database failed: %s", qPrintable(failure.text));
+        result.failedTables << DatabaseFileName + QStringLiteral(" (") + failure.text + QLatin1Char(')');
+        return result;
+    }
+    auto archive = openArchive(staging, OpenMode::Existing);
+    // One self-contained file: no journal beside it to lose when it is moved.
+    archive->exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    const auto all = tables();
+    int done = 0;
+    for (const TableDef& table : all) {
+        const QString name = QString::fromLatin1(table.name);
+        report(observer.status, QStringLiteral("Проверяется таблица ") + name);
+        const QString missing = missingPart(*archive, table);
+        if (missing.isEmpty())
+            ++result.tablesCopied;
+        else
+            result.failedTables << name + QStringLiteral(" (") + missing + QLatin1Char(')');
+        if (observer.step)
+            observer.step(++done, int(all.size()));
+    }
+    return result;
+}
+
+// Table after table from one snapshot of the server into a new archive file.
+BackupResult copyServerDatabase(Engine& working, const QString& staging, const BackupObserver& observer)
+{
+    BackupResult result;
+    auto archive = openArchive(staging, OpenMode::Create);
+    archive->exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    ReadSnapshot snapshot(working);
+    const auto all = tables();
+    int done = 0;
+    for (const TableDef& table : all) {
+        const QString name = QString::fromLatin1(table.name);
+        report(observer.status, QStringLiteral("Копируется таблица ") + name);
+        try {
+            Transaction tx(*archive);
+            createArchiveTable(*archive, table);
+            snapshot.read([&] { copyServerTable(working, *archive, table, observer); });
+            tx.commit();
+            ++result.tablesCopied;
+        } catch (const DbError& e) {
+            qWarning("backup of %s failed: %s", table.name, qPrintable(e.text()));
+            result.failedTables << name + QStringLiteral(" (") + e.text() + QLatin1Char(')');
+        }
+        if (observer.step)
+            observer.step(++done, int(all.size()));
+    }
+    return result;
+}
+
 } // namespace
 
 QVariant portableValue(const QVariant& value, ColumnKind kind) { return portable(value, kind); }
@@ -321,31 +512,8 @@ BackupResult backupDatabase(Engine& working, const QString& archiveDir, const Ba
         throw UserError(QStringLiteral("Не могу создать директорий в ") + dir);
     const QString staging = stagingDir.path();
 
-    BackupResult result;
-    {
-        auto archive = openArchive(staging, OpenMode::Create);
-        // One self-contained file: no journal beside it to lose when it is moved.
-        archive->exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
-        ReadSnapshot snapshot(working);
-        const auto all = tables();
-        int done = 0;
-        for (const TableDef& table : all) {
-            const QString name = QString::fromLatin1(table.name);
-            report(observer.status, QStringLiteral("Копируется таблица ") + name);
-            try {
-                Transaction tx(*archive);
-                createArchiveTable(*archive, table);
-                snapshot.read([&] { copyRows(working, *archive, table, observer); });
-                tx.commit();
-                ++result.tablesCopied;
-            } catch (const DbError& e) {
-                qWarning("backup of %s failed: %s", table.name, qPrintable(e.text()));
-                result.failedTables << name + QStringLiteral(" (") + e.text() + QLatin1Char(')');
-            }
-            if (observer.step)
-                observer.step(++done, int(all.size()));
-        }
-    }
+    const BackupResult result = working.driver() == Driver::Local ? copyLocalDatabase(working, staging, observer)
+                                                                  : copyServerDatabase(working, staging, observer);
     if (result.complete())
         replaceArchive(staging, dir);
     return result;
@@ -365,18 +533,9 @@ namespace {
 void checkOpenArchive(Engine& archive, const QString& dir)
 {
     for (const TableDef& table : tables()) {
-        const QString name = QString::fromLatin1(table.name);
-        if (!archive.tableExists(name))
-            throw UserError(QStringLiteral("Резервная копия в ") + dir + QStringLiteral(" неполна: нет таблицы ") +
-                            name);
-        QSet<QString> present;
-        for (const ColumnInfo& c : archive.columns(name))
-            present.insert(c.name.toLower());
-        for (const ColumnDef& c : columnsOf(table.no)) {
-            if (!present.contains(QString::fromLatin1(c.name).toLower()))
-                throw UserError(QStringLiteral("Резервная копия в ") + dir + QStringLiteral(" неполна: в таблице ") +
-                                name + QStringLiteral(" нет поля ") + QString::fromLatin1(c.name));
-        }
+        const QString missing = missingPart(archive, table);
+        if (!missing.isEmpty())
+            throw UserError(QStringLiteral("Резервная копия в ") + dir + QStringLiteral(" неполна: ") + missing);
     }
     const QVariant version = archive.scalar(QStringLiteral("SELECT INIInt FROM SysIni WHERE INIItem = :INIItem"),
                                             {{QStringLiteral("INIItem"), QStringLiteral("Версия")}});
@@ -406,11 +565,68 @@ std::unique_ptr<Engine> openCheckedArchive(const Engine& working, const QString&
 
 void checkArchive(const Engine& working, const QString& archiveDir) { openCheckedArchive(working, archiveDir); }
 
-RestoreResult restoreDatabase(Engine& working, const QString& archiveDir, const BackupObserver& observer)
-{
-    report(observer.status, QStringLiteral("Проверяется резервная копия ..."));
-    auto archive = openCheckedArchive(working, archiveDir);
+namespace {
 
+[[noreturn]] void restoreFailure(const TableDef& table, const QString& text)
+{
+    qWarning("restore of %s failed: %s", table.name, qPrintable(text));
+    throw UserError(QStringLiteral("Не могу восстановить таблицу ") + QString::fromLatin1(table.name) +
+                    QStringLiteral(": ") + text + QStringLiteral("\nДанные рабочей базы данных не изменены."));
+}
+
+// The archive's rows of a table streamed into the server by COPY, each value checked
+// against its column first. Throws DbError.
+qint64 copyIntoServer(Engine& archive, Engine& working, const TableDef& table, const BackupObserver& observer)
+{
+    PGconn* conn = pq::connectionOf(working.database());
+    if (conn == nullptr)
+        throw DbError(DbError::Kind::Connection, QStringLiteral("Нет подключения к базе данных"));
+    const auto cols = columnsOf(table.no);
+    const QString names = columnNames(table).join(QLatin1Char(','));
+    const QString tableName = QString::fromLatin1(table.name);
+    QSqlQuery source = archive.query(QStringLiteral("SELECT ") + names + QStringLiteral(" FROM ") + tableName);
+    qint64 rows = 0;
+    std::optional<DbError> refused;
+    pq::Failure failure;
+    const qint64 copied = pq::copyIn(
+        conn, QStringLiteral("COPY ") + tableName + QStringLiteral(" (") + names + QStringLiteral(") FROM STDIN"),
+        [&](QByteArray& buffer) {
+            // A few hundred rows per call keep the buffer near its send size.
+            for (int n = 0; n < 256; ++n) {
+                if (!source.next())
+                    return false;
+                for (size_t i = 0; i < cols.size(); ++i) {
+                    const QVariant v = source.value(int(i));
+                    try {
+                        checkArchiveValue(cols[i], v);
+                    } catch (const DbError& e) {
+                        refused = e;
+                        return false;
+                    }
+                    if (i > 0)
+                        buffer += '\t';
+                    pq::appendCopyField(buffer, portable(v, cols[i].kind));
+                }
+                buffer += '\n';
+                if (observer.rows && ++rows % 1000 == 0)
+                    observer.rows(rows);
+            }
+            return true;
+        },
+        failure);
+    if (refused)
+        throw *refused; // the rows sent so far go with the transaction
+    if (copied < 0)
+        throw DbError(DbError::Kind::Other, failure.text);
+    if (source.lastError().isValid())
+        throw DbError(DbError::Kind::Other, source.lastError().text());
+    if (observer.rows)
+        observer.rows(copied);
+    return copied;
+}
+
+RestoreResult restoreIntoServer(Engine& working, Engine& archive, const BackupObserver& observer)
+{
     RestoreResult result;
     Transaction tx(working);
     const auto all = tables();
@@ -420,11 +636,9 @@ RestoreResult restoreDatabase(Engine& working, const QString& archiveDir, const 
         try {
             ensureWorkingTable(working, table);
             working.exec(QStringLiteral("DELETE FROM ") + name);
-            result.rows += copyRows(*archive, working, table, observer, true);
+            result.rows += copyIntoServer(archive, working, table, observer);
         } catch (const DbError& e) {
-            qWarning("restore of %s failed: %s", table.name, qPrintable(e.text()));
-            throw UserError(QStringLiteral("Не могу восстановить таблицу ") + name + QStringLiteral(": ") + e.text() +
-                            QStringLiteral("\nДанные рабочей базы данных не изменены."));
+            restoreFailure(table, e.text());
         }
         ++result.tables;
         if (observer.step)
@@ -432,6 +646,136 @@ RestoreResult restoreDatabase(Engine& working, const QString& archiveDir, const 
     }
     tx.commit();
     return result;
+}
+
+const QString AttachedArchive = QStringLiteral("velaris_archive");
+
+// The first value of an attached archive table that does not fit its column, as the
+// restore's refusal says it, or nothing. One pass over the table in SQL, with the
+// checks the server's copy makes value by value.
+QString firstUnfitValue(Engine& working, const TableDef& table)
+{
+    QStringList cases;
+    for (const ColumnDef& c : columnsOf(table.no)) {
+        const QString n = QString::fromLatin1(c.name);
+        const QString field = QStringLiteral("'поле ") + n + QStringLiteral(": ");
+        if (c.key)
+            cases << QStringLiteral("WHEN ") + n + QStringLiteral(" IS NULL THEN ") + field +
+                         QStringLiteral("пустое значение в ключе'");
+        QString bad;
+        switch (c.kind) {
+        case ColumnKind::Integer:
+        case ColumnKind::SmallInt: {
+            const IntegerRange r = integerRange(c.kind);
+            bad = QStringLiteral("typeof(%1) <> 'integer' OR %1 < %2 OR %1 > %3").arg(n).arg(r.min).arg(r.max);
+            break;
+        }
+        case ColumnKind::Number:
+            bad = QStringLiteral("typeof(%1) NOT IN ('integer', 'real')").arg(n);
+            break;
+        case ColumnKind::Char:
+            bad = QStringLiteral("length(%1) > %2").arg(n).arg(c.size);
+            break;
+        case ColumnKind::DateTime:
+        case ColumnKind::Blob:
+            break;
+        }
+        if (!bad.isEmpty())
+            cases << QStringLiteral("WHEN ") + n + QStringLiteral(" IS NOT NULL AND (") + bad +
+                         QStringLiteral(") THEN ") + field +
+                         QStringLiteral("значение не подходит полю: ' || CAST(substr(") + n +
+                         QStringLiteral(", 1, 40) AS TEXT)");
+    }
+    if (cases.isEmpty())
+        return {};
+    const QVariant found =
+        working.scalar(QStringLiteral("SELECT bad FROM (SELECT CASE ") + cases.join(QLatin1Char(' ')) +
+                       QStringLiteral(" END AS bad FROM ") + AttachedArchive + QLatin1Char('.') +
+                       QString::fromLatin1(table.name) + QStringLiteral(") WHERE bad IS NOT NULL LIMIT 1"));
+    return found.isValid() ? found.toString() : QString();
+}
+
+// The archive file attached to the working connection for as long as the restore runs.
+class AttachedFile {
+public:
+    AttachedFile(Engine& engine, const QString& file) : engine_(engine)
+    {
+        engine.exec(QStringLiteral("ATTACH DATABASE :file AS ") + AttachedArchive, {{QStringLiteral("file"), file}});
+    }
+    ~AttachedFile()
+    {
+        try {
+            engine_.exec(QStringLiteral("DETACH DATABASE ") + AttachedArchive);
+        } catch (const DbError& e) {
+            qWarning("detach of the archive failed: %s", qPrintable(e.text()));
+        }
+    }
+    AttachedFile(const AttachedFile&) = delete;
+    AttachedFile& operator=(const AttachedFile&) = delete;
+
+private:
+    Engine& engine_;
+};
+
+// SQLite into SQLite: the archive attached, checked and copied by INSERT … SELECT
+// inside the engine, with timestamps brought to the data layer's text.
+RestoreResult restoreIntoLocal(Engine& working, const QString& archiveFile, const BackupObserver& observer)
+{
+    RestoreResult result;
+    std::optional<AttachedFile> attached;
+    try {
+        attached.emplace(working, archiveFile);
+    } catch (const DbError& e) {
+        throw UserError(QStringLiteral("Не могу подключиться к архивной базе данных: ") + e.text());
+    }
+    Transaction tx(working);
+    const auto all = tables();
+    for (const TableDef& table : all) {
+        const QString name = QString::fromLatin1(table.name);
+        report(observer.status, QStringLiteral("Копируется таблица ") + name);
+        try {
+            const QString unfit = firstUnfitValue(working, table);
+            if (!unfit.isEmpty())
+                restoreFailure(table, unfit);
+            ensureWorkingTable(working, table);
+            working.exec(QStringLiteral("DELETE FROM ") + name);
+            QStringList values;
+            for (const ColumnDef& c : columnsOf(table.no)) {
+                const QString n = QString::fromLatin1(c.name);
+                values << (c.kind == ColumnKind::DateTime
+                               ? QStringLiteral("CASE WHEN typeof(%1) = 'text' THEN coalesce(strftime('%Y-%m-%d "
+                                                "%H:%M:%f', %1), %1) ELSE %1 END")
+                                     .arg(n)
+                               : n);
+            }
+            const qint64 rows = working.exec(QStringLiteral("INSERT INTO main.") + name + QStringLiteral(" (") +
+                                             columnNames(table).join(QLatin1Char(',')) + QStringLiteral(") SELECT ") +
+                                             values.join(QLatin1Char(',')) + QStringLiteral(" FROM ") +
+                                             AttachedArchive + QLatin1Char('.') + name);
+            result.rows += rows;
+            if (observer.rows)
+                observer.rows(rows);
+        } catch (const DbError& e) {
+            restoreFailure(table, e.text());
+        }
+        ++result.tables;
+        if (observer.step)
+            observer.step(result.tables, int(all.size()));
+    }
+    tx.commit();
+    return result;
+}
+
+} // namespace
+
+RestoreResult restoreDatabase(Engine& working, const QString& archiveDir, const BackupObserver& observer)
+{
+    report(observer.status, QStringLiteral("Проверяется резервная копия ..."));
+    auto archive = openCheckedArchive(working, archiveDir);
+    if (working.driver() == Driver::Server)
+        return restoreIntoServer(working, *archive, observer);
+    archive.reset();
+    return restoreIntoLocal(working, localDatabaseFile(QDir::cleanPath(archiveDir)), observer);
 }
 
 } // namespace velaris::db

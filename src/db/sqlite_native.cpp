@@ -77,8 +77,7 @@ int execRows(sqlite3* db, const QString& sql, int width, const QVariantList& val
     return rows;
 }
 
-bool backupTo(sqlite3* source, const QString& target, int pagesPerStep,
-              const std::function<void(int remaining, int total)>& progress, Failure& failure)
+bool backupTo(sqlite3* source, const QString& target, Failure& failure)
 {
     sqlite3* dest = nullptr;
     const QByteArray path = target.toUtf8();
@@ -94,13 +93,12 @@ bool backupTo(sqlite3* source, const QString& target, int pagesPerStep,
         return false;
     }
     int rc = SQLITE_OK;
-    do {
-        rc = sqlite3_backup_step(b, pagesPerStep);
-        if (progress)
-            progress(sqlite3_backup_remaining(b), sqlite3_backup_pagecount(b));
-        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-            sqlite3_sleep(20);
-    } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+    for (int tries = 0; tries < 500; ++tries) {
+        rc = sqlite3_backup_step(b, -1);
+        if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
+            break;
+        sqlite3_sleep(20); // a writer of another connection holds the file for a moment
+    }
     sqlite3_backup_finish(b);
     const bool ok = rc == SQLITE_DONE && sqlite3_errcode(dest) == SQLITE_OK;
     if (!ok)

@@ -5,7 +5,6 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariantList>
-#include <functional>
 
 typedef struct sqlite3 sqlite3;
 
@@ -25,9 +24,8 @@ sqlite3* connectionOf(const QSqlDatabase& database);
 int execRows(sqlite3* db, const QString& sql, int width, const QVariantList& values, Failure& failure);
 
 // Copies the whole database of `source` into the new file `target` page by page with
-// SQLite's online backup, `pagesPerStep` at a time; `progress(remaining, total)` after
-// each step. Returns false with `failure` set.
-bool backupTo(sqlite3* source, const QString& target, int pagesPerStep,
-              const std::function<void(int remaining, int total)>& progress, Failure& failure);
+// SQLite's online backup, in one step: one read snapshot, which writers of other
+// connections in WAL mode do not wait for. Returns false with `failure` set.
+bool backupTo(sqlite3* source, const QString& target, Failure& failure);
 
 } // namespace velaris::db::lite

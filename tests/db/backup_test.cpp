@@ -119,11 +119,13 @@ VELARIS_DB_TEST_P(BackupTest, RoundTripGivesBackEveryRow)
 
 VELARIS_DB_TEST_P(BackupTest, CopyIsOneSnapshotWhileOthersWrite)
 {
-    // A colleague adds an employee (table 10) once the backup has read table 1.
+    // A colleague adds an employee (table 10) once the backup has read table 1 from the
+    // server, or, on SQLite, once the whole file was copied and its tables are checked.
     auto colleague = openSecondEngine();
     BackupObserver observer;
     observer.status = [&](const QString& status) {
-        if (status == QStringLiteral("Копируется таблица Clients"))
+        if (status == QStringLiteral("Копируется таблица Clients") ||
+            status == QStringLiteral("Проверяется таблица Clients"))
             colleague->exec(QStringLiteral("INSERT INTO Employer (EmployName) VALUES ('Позднев')"));
     };
     ASSERT_EQ(QString::fromLatin1(tables()[2].name), QStringLiteral("Clients"));
