@@ -150,7 +150,7 @@ TEST(InsertStage, ArchedInsertsFollowTheArcOfTheirOwnRadius)
     // glass outline's side along it) has radius 540 and spans 180°, 540 π long. An insert
     // Size1 inside lies on the arc of radius 540 − Size1 over the same angle, less its
     // deduction: steel (20) 520 π − 20, bead (10) 530 π − 10, both shorter than the bar.
-    CalcCatalogue cat;
+    catalogue::CalcCatalogue cat;
     cat.putArticle({"STEEL", "Армирование", 5, 1, 2, 0, 0, 0});
     cat.putArticle({"BEAD", "Штапик", 6, 1, 2, 0, 0, 0});
     cat.putVklSpec(lengthRow(7, "STEEL", 20, 0.001));
