@@ -15,9 +15,9 @@
 #include <memory>
 #include <set>
 
-#include "calc/demo_catalogue.h"
+#include "catalogue/demo_catalogue.h"
 #include "calc/product_calculation.h"
-#include "construction/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "construction/demo_products.h"
 #include "construction/editing.h"
 #include "construction/editing_fixture.h"
@@ -44,7 +44,7 @@ int rounds()
 
 // The demo two-sash window made `width` wide, as a salesperson resizes it in the editor.
 struct ResizedWindow {
-    ResizedWindow(db::Engine& engine, DbCatalogue& catalogue, const TProductKey& from, double width)
+    ResizedWindow(db::Engine& engine, catalogue::DbCatalogue& catalogue, const TProductKey& from, double width)
         : editor(&catalogue, dialogs, quiet, true)
     {
         LoadProduct(engine, from, editor.Model, &quiet, true);
@@ -68,7 +68,7 @@ TEST(WorkstationLoad, Workstation)
     const int station = qEnvironmentVariableIntValue("VELARIS_LOAD_STATION");
     db::Engine engine(db::ConnectionTarget::parse(url));
     engine.open(db::OpenMode::Existing);
-    DbCatalogue catalogue(engine);
+    catalogue::DbCatalogue catalogue(engine);
     RecordingMessages quiet;
     auto save = [&](ResizedWindow& w, TProductKey& key, double width) {
         QElapsedTimer timer;
@@ -122,7 +122,7 @@ VELARIS_DB_TEST_P(WorkstationLoadTest, WorkstationsShareOneServer)
     if (isLocal())
         GTEST_SKIP() << "many workstations share a server database";
     createSchema();
-    calc::loadDemoCatalogue(engine());
+    catalogue::loadDemoCatalogue(engine());
     storeDemoProducts(engine(), 1);
 
     QElapsedTimer wall;
@@ -181,7 +181,7 @@ VELARIS_DB_TEST_P(WorkstationLoadTest, WorkstationsShareOneServer)
                   .scalar("SELECT count(*) FROM InvSpec WHERE InvNum >= :a AND OrdNo > 0", {{"a", invoices.front()}})
                   .toInt(),
               int(lastWidth.size()));
-    DbCatalogue catalogue(engine());
+    catalogue::DbCatalogue catalogue(engine());
     for (const auto& [product, width] : lastWidth) {
         const TProductKey key{product.first, 1, product.second};
         ResizedWindow w(engine(), catalogue, DemoWindow, width);
