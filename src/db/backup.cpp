@@ -16,10 +16,10 @@
 #include <QSqlError>
 #include <algorithm>
 #include <filesystem>
-#include <limits>
 #include <optional>
 #include <memory>
 #include <system_error>
+#include <unistd.h>
 
 namespace velaris::db {
 
@@ -125,11 +125,10 @@ void checkArchiveValue(const ColumnDef& column, const QVariant& value)
                       where + QStringLiteral("значение не подходит полю: ") + value.toString().left(40));
 }
 
-// One field of a row in COPY's text format, its escapes undone.
-QByteArray unescapeCopyField(const char* p, const char* end)
+// One field of a row in COPY's text format with its escapes undone into `out`.
+void unescapeCopyField(const char* p, const char* end, QByteArray& out)
 {
-    QByteArray out;
-    out.reserve(end - p);
+    out.clear();
     while (p < end) {
         if (*p != '\\' || p + 1 == end) {
             out += *p++;
@@ -160,48 +159,24 @@ QByteArray unescapeCopyField(const char* p, const char* end)
             out += c;
         }
     }
-    return out;
 }
 
-double copyNumber(const QByteArray& text, bool* ok)
+lite::TextRowInserter::Type archiveType(ColumnKind kind)
 {
-    if (text == "NaN")
-        return std::numeric_limits<double>::quiet_NaN();
-    if (text == "Infinity" || text == "-Infinity")
-        return text.startsWith('-') ? -std::numeric_limits<double>::infinity()
-                                    : std::numeric_limits<double>::infinity();
-    return text.toDouble(ok);
-}
-
-// A field of the server's COPY output as the archive stores it. The select list gives
-// timestamps as the data layer's text and binary as hex (copySelect).
-QVariant copyValue(const char* p, const char* end, const ColumnDef& column)
-{
-    if (end - p == 2 && p[0] == '\\' && p[1] == 'N')
-        return QVariant();
-    const QByteArray text = unescapeCopyField(p, end);
-    bool ok = true;
-    QVariant v;
-    switch (column.kind) {
+    using Type = lite::TextRowInserter::Type;
+    switch (kind) {
     case ColumnKind::Integer:
     case ColumnKind::SmallInt:
-        v = text.toLongLong(&ok);
-        break;
+        return Type::Integer;
     case ColumnKind::Number:
-        v = copyNumber(text, &ok);
-        break;
+        return Type::Real;
     case ColumnKind::Blob:
-        v = QByteArray::fromHex(text);
-        break;
+        return Type::HexBlob;
     case ColumnKind::Char:
     case ColumnKind::DateTime:
-        v = QString::fromUtf8(text);
         break;
     }
-    if (!ok)
-        throw DbError(DbError::Kind::Other, QStringLiteral("поле ") + QString::fromLatin1(column.name) +
-                                                QStringLiteral(": не читается значение ") + QString::fromUtf8(text));
-    return v;
+    return Type::Text;
 }
 
 // The server's rows of a table, as COPY reads them for the archive.
@@ -221,18 +196,34 @@ QString copySelect(const TableDef& table)
            QString::fromLatin1(table.name) + QStringLiteral(") TO STDOUT");
 }
 
-// Streams one table of the server into the archive: COPY hands over row after row
-// and the archive takes them in chunks, so no table is ever held whole. Throws DbError.
+// Streams one table of the server into the archive: COPY hands over row after row,
+// each bound straight from its text into one prepared INSERT of the archive, so no
+// table is ever held whole. Throws DbError.
 qint64 copyServerTable(Engine& from, Engine& to, const TableDef& table, const BackupObserver& observer)
 {
     PGconn* conn = pq::connectionOf(from.database());
-    if (conn == nullptr)
+    sqlite3* archive = lite::connectionOf(to.database());
+    if (conn == nullptr || archive == nullptr)
         throw DbError(DbError::Kind::Connection, QStringLiteral("Нет подключения к базе данных"));
     const auto cols = columnsOf(table.no);
-    BatchInsert insert(to, QString::fromLatin1(table.name), columnNames(table));
+    std::vector<lite::TextRowInserter::Type> types;
+    QStringList marks;
+    for (const ColumnDef& c : cols) {
+        types.push_back(archiveType(c.kind));
+        marks << QStringLiteral("?");
+    }
+    lite::TextRowInserter insert(archive,
+                                 QStringLiteral("INSERT INTO ") + QString::fromLatin1(table.name) +
+                                     QStringLiteral(" (") + columnNames(table).join(QLatin1Char(',')) +
+                                     QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+                                 std::move(types));
+    lite::Failure refused;
+    if (!insert.prepared(refused))
+        throw DbError(DbError::Kind::Other, refused.text);
     qint64 rows = 0;
-    QVariantList values;
-    std::optional<DbError> failed;
+    bool failed = false;
+    std::vector<lite::TextRowInserter::Field> fields(cols.size());
+    std::vector<QByteArray> unescaped(cols.size());
     pq::Failure failure;
     const bool ok = pq::copyOut(
         conn, copySelect(table),
@@ -240,39 +231,47 @@ qint64 copyServerTable(Engine& from, Engine& to, const TableDef& table, const Ba
             const char* end = line + size;
             if (end > line && end[-1] == '\n')
                 --end;
-            values.clear();
-            try {
-                const char* field = line;
-                for (size_t i = 0; i < cols.size(); ++i) {
-                    const char* stop = std::find(field, end, '\t');
-                    values << copyValue(field, stop, cols[i]);
-                    field = stop + 1;
+            const char* field = line;
+            for (size_t i = 0; i < cols.size(); ++i) {
+                const char* stop = std::find(field, end, '\t');
+                if (stop - field == 2 && field[0] == '\\' && field[1] == 'N') {
+                    fields[i] = {};
+                } else if (std::find(field, stop, '\\') == stop) {
+                    fields[i] = {field, stop - field};
+                } else {
+                    unescapeCopyField(field, stop, unescaped[i]);
+                    fields[i] = {unescaped[i].constData(), unescaped[i].size()};
                 }
-                insert.add(values);
-            } catch (const DbError& e) {
-                failed = e;
+                field = stop + 1;
+            }
+            if (!insert.insert(fields, refused)) {
+                failed = true;
                 return false;
             }
-            if (observer.rows && ++rows % 1000 == 0)
+            if (++rows % 1000 == 0 && observer.rows)
                 observer.rows(rows);
             return true;
         },
         failure);
     if (failed)
-        throw *failed;
+        throw DbError(DbError::Kind::Other, refused.text);
     if (!ok)
         throw DbError(DbError::Kind::Other, failure.text);
-    rows = insert.finish();
     if (observer.rows)
         observer.rows(rows);
     return rows;
 }
 
-// The archive holds the rows only; it needs no secondary indexes.
+// The archive holds the rows only: no index, not even the key's, which would make
+// every row be written twice. The working tables' keys check the rows on restore.
 void createArchiveTable(Engine& archive, const TableDef& table)
 {
-    RecordingMessages quiet;
-    archive.exec(TableBuilder(archive, quiet).createStatement(table));
+    QStringList parts;
+    for (const ColumnDef& c : columnsOf(table.no))
+        parts << QLatin1String(c.name) + QLatin1Char(' ') + archive.typeName(c.kind, c.size) +
+                     (c.key ? QStringLiteral(" NOT NULL") : QString());
+    archive.exec(QStringLiteral("CREATE TABLE ") + QLatin1String(table.name) + QStringLiteral(" (") +
+                 parts.join(QLatin1Char(',')) + QLatin1Char(')'));
 }
 
 // A working table that is missing altogether is made anew, as the bootstrap makes it.
@@ -412,6 +411,10 @@ void removeFile(const QString& path)
 void replaceArchive(const QString& staging, const QString& dir)
 {
     const QString target = localDatabaseFile(dir);
+    QFile copy(localDatabaseFile(staging));
+    if (!copy.open(QIODevice::ReadWrite) || ::fsync(copy.handle()) != 0)
+        throw UserError(QStringLiteral("Не могу записать резервную копию в ") + copy.fileName());
+    copy.close();
     // A journal left by the previous copy would be applied to the new file.
     removeFile(target + QStringLiteral("-wal"));
     removeFile(target + QStringLiteral("-shm"));
@@ -466,6 +469,9 @@ BackupResult copyServerDatabase(Engine& working, const QString& staging, const B
     BackupResult result;
     auto archive = openArchive(staging, OpenMode::Create);
     archive->exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    // The new copy replaces the old only once complete, and is made durable then
+    // (replaceArchive): no need to wait for the disk after every table.
+    archive->exec(QStringLiteral("PRAGMA synchronous=OFF"));
     ReadSnapshot snapshot(working);
     const auto all = tables();
     int done = 0;

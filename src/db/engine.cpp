@@ -46,6 +46,18 @@ QVariant bindable(const QVariant& v)
     }
 }
 
+// The values as bindable() gives them; the list is copied only when a date needs it.
+QVariantList boundValues(const QVariantList& values)
+{
+    QVariantList bound = values;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const int type = values[i].typeId();
+        if (type == QMetaType::QDateTime || type == QMetaType::QDate)
+            bound[i] = bindable(values[i]);
+    }
+    return bound;
+}
+
 // The statement's first word: "INSERT", "CREATE", ...
 QStringView leadingVerb(const QString& sql)
 {
@@ -478,11 +490,8 @@ int Engine::execRows(const QString& sql, int width, const QVariantList& values)
     sqlite3* conn = target_.driver == Driver::Local ? lite::connectionOf(database()) : nullptr;
     if (conn == nullptr || width <= 0)
         throw DbError(DbError::Kind::Other, QStringLiteral("Построчная запись доступна только локальной базе данных"));
-    QVariantList bound;
-    bound.reserve(values.size());
-    for (const QVariant& v : values)
-        bound << bindable(v);
     counted(1);
+    const QVariantList bound = boundValues(values);
     lite::Failure failure;
     const int rows = lite::execRows(conn, sql, width, bound, failure);
     if (rows < 0)
@@ -508,10 +517,7 @@ int Engine::execPositional(const QString& sql, const QVariantList& values)
     PGconn* conn = pq::connectionOf(database());
     if (conn == nullptr)
         throw DbError(DbError::Kind::Connection, QStringLiteral("Нет подключения к базе данных"));
-    QVariantList bound;
-    bound.reserve(values.size());
-    for (const QVariant& v : values)
-        bound << bindable(v);
+    const QVariantList bound = boundValues(values);
     pq::Failure failure;
     const int rows = pq::execParams(conn, sql, bound, failure);
     if (rows < 0)

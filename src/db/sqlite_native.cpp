@@ -2,6 +2,7 @@
 
 #include <QSqlDriver>
 #include <QVariant>
+#include <charconv>
 #include <sqlite3.h>
 
 namespace velaris::db::lite {
@@ -75,6 +76,80 @@ int execRows(sqlite3* db, const QString& sql, int width, const QVariantList& val
     }
     sqlite3_finalize(s);
     return rows;
+}
+
+TextRowInserter::TextRowInserter(sqlite3* db, const QString& sql, std::vector<Type> types)
+    : db_(db), types_(std::move(types))
+{
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &statement_, nullptr) != SQLITE_OK)
+        prepareFailure_ = failureOf(db);
+}
+
+TextRowInserter::~TextRowInserter() { sqlite3_finalize(statement_); }
+
+bool TextRowInserter::prepared(Failure& failure) const
+{
+    if (statement_ != nullptr)
+        return true;
+    failure = prepareFailure_;
+    return false;
+}
+
+bool TextRowInserter::insert(const std::vector<Field>& fields, Failure& failure)
+{
+    if (!prepared(failure))
+        return false;
+    int rc = SQLITE_OK;
+    for (size_t i = 0; i < types_.size() && rc == SQLITE_OK; ++i) {
+        const int n = int(i) + 1;
+        const Field f = i < fields.size() ? fields[i] : Field{};
+        if (f.data == nullptr) {
+            rc = sqlite3_bind_null(statement_, n);
+            continue;
+        }
+        const char* end = f.data + f.size;
+        switch (types_[i]) {
+        case Type::Integer: {
+            long long v = 0;
+            const auto r = std::from_chars(f.data, end, v);
+            if (r.ec != std::errc() || r.ptr != end) {
+                failure = {QString(), QStringLiteral("не число: ") + QString::fromUtf8(f.data, f.size)};
+                sqlite3_reset(statement_);
+                return false;
+            }
+            rc = sqlite3_bind_int64(statement_, n, v);
+            break;
+        }
+        case Type::Real: {
+            double v = 0;
+            const auto r = std::from_chars(f.data, end, v);
+            if (r.ec != std::errc() || r.ptr != end) {
+                failure = {QString(), QStringLiteral("не число: ") + QString::fromUtf8(f.data, f.size)};
+                sqlite3_reset(statement_);
+                return false;
+            }
+            rc = sqlite3_bind_double(statement_, n, v);
+            break;
+        }
+        case Type::Text:
+            rc = sqlite3_bind_text64(statement_, n, f.data, sqlite3_uint64(f.size), SQLITE_TRANSIENT, SQLITE_UTF8);
+            break;
+        case Type::HexBlob: {
+            const QByteArray bytes = QByteArray::fromHex(QByteArray::fromRawData(f.data, f.size));
+            rc = sqlite3_bind_blob64(statement_, n, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        }
+    }
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(statement_);
+    sqlite3_reset(statement_);
+    if (rc != SQLITE_DONE) {
+        failure = failureOf(db_);
+        return false;
+    }
+    return true;
 }
 
 bool backupTo(sqlite3* source, const QString& target, Failure& failure)
