@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -28,8 +29,8 @@ namespace {
 const QString InvalidParams = QStringLiteral("Недопустимые параметры рассчета");
 constexpr int TypSchTable = 44;
 
-const char* const SettingKeys[6] = {"Мин. шир. для схем",   "Макс. шир. для схем",  "Шаг ширины для схем",
-                                    "Мин. выс. для схем",   "Макс. выс. для схем",  "Шаг высоты для схем"};
+const char* const SettingKeys[6] = {"Мин. шир. для схем", "Макс. шир. для схем", "Шаг ширины для схем",
+                                    "Мин. выс. для схем", "Макс. выс. для схем", "Шаг высоты для схем"};
 
 int* paramFields(PriceTableParams& p, int i)
 {
@@ -53,6 +54,47 @@ public:
     }
     TGlazingBarEntry glazingBars(const TGlazingBarRequest&) override { return {}; }
     std::optional<TFittingsValues> fittings(const TFittingsRequest&) override { return std::nullopt; }
+};
+
+// The editor's catalogue for one run: fitting types and system defaults do not change
+// while the table is computed, so each is read once instead of at every rebuild.
+class RunCatalogue : public Catalogue {
+public:
+    explicit RunCatalogue(db::Engine& engine) : db_(engine) {}
+
+    std::optional<TProfileData> profile(const QString& artikl) override { return db_.profile(artikl); }
+    std::vector<TSysProfRow> defaultProfiles(int sysNo) override
+    {
+        return kept(defaults_, sysNo, [&] { return db_.defaultProfiles(sysNo); });
+    }
+    const std::vector<TConnectRow>& connections(const QString& art1, const QString& art2, int alpha,
+                                                int outSide) override
+    {
+        return db_.connections(art1, art2, alpha, outSide);
+    }
+    std::optional<TFurnTypeRow> furnType(int furnNo) override
+    {
+        return kept(furnTypes_, furnNo, [&] { return db_.furnType(furnNo); });
+    }
+    std::vector<TFurndetRow> furnDetails(int furnNo) override
+    {
+        return kept(furnDetails_, furnNo, [&] { return db_.furnDetails(furnNo); });
+    }
+
+private:
+    template <typename Map, typename Read>
+    typename Map::mapped_type kept(Map& map, int key, Read read)
+    {
+        auto it = map.find(key);
+        if (it == map.end())
+            it = map.emplace(key, read()).first;
+        return it->second;
+    }
+
+    DbCatalogue db_;
+    std::map<int, std::vector<TSysProfRow>> defaults_;
+    std::map<int, std::optional<TFurnTypeRow>> furnTypes_;
+    std::map<int, std::vector<TFurndetRow>> furnDetails_;
 };
 
 // One worker's scheme: its own catalogue caches, the construction as loaded and the
@@ -95,7 +137,7 @@ public:
 private:
     db::Engine& engine_;
     TProductKey scheme_;
-    DbCatalogue catalogue_;
+    RunCatalogue catalogue_;
     calc::CalcCatalogue calcCatalogue_;
     NoDialogs dialogs_;
     RecordingMessages quiet_;
@@ -130,8 +172,8 @@ bool priceRow(CellPricer& pricer, const std::vector<int>& widths, int h, const s
 
 void ValidateParams(const PriceTableParams& p)
 {
-    const bool valid = p.MinW >= 1 && p.MinW < p.MaxW && p.MaxW <= MaxTableSize && p.MinH >= 1 &&
-                       p.MaxH >= p.MinH && p.MaxH <= MaxTableSize && p.StepW >= 1 && p.StepH >= 1;
+    const bool valid = p.MinW >= 1 && p.MinW < p.MaxW && p.MaxW <= MaxTableSize && p.MinH >= 1 && p.MaxH >= p.MinH &&
+                       p.MaxH <= MaxTableSize && p.StepW >= 1 && p.StepH >= 1;
     if (!valid)
         throw UserError(InvalidParams);
 }
@@ -295,7 +337,9 @@ QString TimeEstimate(qint64 elapsedMs, int done, int total)
     if (done <= 0 || total <= 0)
         return {};
     const qint64 whole = elapsedMs * total / done;
-    auto clock = [](qint64 ms) { return QTime(0, 0).addMSecs(int(std::min<qint64>(ms, 86399999))).toString("HH:mm:ss"); };
+    auto clock = [](qint64 ms) {
+        return QTime(0, 0).addMSecs(int(std::min<qint64>(ms, 86399999))).toString("HH:mm:ss");
+    };
     return QStringLiteral("Осталось ") + clock(whole - elapsedMs) + QStringLiteral(".   Всего ") + clock(whole);
 }
 

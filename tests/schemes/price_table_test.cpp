@@ -46,7 +46,8 @@ protected:
             return 0;
         TProductKey key = TwoSash;
         calc::CalcReporter silent;
-        const calc::ProductCalcResult r = calc::CalculateProduct(engine(), editor.Model, key, {true, false, true}, silent);
+        const calc::ProductCalcResult r =
+            calc::CalculateProduct(engine(), editor.Model, key, {true, false, true}, silent);
         return r.ok ? r.PriceTotal : 0;
     }
 };
@@ -181,8 +182,9 @@ VELARIS_DB_TEST_P(PriceTableTest, CliStoresAndPrintsTheTableAndRefusesBadRanges)
     EXPECT_TRUE(lines[1].startsWith("1400\t")) << lines[1].toStdString();
     EXPECT_EQ(lines[2], QStringLiteral("Записано цен: 3"));
 
-    for (const auto& [width, height] : {std::pair("900:900:100", "1400:1400:1"), std::pair("900:40000:100", "1400:1400:1"),
-                                        std::pair("900:1500:0", "1400:1400:1"), std::pair("900:1500:300", "1400:1500:-1")}) {
+    for (const auto& [width, height] :
+         {std::pair("900:900:100", "1400:1400:1"), std::pair("900:40000:100", "1400:1400:1"),
+          std::pair("900:1500:0", "1400:1400:1"), std::pair("900:1500:300", "1400:1500:-1")}) {
         const test::CliRun r = cli(width, height);
         EXPECT_EQ(r.code, 1) << width << " " << height;
         EXPECT_TRUE(r.err.contains("Недопустимые параметры рассчета")) << r.err.toStdString();
