@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "calc/connection_generator.h"
+#include "support/cli_run.h"
 #include "support/db_fixture.h"
 
 using namespace velaris;
@@ -175,6 +176,18 @@ VELARIS_DB_TEST_P(ConnectionGeneratorTest, ColourSystemsCopyTheMembersInTheirCol
     calc::GenerationLog again;
     calc::CreateColourSystems(engine(), again);
     EXPECT_EQ(count("SELECT COUNT(*) FROM SysProf"), rows);
+}
+
+VELARIS_DB_TEST_P(ConnectionGeneratorTest, CliRunsOnePassAndPrintsItsLog)
+{
+    engine().close();
+    const test::CliRun r = test::runCli({"generate-connections", "--db", databaseArgument(), "--fills"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("Создано G2 P2\n")) << r.out.toStdString();
+    EXPECT_EQ(test::runCli({"generate-connections", "--db", databaseArgument()}).code, 2);
+    EXPECT_EQ(test::runCli({"generate-connections", "--db", databaseArgument(), "--fills", "--colours"}).code, 2);
+    engine().open();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Connect"), 5);
 }
 
 INSTANTIATE_DB_SUITE(ConnectionGeneratorTest);
