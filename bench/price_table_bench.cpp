@@ -9,9 +9,9 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "calc/demo_catalogue.h"
+#include "catalogue/demo_catalogue.h"
 #include "calc/product_calculation.h"
-#include "construction/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "construction/demo_products.h"
 #include "construction/model_dialogs.h"
 #include "construction/persistence.h"
@@ -47,7 +47,7 @@ db::Engine& engine()
     o.employee = "Бенчмарк";
     o.department = 1;
     db::Bootstrap(*database->engine, quiet).run(o);
-    calc::loadDemoCatalogue(*database->engine);
+    catalogue::loadDemoCatalogue(*database->engine);
     storeDemoProducts(*database->engine, 1);
     return *database->engine;
 }
@@ -57,7 +57,7 @@ void ColdCalculation(benchmark::State& state)
     db::Engine& e = engine();
     RecordingMessages quiet;
     for (auto _ : state) {
-        DbCatalogue catalogue(e);
+        catalogue::DbCatalogue catalogue(e);
         HeadlessDialogs dialogs;
         TIzdData izd(&catalogue, &dialogs);
         LoadProduct(e, TwoSash, izd, &quiet, true);

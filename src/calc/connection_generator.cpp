@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "catalogue/changes.h"
 #include "db/engine.h"
 #include "db/schema.h"
 
@@ -228,6 +229,7 @@ void CreateFillConnections(db::Engine& engine, GenerationLog& log)
         fillPass(engine, log, numbers, true);
         tx.commit();
     }
+    catalogue::markChanged();
     packTables(engine, log);
 }
 
@@ -301,6 +303,7 @@ void CreateColourConnections(db::Engine& engine, GenerationLog& log)
         log.add(QStringLiteral("------Завершили------"));
         tx.commit();
     }
+    catalogue::markChanged();
     packTables(engine, log);
 }
 
@@ -372,6 +375,7 @@ void CreateColourSystems(db::Engine& engine, GenerationLog& log)
     }
     log.add(QStringLiteral("------Завершили------"));
     tx.commit();
+    catalogue::markChanged();
 }
 
 } // namespace velaris::calc

@@ -20,12 +20,12 @@ QString calculationBlocker(const TIzdData& izd)
 ProductCalcResult CalculateProduct(db::Engine& engine, TIzdData& izd, TProductKey& key, CalcModes modes,
                                    CalcReporter& reporter, const CalcOwner& owner)
 {
-    CalcCatalogue catalogue(engine);
+    catalogue::CalcCatalogue catalogue(engine);
     return CalculateProduct(engine, izd, key, modes, reporter, catalogue, owner);
 }
 
 ProductCalcResult CalculateProduct(db::Engine& engine, TIzdData& izd, TProductKey& key, CalcModes modes,
-                                   CalcReporter& reporter, CalcCatalogue& catalogue, const CalcOwner& owner)
+                                   CalcReporter& reporter, catalogue::CalcCatalogue& catalogue, const CalcOwner& owner)
 {
     ProductCalcResult r;
     r.failText = calculationBlocker(izd);

@@ -12,9 +12,9 @@
 #include <mutex>
 #include <thread>
 
-#include "calc/calc_catalogue.h"
+#include "catalogue/calc_catalogue.h"
 #include "calc/product_calculation.h"
-#include "construction/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "construction/editing.h"
 #include "db/deletes.h"
 #include "db/engine.h"
@@ -58,25 +58,25 @@ public:
 
 // The editor's catalogue for one run: fitting types and system defaults do not change
 // while the table is computed, so each is read once instead of at every rebuild.
-class RunCatalogue : public Catalogue {
+class RunCatalogue : public catalogue::Catalogue {
 public:
     explicit RunCatalogue(db::Engine& engine) : db_(engine) {}
 
-    std::optional<TProfileData> profile(const QString& artikl) override { return db_.profile(artikl); }
-    std::vector<TSysProfRow> defaultProfiles(int sysNo) override
+    std::optional<catalogue::TypeProfRow> profile(const QString& artikl) override { return db_.profile(artikl); }
+    std::vector<catalogue::SysProfRow> defaultProfiles(int sysNo) override
     {
         return kept(defaults_, sysNo, [&] { return db_.defaultProfiles(sysNo); });
     }
-    const std::vector<TConnectRow>& connections(const QString& art1, const QString& art2, int alpha,
+    const std::vector<catalogue::ConnectRow>& connections(const QString& art1, const QString& art2, int alpha,
                                                 int outSide) override
     {
         return db_.connections(art1, art2, alpha, outSide);
     }
-    std::optional<TFurnTypeRow> furnType(int furnNo) override
+    std::optional<catalogue::FurnTypeRow> furnType(int furnNo) override
     {
         return kept(furnTypes_, furnNo, [&] { return db_.furnType(furnNo); });
     }
-    std::vector<TFurndetRow> furnDetails(int furnNo) override
+    std::vector<catalogue::FurndetRow> furnDetails(int furnNo) override
     {
         return kept(furnDetails_, furnNo, [&] { return db_.furnDetails(furnNo); });
     }
@@ -91,10 +91,10 @@ private:
         return it->second;
     }
 
-    DbCatalogue db_;
-    std::map<int, std::vector<TSysProfRow>> defaults_;
-    std::map<int, std::optional<TFurnTypeRow>> furnTypes_;
-    std::map<int, std::vector<TFurndetRow>> furnDetails_;
+    catalogue::DbCatalogue db_;
+    std::map<int, std::vector<catalogue::SysProfRow>> defaults_;
+    std::map<int, std::optional<catalogue::FurnTypeRow>> furnTypes_;
+    std::map<int, std::vector<catalogue::FurndetRow>> furnDetails_;
 };
 
 // One worker's scheme: its own catalogue caches, the construction as loaded and the
@@ -138,7 +138,7 @@ private:
     db::Engine& engine_;
     TProductKey scheme_;
     RunCatalogue catalogue_;
-    calc::CalcCatalogue calcCatalogue_;
+    catalogue::CalcCatalogue calcCatalogue_;
     NoDialogs dialogs_;
     RecordingMessages quiet_;
     TOrderEditor editor_;

@@ -7,7 +7,7 @@
 
 #include "app/demo_data.h"
 #include "calc/product_calculation.h"
-#include "construction/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "construction/editing.h"
 #include "construction/editing_fixture.h"
 #include "platform/messages.h"
@@ -37,7 +37,7 @@ protected:
     // The scheme loaded afresh, scaled to w × h and calculated cold in price-only mode.
     double separatePrice(int w, int h)
     {
-        DbCatalogue catalogue(engine());
+        catalogue::DbCatalogue catalogue(engine());
         velaris::testing::ScriptedDialogs dialogs;
         RecordingMessages quiet;
         TOrderEditor editor(&catalogue, dialogs, quiet, true);
