@@ -39,19 +39,24 @@ VariantLayout connectionLayout()
     l.tableNos = {ConnectTableNo, ConspecTableNo};
     l.key = QStringLiteral("ConNo");
     l.usedText = QStringLiteral("Это соединение использовалось в изделиях");
-    l.mainFields = {{"Artikl1", "Артикул 1", Field::Choice},     {"Artikl2", "Артикул 2", Field::Choice},
-                    {"Name", "Название"},                         {"Size1", "Размер", Field::Number},
-                    {"MinAlpha", "Мин. угол", Field::Integer},   {"MaxAlpha", "Макс. угол", Field::Integer},
-                    {"RatA", "Коэфф. A", Field::Number},         {"RatB", "Коэфф. B", Field::Number},
-                    {"OutSide", "Соединение снаружи", Field::Check}, {"Edino", "Одно целое", Field::Check},
+    l.mainFields = {{"Artikl1", "Артикул 1", Field::Choice},
+                    {"Artikl2", "Артикул 2", Field::Choice},
+                    {"Name", "Название"},
+                    {"Size1", "Размер", Field::Number},
+                    {"MinAlpha", "Мин. угол", Field::Integer},
+                    {"MaxAlpha", "Макс. угол", Field::Integer},
+                    {"RatA", "Коэфф. A", Field::Number},
+                    {"RatB", "Коэфф. B", Field::Number},
+                    {"OutSide", "Соединение снаружи", Field::Check},
+                    {"Edino", "Одно целое", Field::Check},
                     {"Hiden", "Удалено", Field::Check}};
-    l.componentFields = {{"Artikl", "Артикул", Field::Choice},      {"Qty", "Кол-во", Field::Number},
-                         {"Size1", "Размер", Field::Number},        {"Ratio", "Коэф.", Field::Number},
-                         {"MinSize", "Мин. размер", Field::Integer}, {"MaxSize", "Макс. размер", Field::Integer},
+    l.componentFields = {{"Artikl", "Артикул", Field::Choice},         {"Qty", "Кол-во", Field::Number},
+                         {"Size1", "Размер", Field::Number},           {"Ratio", "Коэф.", Field::Number},
+                         {"MinSize", "Мин. размер", Field::Integer},   {"MaxSize", "Макс. размер", Field::Integer},
                          {"MinRadius", "Мин. радиус", Field::Integer}, {"MaxRadius", "Макс. радиус", Field::Integer},
-                         {"MinAlpha", "Мин. угол", Field::Integer}, {"MaxAlpha", "Макс. угол", Field::Integer},
-                         {"RatA", "Коэфф. A", Field::Number},       {"RatB", "Коэфф. B", Field::Number},
-                         {"Svarka", "Зависит от угла", Field::Check}, {"ClrDpn", "От цвета", Field::Check}};
+                         {"MinAlpha", "Мин. угол", Field::Integer},    {"MaxAlpha", "Макс. угол", Field::Integer},
+                         {"RatA", "Коэфф. A", Field::Number},          {"RatB", "Коэфф. B", Field::Number},
+                         {"Svarka", "Зависит от угла", Field::Check},  {"ClrDpn", "От цвета", Field::Check}};
     l.dependentFields = {{"Artikl1", "Артикул 1", Field::Choice},
                          {"Artikl2", "Артикул 2", Field::Choice},
                          {"ColorGrp", "Цвет", Field::Choice},
@@ -59,11 +64,10 @@ VariantLayout connectionLayout()
     l.mainColumns = pair;
     l.mainColumns.push_back(column("Название", "Name"));
     l.mainColumns.push_back(numberColumn("Размер", "Size1", 1));
-    l.componentColumns = {column("Артикул", "Artikl"),       numberColumn("Кол-во", "Qty", 2),
-                          numberColumn("Размер", "Size1", 1), numberColumn("Коэф.", "Ratio", 2),
-                          column("Мин. размер", "MinSize"),  column("Макс. размер", "MaxSize"),
-                          column("Мин. угол", "MinAlpha"),   column("Макс. угол", "MaxAlpha"),
-                          column("От цвета", "ClrDpn")};
+    l.componentColumns = {
+        column("Артикул", "Artikl"),       numberColumn("Кол-во", "Qty", 2), numberColumn("Размер", "Size1", 1),
+        numberColumn("Коэф.", "Ratio", 2), column("Мин. размер", "MinSize"), column("Макс. размер", "MaxSize"),
+        column("Мин. угол", "MinAlpha"),   column("Макс. угол", "MaxAlpha"), column("От цвета", "ClrDpn")};
     l.dependentColumns = pair;
     l.dependentColumns.push_back(column("Цвет", "ColorGrp"));
     return l;

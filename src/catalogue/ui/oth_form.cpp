@@ -22,7 +22,8 @@ TOthForm::TOthForm(db::Engine& engine, Messages& messages, Mode mode, int presel
 {
     setWindowTitle(mode == Mode::WasteNorms ? QStringLiteral("Норма отходов") : QStringLiteral("Типы комплектующих"));
     grid_ = new QTableWidget(0, mode == Mode::WasteNorms ? 3 : 2, this);
-    grid_->setHorizontalHeaderLabels({QStringLiteral("Номер"), QStringLiteral("Название"), QStringLiteral("Норма отходов, %")});
+    grid_->setHorizontalHeaderLabels(
+        {QStringLiteral("Номер"), QStringLiteral("Название"), QStringLiteral("Норма отходов, %")});
     grid_->verticalHeader()->hide();
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->horizontalHeader()->setStretchLastSection(true);

@@ -68,12 +68,9 @@ std::vector<Field> articleFields()
 const std::vector<GridColumn>& gridColumns()
 {
     static const std::vector<GridColumn> columns{
-        column("Артикул", "Artikl"),
-        column("Название", "Name"),
-        column("Тип", "ElementType"),
-        numberColumn("Закупочная", "DealPrice", 2),
-        numberColumn("Коэф.", "Ratio", 3),
-        numberColumn("Розничная", "Price", 2),
+        column("Артикул", "Artikl"),       column("Название", "Name"),
+        column("Тип", "ElementType"),      numberColumn("Закупочная", "DealPrice", 2),
+        numberColumn("Коэф.", "Ratio", 3), numberColumn("Розничная", "Price", 2),
     };
     return columns;
 }
@@ -213,10 +210,10 @@ void TPrfForm::fillChoices()
 void TPrfForm::reload(const QString& select)
 {
     read([&] {
-        rows_ = readRows(engine_, "TypeProf",
-                         showHidden_->isChecked()
-                             ? QStringLiteral("SELECT * FROM TypeProf ORDER BY Artikl")
-                             : QStringLiteral("SELECT * FROM TypeProf WHERE Hiden=0 ORDER BY Artikl"));
+        rows_ =
+            readRows(engine_, "TypeProf",
+                     showHidden_->isChecked() ? QStringLiteral("SELECT * FROM TypeProf ORDER BY Artikl")
+                                              : QStringLiteral("SELECT * FROM TypeProf WHERE Hiden=0 ORDER BY Artikl"));
     });
     fillRowGrid(grid_, gridColumns(), rows_);
     int row = rows_.empty() ? -1 : 0;
@@ -272,8 +269,9 @@ bool TPrfForm::storeCurrent()
     if (!oldArtikl_.isEmpty() && artikl != oldArtikl_) {
         bool used = true;
         read([&] { used = isArticleUsed(engine_, oldArtikl_); });
-        if (!messages_.askYesNo(used ? usedRenameQuestion : QStringLiteral("Изменить артикул ") + oldArtikl_ +
-                                                               QStringLiteral(" на ") + artikl + u'?')) {
+        if (!messages_.askYesNo(used ? usedRenameQuestion
+                                     : QStringLiteral("Изменить артикул ") + oldArtikl_ + QStringLiteral(" на ") +
+                                           artikl + u'?')) {
             editor_->setValue("Artikl", oldArtikl_);
             return false;
         }

@@ -5,16 +5,26 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QFormLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QLocale>
 #include <QTableWidget>
 
+#include "catalogue/changes.h"
 #include "db/deletes.h"
 #include "db/guarded.h"
 #include "platform/messages.h"
 
 namespace velaris::catalogue {
+
+QPushButton* addButton(QHBoxLayout* row, const QString& caption)
+{
+    auto* b = new QPushButton(caption);
+    row->addWidget(b);
+    return b;
+}
 
 QString ruNumber(double value, int decimals) { return QLocale(QLocale::Russian).toString(value, 'f', decimals); }
 
@@ -219,6 +229,8 @@ CatalogueWindow::CatalogueWindow(db::Engine& engine, Messages& messages, std::ve
 bool CatalogueWindow::write(const std::function<void()>& command)
 {
     const bool ok = db::guarded(messages_, command);
+    if (ok)
+        markChanged(); // what readers kept is stale
     changed_ = changed_ || ok;
     return ok;
 }

@@ -12,6 +12,8 @@
 #include <vector>
 
 class QFormLayout;
+class QHBoxLayout;
+class QPushButton;
 class QTableWidget;
 
 namespace velaris {
@@ -64,12 +66,15 @@ struct GridColumn {
     QString caption;
     std::function<QString(const QVariantMap&)> text;
 };
-GridColumn column(const QString& caption, const QString& field);   // the value as text
+GridColumn column(const QString& caption, const QString& field); // the value as text
 GridColumn numberColumn(const QString& caption, const QString& field, int decimals);
 
 QTableWidget* makeRowGrid(const std::vector<GridColumn>& columns, QWidget* parent);
 // Fills the grid; keeps the current row where it can.
 void fillRowGrid(QTableWidget* grid, const std::vector<GridColumn>& columns, const std::vector<QVariantMap>& rows);
+
+// A push button added to a row of buttons.
+QPushButton* addButton(QHBoxLayout* row, const QString& caption);
 
 // "1 234,50": Russian number text.
 QString ruNumber(double value, int decimals);

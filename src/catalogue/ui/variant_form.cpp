@@ -19,13 +19,6 @@ namespace velaris::catalogue {
 
 namespace {
 
-QPushButton* button(QHBoxLayout* row, const QString& caption)
-{
-    auto* b = new QPushButton(caption);
-    row->addWidget(b);
-    return b;
-}
-
 // A grid beside its editor and buttons.
 QHBoxLayout* besideEditor(QTableWidget* grid, RecordEditor* editor, QLayout* buttons, QLayout* extras = nullptr)
 {
@@ -89,21 +82,21 @@ VariantForm::VariantForm(db::Engine& engine, Messages& messages, VariantLayout l
     auto* top = new QHBoxLayout;
     top->addWidget(showHidden_);
     top->addStretch();
-    QPushButton* regenerateButton = button(top, QStringLiteral("Заполнить зависимые"));
+    QPushButton* regenerateButton = addButton(top, QStringLiteral("Заполнить зависимые"));
     mainGrid_ = makeRowGrid(layout_.mainColumns, first);
     mainEditor_ = new RecordEditor(layout_.mainFields);
     mainExtras_ = new QVBoxLayout;
     auto* mainButtons = new QHBoxLayout;
-    QPushButton* addMain = button(mainButtons, QStringLiteral("Новое"));
-    QPushButton* storeMainButton = button(mainButtons, QStringLiteral("Сохранить"));
-    QPushButton* removeMain = button(mainButtons, QStringLiteral("Удалить"));
+    QPushButton* addMain = addButton(mainButtons, QStringLiteral("Новое"));
+    QPushButton* storeMainButton = addButton(mainButtons, QStringLiteral("Сохранить"));
+    QPushButton* removeMain = addButton(mainButtons, QStringLiteral("Удалить"));
     auto* componentBox = new QGroupBox(layout_.componentsCaption);
     componentGrid_ = makeRowGrid(layout_.componentColumns, componentBox);
     componentEditor_ = new RecordEditor(layout_.componentFields);
     auto* componentButtons = new QHBoxLayout;
-    QPushButton* addComponent = button(componentButtons, QStringLiteral("Добавить"));
-    QPushButton* storeComponentButton = button(componentButtons, QStringLiteral("Сохранить строку"));
-    QPushButton* removeComponent = button(componentButtons, QStringLiteral("Удалить строку"));
+    QPushButton* addComponent = addButton(componentButtons, QStringLiteral("Добавить"));
+    QPushButton* storeComponentButton = addButton(componentButtons, QStringLiteral("Сохранить строку"));
+    QPushButton* removeComponent = addButton(componentButtons, QStringLiteral("Удалить строку"));
     componentBox->setLayout(besideEditor(componentGrid_, componentEditor_, componentButtons));
     auto* firstLayout = new QVBoxLayout(first);
     firstLayout->addLayout(top);
@@ -116,9 +109,9 @@ VariantForm::VariantForm(db::Engine& engine, Messages& messages, VariantLayout l
     dependentGrid_ = makeRowGrid(layout_.dependentColumns, second);
     dependentEditor_ = new RecordEditor(layout_.dependentFields);
     auto* dependentButtons = new QHBoxLayout;
-    QPushButton* addDependent = button(dependentButtons, QStringLiteral("Новое"));
-    QPushButton* storeDependentButton = button(dependentButtons, QStringLiteral("Сохранить"));
-    QPushButton* removeDependent = button(dependentButtons, QStringLiteral("Удалить"));
+    QPushButton* addDependent = addButton(dependentButtons, QStringLiteral("Новое"));
+    QPushButton* storeDependentButton = addButton(dependentButtons, QStringLiteral("Сохранить"));
+    QPushButton* removeDependent = addButton(dependentButtons, QStringLiteral("Удалить"));
     dependentComponentGrid_ = makeRowGrid(layout_.componentColumns, second);
     auto* secondLayout = new QVBoxLayout(second);
     secondLayout->addWidget(header_);

@@ -10,7 +10,7 @@ namespace {
 
 constexpr int GlazingBar = 14;
 
-const char* const stepFields[] = {"Stp",  "Alp",  "WidStp",  "SideStp", "Cntr",  "OnlyEnd", "MinStp",
+const char* const stepFields[] = {"Stp",  "Alp",  "WidStp",  "SideStp",  "Cntr",  "OnlyEnd", "MinStp",
                                   "Stp1", "Alp1", "WidStp1", "SideStp1", "Cntr1", "Off1"};
 
 VariantLayout insertLayout()
@@ -66,9 +66,9 @@ VariantLayout insertLayout()
                          {"Hiden", "Вставка удалена", Field::Check}};
     l.mainColumns = {column("№", "VklNo"), column("Артикул", "Artikl"), column("Название", "Name"),
                      column("Приор.", "Prior")};
-    l.componentColumns = {column("Артикул", "Artikl"),  numberColumn("Кол-во", "Qty", 2),
+    l.componentColumns = {column("Артикул", "Artikl"),        numberColumn("Кол-во", "Qty", 2),
                           numberColumn("Размер", "Size1", 1), column("Длина от", "MinLen"),
-                          column("Длина до", "MaxLen"), numberColumn("Шаг", "Stp", 1),
+                          column("Длина до", "MaxLen"),       numberColumn("Шаг", "Stp", 1),
                           column("От цвета", "ClrDpn")};
     l.dependentColumns = {column("№", "VklNo"), column("Артикул", "Artikl"), column("Цвет", "ColorGrp")};
     return l;

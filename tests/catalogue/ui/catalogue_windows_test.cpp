@@ -14,7 +14,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
-#include "calc/demo_catalogue.h"
+#include "catalogue/demo_catalogue.h"
 #include "catalogue/article_service.h"
 #include "catalogue/connection_service.h"
 #include "catalogue/insert_service.h"
@@ -197,8 +197,15 @@ VELARIS_DB_TEST_P(CatalogueWindowsTest, InsertWindowRefusesDeletingAUsedInsert)
     choose(form.componentEditor(), "Artikl", "STEEL");
     ASSERT_TRUE(form.storeComponent()) << messages.shown.join(u'\n').toStdString();
     EXPECT_EQ(form.components()->rowCount(), 1);
-    engine().insertRow(QStringLiteral("OrdCons"), {{"InvNo", 1}, {"DepNo", 1}, {"OrdNo", 1}, {"Elem1", 1},
-                                                   {"Elem2", 0}, {"Code", 0}, {"X1", 0}, {"Y1", 0}, {"ConNo", 1}});
+    engine().insertRow(QStringLiteral("OrdCons"), {{"InvNo", 1},
+                                                   {"DepNo", 1},
+                                                   {"OrdNo", 1},
+                                                   {"Elem1", 1},
+                                                   {"Elem2", 0},
+                                                   {"Code", 0},
+                                                   {"X1", 0},
+                                                   {"Y1", 0},
+                                                   {"ConNo", 1}});
     form.deleteMain();
     EXPECT_EQ(messages.shown.last(), QStringLiteral("Данная вставка использовалась в изделиях. Ее нельзя удалять и "
                                                     "изменять основной артикул"));
@@ -209,7 +216,7 @@ VELARIS_DB_TEST_P(CatalogueWindowsTest, Screenshots)
 {
     if (!isLocal())
         GTEST_SKIP() << "pictures from the local database";
-    calc::loadDemoCatalogue(engine());
+    catalogue::loadDemoCatalogue(engine());
     TPrfForm articles(engine(), messages);
     articles.grid()->setCurrentCell(3, 0);
     save(articles, "article_catalogue.png");
