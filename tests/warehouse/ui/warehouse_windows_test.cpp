@@ -113,6 +113,8 @@ VELARIS_DB_TEST_P(WarehouseWindowsTest, OrderForProductsTakesBarsFromTheCuttingP
         dialog.productList()->selectRow(0);
         EXPECT_TRUE(dialog.planBox()->isChecked()); // the plan is the default
         dialog.planBox()->setChecked(plan);
+        if (isLocal() && plan)
+            save(dialog, "product_order_dialog.png");
         return true;
     };
     form.fillForProducts();
