@@ -338,8 +338,7 @@ void Engine::raw(const QString& sql)
         throw errorOf(q.lastError());
 }
 
-// A kept statement for `sql`, prepared on first use. On PostgreSQL Qt's driver sends
-// PREPARE here and DEALLOCATE when the query goes; both are counted now.
+// A kept statement for `sql` (SQLite), prepared on first use.
 QSqlQuery& Engine::cached(const QString& sql, const QVariantMap& params)
 {
     const QStringList names = params.keys();
@@ -350,15 +349,10 @@ QSqlQuery& Engine::cached(const QString& sql, const QVariantMap& params)
     }
     if (cache_.size() >= MaxCachedStatements)
         clearCache();
-    const bool server = target_.driver == Driver::Server;
     QSqlQuery q(database());
-    q.setForwardOnly(!server);
-    if (server)
-        counted(1);
+    q.setForwardOnly(true);
     if (!q.prepare(sql))
         throw errorOf(q.lastError());
-    if (server)
-        counted(1);
     return cache_.emplace(sql, CachedStatement{std::move(q), names}).first->second.query;
 }
 
@@ -393,13 +387,20 @@ QSqlQuery Engine::run(const QString& sql, const QVariantMap& params)
             throw errorOf(q.lastError());
         return q;
     }
-    // PREPARE, then EXECUTE, then DEALLOCATE when the caller drops the query.
-    if (server)
+    if (server) {
+        // One round trip through libpq, where Qt's driver sends PREPARE, EXECUTE and
+        // DEALLOCATE; the whole result is kept with the query.
+        QVariantList values;
+        const QString positional = pq::positionalStatement(sql, params, values);
         counted(1);
+        pq::Failure failure;
+        QSqlQuery result = pq::query(database(), positional, boundValues(values), failure);
+        if (!result.isActive())
+            throw errorOf(failure.code, failure.text);
+        return result;
+    }
     if (!q.prepare(sql))
         throw errorOf(q.lastError());
-    if (server)
-        counted(1);
     bindAndRun(q, params);
     return q;
 }
@@ -409,7 +410,8 @@ QSqlQuery Engine::run(const QString& sql, const QVariantMap& params)
 template <typename Read>
 auto Engine::runKept(const QString& sql, const QVariantMap& params, Read read)
 {
-    if (params.isEmpty()) {
+    // The server runs a statement with parameters in one round trip anyway (run()).
+    if (params.isEmpty() || target_.driver == Driver::Server) {
         QSqlQuery q = run(sql, params);
         return read(q);
     }

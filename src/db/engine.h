@@ -107,9 +107,11 @@ public:
     // on failure. Identifiers are written unquoted, so both engines treat table and
     // column names case-insensitively. QDateTime/QDate values are bound as
     // "yyyy-MM-dd HH:mm:ss.zzz" local time; bind QByteArray for BLOB columns.
-    // A statement with parameters is prepared once per connection and kept for its
-    // next run. On PostgreSQL a failed statement spoils the enclosing transaction:
-    // a caller that goes on after a failure uses tolerantExec.
+    // A statement with parameters is one round trip on PostgreSQL (libpq's bound
+    // execution; Qt's driver would PREPARE, EXECUTE and DEALLOCATE it); on SQLite it is
+    // prepared once per connection and kept for its next run. On PostgreSQL a failed
+    // statement spoils the enclosing transaction: a caller that goes on after a failure
+    // uses tolerantExec.
     int exec(const QString& sql, const QVariantMap& params = {});
     // Like exec, for a statement whose failure the caller catches and goes on from:
     // inside a transaction a savepoint on PostgreSQL keeps the failure to it.
@@ -120,8 +122,7 @@ public:
     // Other statements may run while its rows are read. Column names come back in lower
     // case on PostgreSQL; QSqlQuery::value("InvNo") finds them regardless of case.
     QSqlQuery query(const QString& sql, const QVariantMap& params = {});
-    // Every row of a small result, read at once on the statement kept for `sql`: one
-    // round trip on PostgreSQL where query() needs three.
+    // Every row of a small result, read at once (on SQLite on the statement kept for `sql`).
     std::vector<QSqlRecord> records(const QString& sql, const QVariantMap& params = {});
     // First column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString& sql, const QVariantMap& params = {});
@@ -144,7 +145,7 @@ public:
     void lockKey(int a, int b);
 
     // Statements sent to the server since the engine was made (on SQLite: statements
-    // run), counting PREPARE and DEALLOCATE, savepoints and transaction ends.
+    // run; a multi-row write counts once), savepoints and transaction ends included.
     qint64 roundTrips() const { return roundTrips_; }
     // The same over every engine of this process.
     static qint64 totalRoundTrips();
@@ -212,8 +213,8 @@ private:
     OpenMode mode_ = OpenMode::Create;
     int depth_ = 0;
     qint64 roundTrips_ = 0;
-    // Prepared statements of exec and scalar, by text; query() prepares its own,
-    // since its caller may still read rows when the same text runs again.
+    // SQLite's prepared statements of exec and scalar, by text; query() prepares its
+    // own, since its caller may still read rows when the same text runs again.
     std::unordered_map<QString, CachedStatement> cache_;
 };
 

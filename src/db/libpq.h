@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
 #include <functional>
@@ -24,6 +25,15 @@ PGconn* connectionOf(const QSqlDatabase& database);
 // Executes `sql` with `values` as $1…$n (text, QByteArray as binary bytea, null as
 // NULL) in one round trip; returns the affected rows, or -1 with `failure` set.
 int execParams(PGconn* conn, const QString& sql, const QVariantList& values, Failure& failure);
+
+// `sql` with its named parameters (":InvNo") written as $1…$n, one number per name;
+// `values` receives their values in that order (null for a name without one).
+QString positionalStatement(const QString& sql, const QVariantMap& params, QVariantList& values);
+
+// Runs a statement with $1…$n parameters in one round trip and hands its whole result
+// to a QSqlQuery (values converted as Qt's driver converts them). A failed statement
+// returns an invalid query with `failure` set.
+QSqlQuery query(const QSqlDatabase& database, const QString& sql, const QVariantList& values, Failure& failure);
 
 // COPY … FROM STDIN: `produce` appends rows in COPY's text format to its buffer and
 // returns false when there are no more; the buffer is sent whenever it grows large.

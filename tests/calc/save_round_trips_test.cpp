@@ -50,13 +50,14 @@ VELARIS_DB_TEST_P(SaveRoundTripsTest, SavingTheTwoSashWindowStaysWithinItsStatem
     std::printf("round trips: calculate + save first %lld, again %lld; the save alone first %lld, again %lld\n",
                 static_cast<long long>(firstWithSave), static_cast<long long>(againWithSave),
                 static_cast<long long>(firstSave), static_cast<long long>(save));
-    // Measured: a save of 26 statements on SQLite, 29 on PostgreSQL, whose first save
-    // also prepares its kept statements (50). The product's about 130 rows of OrdSpec,
-    // Ords, OrdCons, OrdCnstr and OrdGl go in one multi-row INSERT per table, so a
-    // per-row statement, a per-statement savepoint or a re-prepare fails the limit.
+    // Measured: the save is 26 statements on SQLite and 27 round trips on PostgreSQL (28
+    // the first time), calculate + save about 50 on both. The product's about 130 rows of
+    // OrdSpec, Ords, OrdCons, OrdCnstr and OrdGl go in one multi-row INSERT per table, and
+    // every statement with parameters is one round trip on the server, so a per-row
+    // statement, a per-statement savepoint or a PREPARE/DEALLOCATE pair fails the limits.
     EXPECT_LE(save, 40);
-    EXPECT_LE(firstSave, isLocal() ? 40 : 55);
-    EXPECT_LE(againWithSave, isLocal() ? 60 : 110);
+    EXPECT_LE(firstSave, 40);
+    EXPECT_LE(againWithSave, 60);
     EXPECT_GT(
         engine().scalar(QStringLiteral("SELECT count(*) FROM OrdSpec WHERE InvNo = :i"), {{"i", invoice}}).toInt(), 0);
 }

@@ -188,9 +188,11 @@ VELARIS_DB_TEST_P(EngineTest, PreparesAStatementOnceAndCountsWhatItSends)
         work();
         return e.roundTrips() - before;
     };
-    // PostgreSQL: PREPARE, EXECUTE and (later) DEALLOCATE the first time, EXECUTE after.
-    EXPECT_EQ(tripsOf([&] { e.exec(insert, {{"InvNo", 1}, {"Name", "a"}}); }), server ? 3 : 1);
+    // One round trip each on PostgreSQL (bound through libpq, no PREPARE or DEALLOCATE);
+    // SQLite prepares the statement once and keeps it.
+    EXPECT_EQ(tripsOf([&] { e.exec(insert, {{"InvNo", 1}, {"Name", "a"}}); }), 1);
     EXPECT_EQ(tripsOf([&] { e.exec(insert, {{"InvNo", 2}, {"Name", "b"}}); }), 1);
+    EXPECT_EQ(tripsOf([&] { e.records(QStringLiteral("SELECT * FROM Sample WHERE InvNo = :i"), {{"i", 1}}); }), 1);
     // A transaction costs its BEGIN and COMMIT only: no savepoint around each statement.
     EXPECT_EQ(tripsOf([&] {
                   Transaction t(e);
@@ -215,6 +217,17 @@ VELARIS_DB_TEST_P(EngineTest, PreparesAStatementOnceAndCountsWhatItSends)
     EXPECT_EQ(e.scalar(byName, {{"n", "gone"}, {"i", 0}}).toInt(), 0);
     EXPECT_EQ(e.rowCount(QStringLiteral("Sample")), 6);
     EXPECT_GE(Engine::totalRoundTrips(), e.roundTrips());
+
+    // A name used twice is one parameter; a colon inside a literal or a cast is none.
+    EXPECT_EQ(e.scalar(QStringLiteral("SELECT count(*) FROM Sample WHERE (Name = :n OR Name = ':n') AND "
+                                      "(InvNo = :i OR InvNo = :i + 100)"),
+                       {{"n", "d"}, {"i", 7}})
+                  .toInt(),
+              1);
+    if (server) {
+        EXPECT_EQ(e.scalar(QStringLiteral("SELECT :a::text || ':b' || :a"), {{"a", "x"}}).toString(),
+                  QStringLiteral("x:bx"));
+    }
 }
 
 VELARIS_DB_TEST_P(EngineTest, OnlyATolerantStatementKeepsTheTransactionUsableOnTheServer)
