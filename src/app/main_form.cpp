@@ -12,6 +12,8 @@
 #include "app/toolbar_icons.h"
 #include "app/widget_layout.h"
 #include "app/zoom_rule.h"
+#include "catalogue/ui/furn_form.h"
+#include "catalogue/ui/sysp_man_form.h"
 #include "construction/ui/order_form.h"
 #include "sales/ui/clients_form.h"
 #include "sales/ui/inv_arc_form.h"
@@ -577,6 +579,16 @@ void TMainForm::onReference(const QString& caption)
     }
     if (caption == QStringLiteral("Вал&юта")) {
         db::guarded(data_.messages(), [&] { ui::TCurenForm(data_, this).exec(); });
+        return;
+    }
+    if (caption == QStringLiteral("Системы &профилей")) {
+        db::guarded(data_.messages(),
+                    [&] { addChildWindow(new catalogue::ui::TSyspManForm(data_.engine(), data_.messages())); });
+        return;
+    }
+    if (caption == QStringLiteral("&Фурнитура")) {
+        db::guarded(data_.messages(),
+                    [&] { addChildWindow(new catalogue::ui::TFurnForm(data_.engine(), data_.messages())); });
         return;
     }
     notYet();
