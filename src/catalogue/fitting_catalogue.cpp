@@ -2,6 +2,7 @@
 
 #include <QSqlQuery>
 
+#include "catalogue/changes.h"
 #include "catalogue/table_writes.h"
 #include "db/engine.h"
 #include "platform/user_error.h"
@@ -138,7 +139,7 @@ FurnTypeEntry storeFurnType(db::Engine& engine, FurnTypeEntry type)
         engine.exec(QStringLiteral("UPDATE FurnType SET Name=:Name, SideNum=:SideNum, MaxP=:MaxP, Ruchka=:Ruchka, "
                                    "Hiden=:Hiden, RatA=:RatA, RatB=:RatB WHERE FurnNo=:FurnNo"),
                     row);
-    transaction.commit();
+    commitChange(transaction);
     return type;
 }
 
@@ -157,7 +158,7 @@ void deleteFurnType(db::Engine& engine, int furnNo)
         throw UserError(TypeUsed);
     deleteContent(engine, furnNo);
     engine.exec(QStringLiteral("DELETE FROM FurnType WHERE FurnNo=:Fur"), furnKey(furnNo));
-    transaction.commit();
+    commitChange(transaction);
 }
 
 // --- Sides
@@ -219,7 +220,7 @@ void storeSide(db::Engine& engine, const FurnSideEntry& s)
     if (updated == 0)
         engine.insertRow(QStringLiteral("Furndet"), row);
     updateSideNum(engine, s.FurnNo);
-    transaction.commit();
+    commitChange(transaction);
 }
 
 void deleteSide(db::Engine& engine, int furnNo, int sideNo)
@@ -253,7 +254,7 @@ void deleteSide(db::Engine& engine, int furnNo, int sideNo)
     }
     engine.exec(QStringLiteral("UPDATE FurnType SET Ruchka=0 WHERE (FurnNo=:Fur) AND (Ruchka=:Side)"), key);
     updateSideNum(engine, furnNo);
-    transaction.commit();
+    commitChange(transaction);
 }
 
 // --- Specification
@@ -289,7 +290,7 @@ FurnSpcEntry storeMainRow(db::Engine& engine, FurnSpcEntry row)
         engine.exec(QStringLiteral("UPDATE FurnSpc SET FurnNo=:Fur WHERE SpecNo=:SpecNo"),
                     {{QStringLiteral("Fur"), row.FurnNo}, {QStringLiteral("SpecNo"), row.SpecNo}});
     }
-    transaction.commit();
+    commitChange(transaction);
     return row;
 }
 
@@ -309,7 +310,7 @@ FurnSpcEntry storeChildRow(db::Engine& engine, FurnSpcEntry row)
     } else {
         updateSpcRow(engine, row);
     }
-    transaction.commit();
+    commitChange(transaction);
     return row;
 }
 
@@ -319,13 +320,14 @@ void deleteMainRow(db::Engine& engine, int specNo)
     db::Transaction transaction(engine);
     engine.exec(QStringLiteral("DELETE FROM FurnStmt WHERE SpecNo=:SpecNo"), key);
     engine.exec(QStringLiteral("DELETE FROM FurnSpc WHERE SpecNo=:SpecNo"), key);
-    transaction.commit();
+    commitChange(transaction);
 }
 
 void deleteChildRow(db::Engine& engine, int specNo, int chldNo)
 {
     engine.exec(QStringLiteral("DELETE FROM FurnSpc WHERE (SpecNo=:SpecNo) AND (ChldNo=:ChldNo) AND (ChldNo>0)"),
                 {{QStringLiteral("SpecNo"), specNo}, {QStringLiteral("ChldNo"), chldNo}});
+    markChanged();
 }
 
 // --- Conditions
@@ -372,13 +374,14 @@ void storeCondition(db::Engine& engine, const FurnStmtEntry& c, int oldSideNo)
             throw;
         throw UserError(QStringLiteral("Условие для стороны %1 уже есть").arg(c.SideNo));
     }
-    transaction.commit();
+    commitChange(transaction);
 }
 
 void deleteCondition(db::Engine& engine, int specNo, int sideNo)
 {
     engine.exec(QStringLiteral("DELETE FROM FurnStmt WHERE (SpecNo=:SpecNo) AND (SideNo=:Side)"),
                 {{QStringLiteral("SpecNo"), specNo}, {QStringLiteral("Side"), sideNo}});
+    markChanged();
 }
 
 // --- Copy
@@ -411,7 +414,7 @@ void copyFurnType(db::Engine& engine, int fromFurnNo, int toFurnNo)
                 {{QStringLiteral("SpecNo"), newSpec}, {QStringLiteral("FurnNo"), toFurnNo}});
     }
     updateSideNum(engine, toFurnNo);
-    transaction.commit();
+    commitChange(transaction);
 }
 
 } // namespace velaris::catalogue

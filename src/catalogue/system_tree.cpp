@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "catalogue/changes.h"
 #include "catalogue/table_writes.h"
 #include "db/engine.h"
 #include "platform/user_error.h"
@@ -187,7 +188,7 @@ int addSystem(db::Engine& engine, int parentNo, const QString& name)
                 {{QStringLiteral("No"), no},
                  {QStringLiteral("SysNo"), parentNo},
                  {QStringLiteral("Art"), name.trimmed().left(20)}});
-    transaction.commit();
+    commitChange(transaction);
     return no;
 }
 
@@ -196,6 +197,7 @@ void renameSystem(db::Engine& engine, int no1, const QString& name)
     requireName(name);
     engine.exec(QStringLiteral("UPDATE SysProf SET Artikl=:Art WHERE (No1=:No)"),
                 {{QStringLiteral("Art"), name.trimmed().left(20)}, {QStringLiteral("No"), no1}});
+    markChanged();
 }
 
 bool canMoveSystem(db::Engine& engine, int no1, int targetNo)
@@ -212,6 +214,7 @@ bool moveSystem(db::Engine& engine, int no1, int targetNo)
         return false;
     engine.exec(QStringLiteral("UPDATE SysProf\nSET SysNo=:SysNo\nWHERE (Prof=0) AND (No1=:No)"),
                 {{QStringLiteral("SysNo"), targetNo}, {QStringLiteral("No"), no1}});
+    markChanged();
     return true;
 }
 
@@ -226,7 +229,7 @@ int copySystem(db::Engine& engine, int no1, int targetNo)
     for (const NodeRow& r : rows)
         byParent.emplace(parent.at(r.No1), &r);
     const int newNo = copyNode(engine, no1, targetNo, byParent);
-    transaction.commit();
+    commitChange(transaction);
     return newNo;
 }
 
@@ -245,7 +248,7 @@ void deleteSystem(db::Engine& engine, int no1)
         engine.exec(QStringLiteral("DELETE FROM SysProf WHERE (SysNo=:SysNo)"), {{QStringLiteral("SysNo"), *it}});
         engine.exec(QStringLiteral("DELETE FROM SysProf WHERE (No1=:No)"), {{QStringLiteral("No"), *it}});
     }
-    transaction.commit();
+    commitChange(transaction);
 }
 
 std::vector<SysProfEntry> profileEntries(db::Engine& engine, int sysNo) { return entries(engine, sysNo, false); }
@@ -285,7 +288,7 @@ SysProfEntry storeProfileEntry(db::Engine& engine, SysProfEntry entry)
             entry.Dflt = 0;
     }
     entry = writeEntry(engine, entry);
-    transaction.commit();
+    commitChange(transaction);
     return entry;
 }
 
@@ -306,13 +309,14 @@ SysProfEntry storeFittingEntry(db::Engine& engine, SysProfEntry entry)
             .isValid())
         throw UserError(QStringLiteral("Такой тип фурнитуры уже есть в списке"));
     entry = writeEntry(engine, entry);
-    transaction.commit();
+    commitChange(transaction);
     return entry;
 }
 
 void deleteEntry(db::Engine& engine, int no1)
 {
     engine.exec(QStringLiteral("DELETE FROM SysProf WHERE (No1=:No) AND (Prof>0)"), {{QStringLiteral("No"), no1}});
+    markChanged();
 }
 
 bool isSystemProfileType(int elementType)

@@ -22,8 +22,10 @@
 #include <memory>
 #include <set>
 
-#include "calc/demo_catalogue.h"
+#include "catalogue/demo_catalogue.h"
 #include "app/main_form.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/changes.h"
 #include "catalogue/fitting_catalogue.h"
 #include "catalogue/system_tree.h"
 #include "catalogue/ui/choice_cells.h"
@@ -199,7 +201,7 @@ VELARIS_DB_TEST_P(CatalogueWindowsTest, SystemTreeNamesNodesAsTheyAreTyped)
 
 VELARIS_DB_TEST_P(CatalogueWindowsTest, LeafGridsStoreEntriesWithTheirChecks)
 {
-    calc::loadDemoCatalogue(engine());
+    loadDemoCatalogue(engine());
     const int variant = addSystem(engine(), 1, QStringLiteral("Вариант"));
     TSyspManForm form(engine(), messages);
     form.show();
@@ -313,7 +315,7 @@ VELARIS_DB_TEST_P(CatalogueWindowsTest, FittingTypesAndSidesPage)
 
 VELARIS_DB_TEST_P(CatalogueWindowsTest, FittingSpecificationPage)
 {
-    calc::loadDemoCatalogue(engine());
+    loadDemoCatalogue(engine());
     FurnTypeEntry type;
     type.Name = QStringLiteral("Без спецификации");
     const int furnNo = storeFurnType(engine(), type).FurnNo;
@@ -379,7 +381,7 @@ VELARIS_DB_TEST_P(CatalogueWindowsTest, FittingSpecificationPage)
 
 VELARIS_DB_TEST_P(CatalogueWindowsTest, CopyWindowOffersTheOtherTypesAndCopies)
 {
-    calc::loadDemoCatalogue(engine());
+    loadDemoCatalogue(engine());
     FurnTypeEntry empty;
     empty.Name = QStringLiteral("Новая");
     empty = storeFurnType(engine(), empty);
@@ -411,7 +413,7 @@ VELARIS_DB_TEST_P(CatalogueWindowsTest, CopyWindowOffersTheOtherTypesAndCopies)
 
 VELARIS_DB_TEST_P(CatalogueWindowsTest, ATypeAddedInTheCatalogueIsOfferedByTheEditorsFittingsDialog)
 {
-    calc::loadDemoCatalogue(engine());
+    loadDemoCatalogue(engine());
     // The editor's source exists before the catalogue changes, as an open editor's does.
     velaris::ui::DbFurnSource source(engine());
     velaris::TFittingsRequest request;
@@ -429,6 +431,11 @@ VELARIS_DB_TEST_P(CatalogueWindowsTest, ATypeAddedInTheCatalogueIsOfferedByTheEd
         return names;
     };
     ASSERT_FALSE(offered().contains("Раздвижная"));
+    // The editor's catalogue, open before the change and asked before it.
+    DbCatalogue editorCatalogue(engine());
+    const QString frameBefore = editorCatalogue.defaultArticle(1, etFrame);
+    ASSERT_EQ(frameBefore, "KV70-R");
+    const std::uint64_t changesBefore = changeCount();
 
     // The type with four sides, made in "Фурнитура" ...
     TFurnForm furn(engine(), messages);
@@ -451,6 +458,21 @@ VELARIS_DB_TEST_P(CatalogueWindowsTest, ATypeAddedInTheCatalogueIsOfferedByTheEd
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join('\n').toStdString();
 
     EXPECT_TRUE(offered().contains("Раздвижная")) << offered().join(", ").toStdString();
+    ASSERT_TRUE(editorCatalogue.furnType(furnNo).has_value());
+    EXPECT_EQ(editorCatalogue.furnDetails(furnNo).size(), 4u);
+    EXPECT_GT(changeCount(), changesBefore); // every keeper of rows was told
+
+    // Another frame made the system's default in the catalogue window: the open editor
+    // takes it for its next frame.
+    systems.show();
+    systems.select(1);
+    for (int row = 0; row < systems.profiles()->rowCount(); ++row)
+        if (cellText(systems.profiles(), row, TSyspManForm::pArtikl) == "KV70-R")
+            systems.profiles()->item(row, TSyspManForm::pDflt)->setText(QStringLiteral("-"));
+    for (int row = 0; row < systems.profiles()->rowCount(); ++row)
+        if (cellText(systems.profiles(), row, TSyspManForm::pArtikl) == "KV70-R-OAK")
+            systems.profiles()->item(row, TSyspManForm::pDflt)->setText(QStringLiteral("+"));
+    EXPECT_EQ(editorCatalogue.defaultArticle(1, etFrame), "KV70-R-OAK");
 }
 
 VELARIS_DB_TEST_P(CatalogueWindowsTest, MenuCommandsOpenBothWindows)
