@@ -80,9 +80,9 @@ void requireName(const QString& name)
         throw UserError(QStringLiteral("Введите название системы"));
 }
 
-std::vector<SysProfEntry> entries(db::Engine& engine, int sysNo, bool fittings)
+std::vector<SysProfRow> entries(db::Engine& engine, int sysNo, bool fittings)
 {
-    std::vector<SysProfEntry> out;
+    std::vector<SysProfRow> out;
     QSqlQuery q = engine.query(
         fittings ? QStringLiteral("SELECT No1, SysNo, Artikl, Prof, Dflt, FurnNo, Color, ArtRuch, ArtPetl FROM SysProf "
                                   "WHERE (Prof>0) AND (FurnNo<>0) AND (SysNo=:SysNo) ORDER BY No1")
@@ -90,7 +90,7 @@ std::vector<SysProfEntry> entries(db::Engine& engine, int sysNo, bool fittings)
                                   "WHERE (Prof>0) AND (FurnNo=0) AND (SysNo=:SysNo) ORDER BY No1"),
         {{QStringLiteral("SysNo"), sysNo}});
     while (q.next()) {
-        SysProfEntry e;
+        SysProfRow e;
         e.No1 = q.value(0).toInt();
         e.SysNo = q.value(1).toInt();
         e.Artikl = db::Engine::readString(q.value(2));
@@ -106,7 +106,7 @@ std::vector<SysProfEntry> entries(db::Engine& engine, int sysNo, bool fittings)
 }
 
 // Writes an entry: a new one (No1 0) takes the next number in the same transaction.
-SysProfEntry writeEntry(db::Engine& engine, SysProfEntry e)
+SysProfRow writeEntry(db::Engine& engine, SysProfRow e)
 {
     QVariantMap row{{QStringLiteral("SysNo"), e.SysNo},     {QStringLiteral("Artikl"), e.Artikl},
                     {QStringLiteral("Prof"), e.Prof},       {QStringLiteral("Dflt"), e.Dflt},
@@ -125,7 +125,7 @@ SysProfEntry writeEntry(db::Engine& engine, SysProfEntry e)
     return e;
 }
 
-void requireSystem(const SysProfEntry& e)
+void requireSystem(const SysProfRow& e)
 {
     if (e.SysNo == 0)
         throw UserError(QStringLiteral("Выберите систему профилей"));
@@ -251,11 +251,21 @@ void deleteSystem(db::Engine& engine, int no1)
     commitChange(transaction);
 }
 
-std::vector<SysProfEntry> profileEntries(db::Engine& engine, int sysNo) { return entries(engine, sysNo, false); }
+SysProfRow newSystemEntry(int sysNo)
+{
+    SysProfRow e;
+    e.SysNo = sysNo;
+    e.Prof = 1;
+    e.Dflt = 1;
+    e.Color = WhiteColor;
+    return e;
+}
 
-std::vector<SysProfEntry> fittingEntries(db::Engine& engine, int sysNo) { return entries(engine, sysNo, true); }
+std::vector<SysProfRow> profileEntries(db::Engine& engine, int sysNo) { return entries(engine, sysNo, false); }
 
-SysProfEntry storeProfileEntry(db::Engine& engine, SysProfEntry entry)
+std::vector<SysProfRow> fittingEntries(db::Engine& engine, int sysNo) { return entries(engine, sysNo, true); }
+
+SysProfRow storeProfileEntry(db::Engine& engine, SysProfRow entry)
 {
     entry.Artikl = entry.Artikl.trimmed();
     if (entry.Artikl.isEmpty() && entry.FurnNo == 0)
@@ -292,7 +302,7 @@ SysProfEntry storeProfileEntry(db::Engine& engine, SysProfEntry entry)
     return entry;
 }
 
-SysProfEntry storeFittingEntry(db::Engine& engine, SysProfEntry entry)
+SysProfRow storeFittingEntry(db::Engine& engine, SysProfRow entry)
 {
     if (entry.FurnNo == 0)
         throw UserError(QStringLiteral("Не задан тип фурнитуры"));

@@ -40,10 +40,7 @@ QWidget* section(const QString& caption, QTableWidget* grid, QHBoxLayout* button
 QTableWidgetItem* intCell(int value, bool editable = true) { return textCell(QString::number(value), editable); }
 
 // The handle height columns are empty while both are 0 (the standard height).
-QString ruchText(const FurnSpcEntry& e, int value)
-{
-    return e.specialHandleHeight() ? QString::number(value) : QString();
-}
+QString ruchText(const FurnSpcRow& e, int value) { return specialHandleHeight(e) ? QString::number(value) : QString(); }
 
 } // namespace
 
@@ -57,7 +54,7 @@ TCopyFurn::TCopyFurn(db::Engine& engine, int furnNo, QWidget* parent)
         new QLabel(QStringLiteral("Выберите тип фурнитуры, данные из которого будут перенесены в текущий тип"));
     label->setWordWrap(true);
     list_ = new QListWidget;
-    for (const FurnTypeEntry& t : sources_)
+    for (const FurnTypeRow& t : sources_)
         list_->addItem(t.Name);
     if (!sources_.empty())
         list_->setCurrentRow(0);
@@ -248,7 +245,7 @@ void TFurnForm::fillTypes(int select)
     types_->setRowCount(int(typeRows_.size()));
     int current = typeRows_.empty() ? -1 : 0;
     for (int r = 0; r < int(typeRows_.size()); ++r) {
-        const FurnTypeEntry& t = typeRows_[r];
+        const FurnTypeRow& t = typeRows_[r];
         types_->setItem(r, tName, textCell(t.Name));
         types_->setItem(r, tMaxP, numberCell(t.MaxP));
         types_->setItem(r, tRuchka, intCell(t.Ruchka));
@@ -266,7 +263,7 @@ void TFurnForm::fillTypes(int select)
 void TFurnForm::newType()
 {
     filling_ = true;
-    const FurnTypeEntry t;
+    const FurnTypeRow t = newFurnType();
     typeRows_.push_back(t);
     const int r = types_->rowCount();
     types_->setRowCount(r + 1);
@@ -284,7 +281,7 @@ void TFurnForm::newType()
 
 void TFurnForm::storeType(int row)
 {
-    FurnTypeEntry t = typeRows_.at(row);
+    FurnTypeRow t = typeRows_.at(row);
     t.Name = cellText(types_, row, tName);
     t.MaxP = cellNumber(types_, row, tMaxP, t.MaxP);
     t.Ruchka = int(cellNumber(types_, row, tRuchka, t.Ruchka));
@@ -322,10 +319,10 @@ void TFurnForm::fillSides()
 {
     const bool was = filling_;
     filling_ = true;
-    sideRows_ = currentType() != 0 ? furnSides(engine_, currentType()) : std::vector<FurnSideEntry>{};
+    sideRows_ = currentType() != 0 ? furnSides(engine_, currentType()) : std::vector<FurndetRow>{};
     sides_->setRowCount(int(sideRows_.size()));
     for (int r = 0; r < int(sideRows_.size()); ++r) {
-        const FurnSideEntry& s = sideRows_[r];
+        const FurndetRow& s = sideRows_[r];
         sides_->setItem(r, sSideNo, intCell(s.SideNo, false));
         const int values[] = {s.MinLength, s.MaxLength, s.MinAlp, s.MaxAlp, s.MinRadius, s.MaxRadius, s.MinAl, s.MaxAl};
         for (int c = sMinLength; c <= sMaxAl; ++c)
@@ -349,7 +346,7 @@ void TFurnForm::newSide()
 
 void TFurnForm::storeSideRow(int row)
 {
-    FurnSideEntry s = sideRows_.at(row);
+    FurndetRow s = sideRows_.at(row);
     int* values[] = {&s.MinLength, &s.MaxLength, &s.MinAlp, &s.MaxAlp, &s.MinRadius, &s.MaxRadius, &s.MinAl, &s.MaxAl};
     for (int c = sMinLength; c <= sMaxAl; ++c)
         *values[c - sMinLength] = int(cellNumber(sides_, row, c, *values[c - sMinLength]));
@@ -376,7 +373,7 @@ void TFurnForm::deleteSide()
 
 // --- Specification
 
-void TFurnForm::fillSpecRow(QTableWidget* grid, int row, const FurnSpcEntry& e)
+void TFurnForm::fillSpecRow(QTableWidget* grid, int row, const FurnSpcRow& e)
 {
     const bool was = filling_;
     filling_ = true;
@@ -396,7 +393,7 @@ void TFurnForm::fillSpecRow(QTableWidget* grid, int row, const FurnSpcEntry& e)
     grid->item(row, cQty)->setText(numberText(e.Qty));
     grid->item(row, cColor)->setData(KeyRole, e.Color);
     grid->item(row, cColor)->setText(colourName(engine_, e.Color));
-    grid->item(row, cSpecial)->setCheckState(e.specialHandleHeight() ? Qt::Checked : Qt::Unchecked);
+    grid->item(row, cSpecial)->setCheckState(specialHandleHeight(e) ? Qt::Checked : Qt::Unchecked);
     grid->item(row, cMinRuch)->setText(ruchText(e, e.MinRuch));
     grid->item(row, cMaxRuch)->setText(ruchText(e, e.MaxRuch));
     filling_ = was;
@@ -406,7 +403,7 @@ void TFurnForm::fillMain(int select)
 {
     const bool was = filling_;
     filling_ = true;
-    mainRows_ = currentType() != 0 ? mainRows(engine_, currentType()) : std::vector<FurnSpcEntry>{};
+    mainRows_ = currentType() != 0 ? mainRows(engine_, currentType()) : std::vector<FurnSpcRow>{};
     main_->setRowCount(int(mainRows_.size()));
     int current = mainRows_.empty() ? -1 : 0;
     for (int r = 0; r < int(mainRows_.size()); ++r) {
@@ -424,7 +421,7 @@ void TFurnForm::fillChildren()
 {
     const bool was = filling_;
     filling_ = true;
-    childRows_ = currentSpec() != 0 ? childRows(engine_, currentSpec()) : std::vector<FurnSpcEntry>{};
+    childRows_ = currentSpec() != 0 ? childRows(engine_, currentSpec()) : std::vector<FurnSpcRow>{};
     children_->setRowCount(int(childRows_.size()));
     for (int r = 0; r < int(childRows_.size()); ++r)
         fillSpecRow(children_, r, childRows_[r]);
@@ -437,8 +434,7 @@ void TFurnForm::newMainRow()
         messages_.error(QStringLiteral("Не задан тип фурнитуры"));
         return;
     }
-    FurnSpcEntry e;
-    e.FurnNo = currentType();
+    const FurnSpcRow e = catalogue::newMainRow(currentType());
     mainRows_.push_back(e);
     const int r = main_->rowCount();
     main_->setRowCount(r + 1);
@@ -456,10 +452,7 @@ void TFurnForm::newChildRow()
         messages_.error(QStringLiteral("Не задан элемент спецификации"));
         return;
     }
-    FurnSpcEntry e;
-    e.SpecNo = currentSpec();
-    e.FurnNo = currentType();
-    e.ChldNo = -1;
+    const FurnSpcRow e = catalogue::newChildRow(mainRows_[main_->currentRow()]);
     childRows_.push_back(e);
     const int r = children_->rowCount();
     children_->setRowCount(r + 1);
@@ -467,16 +460,16 @@ void TFurnForm::newChildRow()
     children_->setCurrentCell(r, cArtikl);
 }
 
-void TFurnForm::storeSpecRow(QTableWidget* grid, std::vector<FurnSpcEntry>& rows, int row)
+void TFurnForm::storeSpecRow(QTableWidget* grid, std::vector<FurnSpcRow>& rows, int row)
 {
-    FurnSpcEntry e = rows.at(row);
+    FurnSpcRow e = rows.at(row);
     const QVariant key = cellKey(grid, row, cArtikl);
     e.Artikl = key.isValid() && !key.toString().isEmpty() ? key.toString() : cellText(grid, row, cArtikl);
     e.Qty = cellNumber(grid, row, cQty, e.Qty);
     e.Color = cellKey(grid, row, cColor).isValid() ? cellKey(grid, row, cColor).toInt() : e.Color;
     // Unchecking "не стандартной" sets both heights to 0; a height typed in makes it special.
     const bool special = cellChecked(grid, row, cSpecial);
-    const bool unchecked = rows[row].specialHandleHeight() && !special;
+    const bool unchecked = specialHandleHeight(rows[row]) && !special;
     e.MinRuch = unchecked ? 0 : int(cellNumber(grid, row, cMinRuch));
     e.MaxRuch = unchecked ? 0 : int(cellNumber(grid, row, cMaxRuch));
     const bool isMain = grid == main_;
@@ -484,7 +477,7 @@ void TFurnForm::storeSpecRow(QTableWidget* grid, std::vector<FurnSpcEntry>& rows
         return; // the row stays as typed
     rows[row] = e;
     fillSpecRow(grid, row, e);
-    if (special && !e.specialHandleHeight()) {
+    if (special && !specialHandleHeight(e)) {
         // Checked, heights still to come.
         filling_ = true;
         grid->item(row, cSpecial)->setCheckState(Qt::Checked);
@@ -532,10 +525,10 @@ void TFurnForm::fillConditions()
 {
     const bool was = filling_;
     filling_ = true;
-    conditionRows_ = currentSpec() != 0 ? conditions(engine_, currentSpec()) : std::vector<FurnStmtEntry>{};
+    conditionRows_ = currentSpec() != 0 ? conditions(engine_, currentSpec()) : std::vector<FurnStmtRow>{};
     conditions_->setRowCount(int(conditionRows_.size()));
     for (int r = 0; r < int(conditionRows_.size()); ++r) {
-        const FurnStmtEntry& c = conditionRows_[r];
+        const FurnStmtRow& c = conditionRows_[r];
         const int values[] = {c.SideNo, c.MinLength, c.MaxLength, c.MinAlp, c.MaxAlp, c.MinRadius, c.MaxRadius};
         for (int col = kSideNo; col <= kMaxRadius; ++col)
             conditions_->setItem(r, col, intCell(values[col]));
@@ -545,10 +538,9 @@ void TFurnForm::fillConditions()
 
 void TFurnForm::newCondition()
 {
-    FurnStmtEntry c;
-    c.SpecNo = currentSpec();
+    FurnStmtRow c = catalogue::newCondition(currentSpec());
     // Side 1, or the first side without a condition: one condition per side.
-    for (const FurnStmtEntry& other : conditionRows_)
+    for (const FurnStmtRow& other : conditionRows_)
         if (other.SideNo == c.SideNo)
             ++c.SideNo;
     if (attempt([&] { storeCondition(engine_, c, 0); }, {FurnStmtTableNo}))
@@ -557,7 +549,7 @@ void TFurnForm::newCondition()
 
 void TFurnForm::storeConditionRow(int row)
 {
-    FurnStmtEntry c = conditionRows_.at(row);
+    FurnStmtRow c = conditionRows_.at(row);
     int* values[] = {&c.SideNo, &c.MinLength, &c.MaxLength, &c.MinAlp, &c.MaxAlp, &c.MinRadius, &c.MaxRadius};
     for (int col = kSideNo; col <= kMaxRadius; ++col)
         *values[col] = int(cellNumber(conditions_, row, col, *values[col]));

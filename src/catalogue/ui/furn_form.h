@@ -36,7 +36,7 @@ public:
 
 private:
     QListWidget* list_ = nullptr;
-    std::vector<FurnTypeEntry> sources_;
+    std::vector<FurnTypeRow> sources_;
 };
 
 class TFurnForm : public QWidget {
@@ -104,10 +104,10 @@ private:
     void fillMain(int select);
     void fillConditions();
     void fillChildren();
-    void fillSpecRow(QTableWidget* grid, int row, const FurnSpcEntry& e);
+    void fillSpecRow(QTableWidget* grid, int row, const FurnSpcRow& e);
     void storeType(int row);
     void storeSideRow(int row);
-    void storeSpecRow(QTableWidget* grid, std::vector<FurnSpcEntry>& rows, int row);
+    void storeSpecRow(QTableWidget* grid, std::vector<FurnSpcRow>& rows, int row);
     void storeConditionRow(int row);
     void updateCaption();
     bool attempt(const std::function<void()>& change, std::initializer_list<int> tables);
@@ -121,10 +121,10 @@ private:
     QTableWidget* main_ = nullptr;
     QTableWidget* conditions_ = nullptr;
     QTableWidget* children_ = nullptr;
-    std::vector<FurnTypeEntry> typeRows_;
-    std::vector<FurnSideEntry> sideRows_;
-    std::vector<FurnSpcEntry> mainRows_, childRows_;
-    std::vector<FurnStmtEntry> conditionRows_;
+    std::vector<FurnTypeRow> typeRows_;
+    std::vector<FurndetRow> sideRows_;
+    std::vector<FurnSpcRow> mainRows_, childRows_;
+    std::vector<FurnStmtRow> conditionRows_;
     std::set<int> changed_;
     bool filling_ = false;
 };

@@ -185,7 +185,7 @@ TSyspManForm::TSyspManForm(db::Engine& engine, Messages& messages, QWidget* pare
     fittings_->setItemDelegateForColumn(fFurnNo, new ChoiceDelegate(
                                                      [this] {
                                                          std::vector<Choice> out;
-                                                         for (const FurnTypeEntry& t : furnTypes(engine_, false))
+                                                         for (const FurnTypeRow& t : furnTypes(engine_, false))
                                                              out.push_back({t.FurnNo, t.Name, {}});
                                                          return out;
                                                      },
@@ -412,11 +412,10 @@ void TSyspManForm::showSelected()
 void TSyspManForm::fillProfiles()
 {
     filling_ = true;
-    const std::vector<SysProfEntry> rows = profileEntries(engine_, selectedNumber());
+    profileRows_ = profileEntries(engine_, selectedNumber());
+    const std::vector<SysProfRow>& rows = profileRows_;
     profiles_->setRowCount(int(rows.size()));
-    profileRows_.clear();
     for (int r = 0; r < int(rows.size()); ++r) {
-        profileRows_.push_back(rows[r].No1);
         profiles_->setItem(r, pArtikl, choiceCell(rows[r].Artikl, rows[r].Artikl));
         profiles_->setItem(r, pName, textCell(articleName(engine_, rows[r].Artikl), false));
         profiles_->setItem(r, pDflt, textCell(dfltText(rows[r].Dflt)));
@@ -427,12 +426,11 @@ void TSyspManForm::fillProfiles()
 void TSyspManForm::fillFittings()
 {
     filling_ = true;
-    const std::vector<SysProfEntry> rows = fittingEntries(engine_, selectedNumber());
+    fittingRows_ = fittingEntries(engine_, selectedNumber());
+    const std::vector<SysProfRow>& rows = fittingRows_;
     fittings_->setRowCount(int(rows.size()));
-    fittingRows_.clear();
     for (int r = 0; r < int(rows.size()); ++r) {
-        const SysProfEntry& e = rows[r];
-        fittingRows_.push_back(e.No1);
+        const SysProfRow& e = rows[r];
         const QVariant name = engine_.scalar(QStringLiteral("SELECT Name FROM FurnType WHERE FurnNo=:FurnNo"),
                                              {{QStringLiteral("FurnNo"), e.FurnNo}});
         fittings_->setItem(
@@ -450,10 +448,10 @@ void TSyspManForm::addProfileEntry()
     filling_ = true;
     const int r = profiles_->rowCount();
     profiles_->setRowCount(r + 1);
-    profileRows_.push_back(0);
+    profileRows_.push_back(newSystemEntry(selectedNumber()));
     profiles_->setItem(r, pArtikl, choiceCell(QString(), QString()));
     profiles_->setItem(r, pName, textCell(QString(), false));
-    profiles_->setItem(r, pDflt, textCell(dfltText(SysProfEntry{}.Dflt)));
+    profiles_->setItem(r, pDflt, textCell(dfltText(profileRows_.back().Dflt)));
     filling_ = false;
     profiles_->setCurrentCell(r, pArtikl);
 }
@@ -463,8 +461,8 @@ void TSyspManForm::addFittingEntry()
     filling_ = true;
     const int r = fittings_->rowCount();
     fittings_->setRowCount(r + 1);
-    fittingRows_.push_back(0);
-    const SysProfEntry e;
+    fittingRows_.push_back(newSystemEntry(selectedNumber()));
+    const SysProfRow& e = fittingRows_.back();
     fittings_->setItem(r, fFurnNo, choiceCell(0, QString()));
     fittings_->setItem(r, fColor, choiceCell(e.Color, colourName(engine_, e.Color)));
     fittings_->setItem(r, fArtRuch, choiceCell(QString(), QString()));
@@ -475,9 +473,7 @@ void TSyspManForm::addFittingEntry()
 
 void TSyspManForm::storeProfile(int row)
 {
-    SysProfEntry e;
-    e.No1 = profileRows_.at(row);
-    e.SysNo = selectedNumber();
+    SysProfRow e = profileRows_.at(row);
     const QVariant key = cellKey(profiles_, row, pArtikl);
     e.Artikl = key.isValid() && !key.toString().isEmpty() ? key.toString() : cellText(profiles_, row, pArtikl);
     e.Dflt = dfltOf(cellText(profiles_, row, pDflt));
@@ -485,7 +481,7 @@ void TSyspManForm::storeProfile(int row)
     if (!attempt([&] { e = storeProfileEntry(engine_, e); }))
         return; // the row stays as typed
     changed_ = true;
-    profileRows_[row] = e.No1;
+    profileRows_[row] = e;
     filling_ = true;
     profiles_->item(row, pName)->setText(articleName(engine_, e.Artikl));
     profiles_->item(row, pDflt)->setText(dfltText(e.Dflt));
@@ -494,9 +490,7 @@ void TSyspManForm::storeProfile(int row)
 
 void TSyspManForm::storeFitting(int row)
 {
-    SysProfEntry e;
-    e.No1 = fittingRows_.at(row);
-    e.SysNo = selectedNumber();
+    SysProfRow e = fittingRows_.at(row);
     e.FurnNo = cellKey(fittings_, row, fFurnNo).toInt();
     e.Color = cellKey(fittings_, row, fColor).toInt();
     e.ArtRuch = cellKey(fittings_, row, fArtRuch).toString();
@@ -504,7 +498,7 @@ void TSyspManForm::storeFitting(int row)
     if (!attempt([&] { e = storeFittingEntry(engine_, e); }))
         return;
     changed_ = true;
-    fittingRows_[row] = e.No1;
+    fittingRows_[row] = e;
 }
 
 void TSyspManForm::deleteProfileEntry()
@@ -512,10 +506,10 @@ void TSyspManForm::deleteProfileEntry()
     const int row = profiles_->currentRow();
     if (row < 0 || row >= int(profileRows_.size()))
         return;
-    if (profileRows_[row] > 0) {
+    if (profileRows_[row].No1 > 0) {
         if (!messages_.askYesNo(QStringLiteral("Удалить профиль из системы ?")))
             return;
-        if (!attempt([&] { deleteEntry(engine_, profileRows_[row]); }))
+        if (!attempt([&] { deleteEntry(engine_, profileRows_[row].No1); }))
             return;
         changed_ = true;
     }
@@ -527,10 +521,10 @@ void TSyspManForm::deleteFittingEntry()
     const int row = fittings_->currentRow();
     if (row < 0 || row >= int(fittingRows_.size()))
         return;
-    if (fittingRows_[row] > 0) {
+    if (fittingRows_[row].No1 > 0) {
         if (!messages_.askYesNo(QStringLiteral("Удалить тип фурнитуры из системы ?")))
             return;
-        if (!attempt([&] { deleteEntry(engine_, fittingRows_[row]); }))
+        if (!attempt([&] { deleteEntry(engine_, fittingRows_[row].No1); }))
             return;
         changed_ = true;
     }

@@ -6,6 +6,9 @@
 #include <QTreeView>
 #include <QWidget>
 #include <functional>
+#include <vector>
+
+#include "catalogue/catalogue_rows.h"
 
 class QAction;
 class QLabel;
@@ -97,7 +100,7 @@ private:
     QLabel* hint_ = nullptr;
     QTableWidget* profiles_ = nullptr;
     QTableWidget* fittings_ = nullptr;
-    std::vector<int> profileRows_, fittingRows_; // No1 of each grid row, 0 for an unstored one
+    std::vector<SysProfRow> profileRows_, fittingRows_; // of each grid row; No1 0 when not stored yet
     bool filling_ = false;
     bool changed_ = false;
 };

@@ -125,8 +125,7 @@ VELARIS_DB_TEST_P(CatalogueWindowsTest, SystemTreeDragsMoveAndCtrlDragsCopy)
 {
     const int a = addSystem(engine(), 0, QStringLiteral("A"));
     const int b = addSystem(engine(), 0, QStringLiteral("B"));
-    SysProfEntry entry;
-    entry.SysNo = a;
+    SysProfRow entry = newSystemEntry(a);
     entry.Artikl = QStringLiteral("P1");
     storeProfileEntry(engine(), entry);
     markAllSent();
@@ -238,7 +237,7 @@ VELARIS_DB_TEST_P(CatalogueWindowsTest, LeafGridsStoreEntriesWithTheirChecks)
         chooseInCell(form.fittings(), row, TSyspManForm::fFurnNo, {2, QStringLiteral("Поворотно-откидная"), {}});
     }
     EXPECT_EQ(messages.shown.filter("Такой тип фурнитуры уже есть в списке").size(), 1);
-    const std::vector<SysProfEntry> fittings = fittingEntries(engine(), variant);
+    const std::vector<SysProfRow> fittings = fittingEntries(engine(), variant);
     ASSERT_EQ(fittings.size(), 1u);
     EXPECT_EQ(fittings[0].FurnNo, 2);
     EXPECT_EQ(fittings[0].ArtRuch, "H-01");
@@ -316,7 +315,7 @@ VELARIS_DB_TEST_P(CatalogueWindowsTest, FittingTypesAndSidesPage)
 VELARIS_DB_TEST_P(CatalogueWindowsTest, FittingSpecificationPage)
 {
     loadDemoCatalogue(engine());
-    FurnTypeEntry type;
+    FurnTypeRow type = newFurnType();
     type.Name = QStringLiteral("Без спецификации");
     const int furnNo = storeFurnType(engine(), type).FurnNo;
     markAllSent();
@@ -348,8 +347,8 @@ VELARIS_DB_TEST_P(CatalogueWindowsTest, FittingSpecificationPage)
         EXPECT_TRUE(cellChecked(form.mainGrid(), row, TFurnForm::cSpecial));
         EXPECT_EQ(cellText(form.mainGrid(), row, TFurnForm::cMinRuch), "0");
         form.mainGrid()->item(row, TFurnForm::cSpecial)->setCheckState(Qt::Unchecked);
-        FurnSpcEntry stored;
-        for (const FurnSpcEntry& e : mainRows(engine(), furnNo))
+        FurnSpcRow stored;
+        for (const FurnSpcRow& e : mainRows(engine(), furnNo))
             if (e.SpecNo == specNo)
                 stored = e;
         EXPECT_EQ(stored.Qty, 2);
@@ -382,7 +381,7 @@ VELARIS_DB_TEST_P(CatalogueWindowsTest, FittingSpecificationPage)
 VELARIS_DB_TEST_P(CatalogueWindowsTest, CopyWindowOffersTheOtherTypesAndCopies)
 {
     loadDemoCatalogue(engine());
-    FurnTypeEntry empty;
+    FurnTypeRow empty = newFurnType();
     empty.Name = QStringLiteral("Новая");
     empty = storeFurnType(engine(), empty);
     TFurnForm form(engine(), messages);
