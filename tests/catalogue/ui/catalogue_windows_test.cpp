@@ -8,6 +8,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -280,6 +282,28 @@ VELARIS_DB_TEST_P(CatalogueWindowsTest, ColourWindowKeepsTheBuiltInColour)
     form.askColour = [](QColor) { return QColor(0, 0, 255); };
     form.chooseColour();
     EXPECT_EQ(colours(engine()).back().Color, 0xFF0000);
+}
+
+VELARIS_DB_TEST_P(CatalogueWindowsTest, ArticleWindowImportsAPriceListAfterShowingIt)
+{
+    addArticle(QStringLiteral("A"), 2, 1, 10, 1);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("list.csv");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("A;;11,5\nB;Новое;2\n").toUtf8());
+    file.close();
+    TPrfForm form(engine(), messages);
+    form.askPriceList = [&] { return path; };
+    messages.script({false});
+    form.importPriceList();
+    ASSERT_EQ(messages.asked.size(), 1);
+    EXPECT_TRUE(messages.asked.last().contains(QStringLiteral("Артикул A: закупочная цена 10,00 → 11,50")));
+    EXPECT_DOUBLE_EQ(readArticle(engine(), "A").value("DealPrice").toDouble(), 10);
+    messages.script({true});
+    form.importPriceList();
+    EXPECT_DOUBLE_EQ(readArticle(engine(), "A").value("DealPrice").toDouble(), 11.5);
+    EXPECT_EQ(form.grid()->rowCount(), 2);
 }
 
 VELARIS_DB_TEST_P(CatalogueWindowsTest, Screenshots)
