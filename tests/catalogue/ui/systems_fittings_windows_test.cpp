@@ -27,6 +27,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/changes.h"
 #include "catalogue/fitting_catalogue.h"
+#include "catalogue/fitting_offers.h"
 #include "catalogue/system_tree.h"
 #include "catalogue/ui/choice_cells.h"
 #include "catalogue/ui/furn_form.h"
@@ -414,7 +415,7 @@ VELARIS_DB_TEST_P(SystemsFittingsWindowsTest, ATypeAddedInTheCatalogueIsOfferedB
 {
     loadDemoCatalogue(engine());
     // The editor's source exists before the catalogue changes, as an open editor's does.
-    velaris::ui::DbFurnSource source(engine());
+    FittingOffers source(engine());
     velaris::TFittingsRequest request;
     request.Sides.resize(4);
     const int lengths[] = {1262, 535, 1262, 535};
@@ -425,7 +426,7 @@ VELARIS_DB_TEST_P(SystemsFittingsWindowsTest, ATypeAddedInTheCatalogueIsOfferedB
     auto offered = [&] {
         velaris::ui::TFurnPropForm dialog(request, 10, 1, source, messages);
         QStringList names;
-        for (const velaris::ui::TFurnRow& r : dialog.offered())
+        for (const FurnTypeOffer& r : dialog.offered())
             names << r.Name;
         return names;
     };
