@@ -24,6 +24,7 @@
 #include "catalogue/insert_service.h"
 #include "catalogue/ui/colour_forms.h"
 #include "catalogue/ui/con_man_form.h"
+#include "catalogue/ui/oth_form.h"
 #include "catalogue/ui/price_lst_form.h"
 #include "catalogue/ui/prf_form.h"
 #include "catalogue/ui/vkl_form.h"
@@ -304,6 +305,32 @@ VELARIS_DB_TEST_P(CatalogueWindowsTest, ArticleWindowImportsAPriceListAfterShowi
     form.importPriceList();
     EXPECT_DOUBLE_EQ(readArticle(engine(), "A").value("DealPrice").toDouble(), 11.5);
     EXPECT_EQ(form.grid()->rowCount(), 2);
+}
+
+VELARIS_DB_TEST_P(CatalogueWindowsTest, ElementTypesInBothModes)
+{
+    TOthForm norms(engine(), messages, TOthForm::Mode::WasteNorms);
+    ASSERT_GE(norms.grid()->rowCount(), 14);
+    EXPECT_FALSE(norms.grid()->item(1, 1)->flags() & Qt::ItemIsEditable);
+    norms.grid()->item(1, 2)->setText(QStringLiteral("7"));
+    EXPECT_EQ(elementTypes(engine(), false).at(1).TypeOth, 7);
+    norms.grid()->item(1, 2)->setText(QStringLiteral("семь"));
+    EXPECT_EQ(messages.shown.last(), QStringLiteral("Норма отходов — целое число"));
+    EXPECT_EQ(elementTypes(engine(), false).at(1).TypeOth, 7);
+
+    TOthForm types(engine(), messages, TOthForm::Mode::CustomTypes);
+    EXPECT_EQ(types.grid()->rowCount(), 0);
+    types.addType();
+    ASSERT_EQ(types.grid()->rowCount(), 1);
+    types.grid()->item(0, 1)->setText(QStringLiteral("Подоконник"));
+    const int typ = types.chosenType();
+    EXPECT_EQ(elementTypes(engine(), true).front().TypeName, QStringLiteral("Подоконник"));
+    addArticle(QStringLiteral("P"), 7);
+    engine().exec(QStringLiteral("UPDATE TypeProf SET CustTyp=:T"), {{"T", typ}});
+    messages.script({true});
+    types.deleteCurrent();
+    EXPECT_EQ(messages.shown.last(), QStringLiteral("Нельзя удалить тип, который используют некоторые комплектующие"));
+    EXPECT_EQ(types.grid()->rowCount(), 1);
 }
 
 VELARIS_DB_TEST_P(CatalogueWindowsTest, Screenshots)
