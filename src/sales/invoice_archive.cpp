@@ -141,7 +141,7 @@ std::vector<InvoiceListRow> allInvoices(db::Engine& database, db::Engine& workin
         r.InvNum = q.value(0).toInt();
         r.Department = q.value(1).toInt();
         r.InvN = q.value(2).toInt();
-        r.InvDate = q.value(3).toDateTime();
+        r.InvDate = db::Engine::readDay(q.value(3));
         r.ClNum = q.value(4).toInt();
         r.Paid = q.value(5).toInt();
         r.InvState = q.value(6).toInt();
@@ -171,9 +171,9 @@ bool ArchiveSelection::matches(const InvoiceListRow& row) const
     };
     if (!within(row.InvNum, numberFrom, numberTo) || !within(row.Department, departmentFrom, departmentTo))
         return false;
-    if (dateFrom.isValid() && !(row.InvDate >= QDateTime(dateFrom, QTime(0, 0))))
+    if (dateFrom.isValid() && !(row.InvDate.isValid() && row.InvDate >= dateFrom))
         return false;
-    if (dateTo.isValid() && !(row.InvDate < QDateTime(dateTo.addDays(1), QTime(0, 0))))
+    if (dateTo.isValid() && !(row.InvDate.isValid() && row.InvDate <= dateTo))
         return false;
     if (paid && row.Paid != (*paid ? 1 : 0))
         return false;

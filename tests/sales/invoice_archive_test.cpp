@@ -110,7 +110,7 @@ VELARIS_DB_TEST_P(InvoiceArchiveTest, RoundTripCarriesEveryRowBothWays)
 
     const auto listed = allInvoices(*archive, engine());
     ASSERT_EQ(listed.size(), 1u);
-    EXPECT_EQ(listed[0].InvDate, QDateTime(QDate(2026, 2, 1), QTime(12, 30)));
+    EXPECT_EQ(listed[0].InvDate, QDate(2026, 2, 1));
 
     ASSERT_TRUE(fromArchive(7));
     EXPECT_EQ(rowsIn(*archive, 7), none);
@@ -192,7 +192,7 @@ TEST(ArchiveSelection, BoundsAreInclusiveAndTheLastDayIsWhole)
         InvoiceListRow r;
         r.InvNum = inv;
         r.Department = dep;
-        r.InvDate = date;
+        r.InvDate = date.date(); // as the list reads it
         r.Paid = paid;
         r.InvState = state;
         return r;

@@ -41,7 +41,7 @@ enum PermanentColumn {
     PStock
 };
 
-QString dayText(const QDateTime& d) { return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString(); }
+QString dayText(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString(); }
 
 // "Тип" offers its three texts in a pick list.
 class KindDelegate : public QStyledItemDelegate {
