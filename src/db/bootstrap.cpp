@@ -13,8 +13,9 @@ namespace velaris::db {
 
 namespace {
 
-// Seventeen codes of this build's layout: 2^6 ... 2^22.
-constexpr int FirstLayoutBit = 6;
+// Seventeen codes of this build's layout: 2^7 ... 2^23. They moved up from 2^6 when
+// the date indexes were added, so databases stamped before are checked once and get them.
+constexpr int FirstLayoutBit = 7;
 constexpr int LayoutCodes = 17;
 
 constexpr int ProgressPerTable = 3;
@@ -30,12 +31,14 @@ QString BootstrapReport::text() const
 {
     QStringList lines;
     lines << QStringLiteral("Проверено таблиц: %1.").arg(tables.checked + tables.created.size());
-    if (tables.created.isEmpty() && tables.rebuilt.isEmpty())
+    if (tables.created.isEmpty() && tables.rebuilt.isEmpty() && tables.indexed.isEmpty())
         lines << QStringLiteral("Все таблицы в порядке.");
     if (!tables.created.isEmpty())
         lines << QStringLiteral("Созданы таблицы: ") + tables.created.join(QStringLiteral(", ")) + QLatin1Char('.');
     if (!tables.rebuilt.isEmpty())
         lines << QStringLiteral("Перестроены таблицы: ") + tables.rebuilt.join(QStringLiteral(", ")) + QLatin1Char('.');
+    if (!tables.indexed.isEmpty())
+        lines << QStringLiteral("Созданы индексы: ") + tables.indexed.join(QStringLiteral(", ")) + QLatin1Char('.');
     if (upgradesRun > 0)
         lines << QStringLiteral("Обновления данных: применено %1 из %2, остальные уже были внесены.")
                      .arg(upgradesDone)
