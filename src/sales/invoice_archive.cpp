@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QHash>
+#include <algorithm>
 
 #include "db/backup.h"
 #include "db/bootstrap_tables.h"
@@ -14,36 +15,59 @@ namespace velaris::sales {
 
 namespace {
 
-// The rows of one invoice in a table of the archive list.
-QString invoiceRows(const QString& table)
+// Invoices moved together: one transaction on each side per batch, and statements
+// small enough for every engine's parameter limit.
+constexpr size_t BatchSize = 200;
+
+// The key columns of a table of the archive list and the condition on its owner kind.
+struct OwnerColumns {
+    QString invoice, department, extra;
+};
+OwnerColumns ownerColumns(const QString& table)
 {
     if (table == QLatin1String("Invoices") || table == QLatin1String("InvSpec"))
-        return QStringLiteral(" WHERE InvNum=:InvNum AND Department=:Department");
+        return {QStringLiteral("InvNum"), QStringLiteral("Department"), {}};
     if (table == QLatin1String("InvDocs") || table == QLatin1String("InvParam"))
-        return QStringLiteral(" WHERE Typ=1 AND InvNo=:InvNum AND DepNo=:Department");
-    return QStringLiteral(" WHERE InvNo=:InvNum AND DepNo=:Department");
+        return {QStringLiteral("InvNo"), QStringLiteral("DepNo"), QStringLiteral(" AND Typ=1")};
+    return {QStringLiteral("InvNo"), QStringLiteral("DepNo"), {}};
 }
 
-QVariantMap key(int invNum, int department)
+// " WHERE (InvNo=:n0 AND DepNo=:d0 OR ...)" over the batch; only generated names reach the text.
+QString batchRows(const QString& table, const std::vector<InvoiceKey>& keys, QVariantMap& params)
 {
-    return {{QStringLiteral("InvNum"), invNum}, {QStringLiteral("Department"), department}};
+    const OwnerColumns o = ownerColumns(table);
+    QStringList alternatives;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const QString n = QStringLiteral("n%1").arg(i), d = QStringLiteral("d%1").arg(i);
+        alternatives << QStringLiteral("%1=:%2 AND %3=:%4").arg(o.invoice, n, o.department, d);
+        params.insert(n, keys[i].first);
+        params.insert(d, keys[i].second);
+    }
+    return QStringLiteral(" WHERE (") + alternatives.join(QStringLiteral(" OR ")) + QLatin1Char(')') + o.extra;
 }
 
-void copyInvoiceRows(db::Engine& from, db::Engine& to, const db::TableDef& table, int invNum, int department)
+QStringList columnNames(const db::TableDef& table)
+{
+    QStringList names;
+    for (const db::ColumnDef& c : db::columnsOf(table.no))
+        names << QString::fromLatin1(c.name);
+    return names;
+}
+
+// Copies the batch's rows of a table through this program: any two engines.
+void copyBatchRows(db::Engine& from, db::Engine& to, const db::TableDef& table, const std::vector<InvoiceKey>& keys)
 {
     const auto cols = db::columnsOf(table.no);
-    QStringList names, marks;
-    for (const db::ColumnDef& c : cols) {
-        names << QString::fromLatin1(c.name);
-        marks << QStringLiteral("?");
-    }
+    const QStringList names = columnNames(table);
     const QString name = QString::fromLatin1(table.name);
-    QSqlQuery source = from.query(QStringLiteral("SELECT ") + names.join(QLatin1Char(',')) + QStringLiteral(" FROM ") +
-                                      name + invoiceRows(name),
-                                  key(invNum, department));
+    QVariantMap params;
+    const QString where = batchRows(name, keys, params);
+    QSqlQuery source = from.query(
+        QStringLiteral("SELECT ") + names.join(QLatin1Char(',')) + QStringLiteral(" FROM ") + name + where, params);
     QSqlQuery insert(to.database());
     if (!insert.prepare(QStringLiteral("INSERT INTO ") + name + QStringLiteral(" (") + names.join(QLatin1Char(',')) +
-                        QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')')))
+                        QStringLiteral(") VALUES (") +
+                        QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')')))
         throw db::DbError(db::DbError::Kind::Other, insert.lastError().text());
     while (source.next()) {
         for (int i = 0; i < int(cols.size()); ++i)
@@ -56,12 +80,77 @@ void copyInvoiceRows(db::Engine& from, db::Engine& to, const db::TableDef& table
 }
 
 // Deletes exactly the rows a move copies, last table first.
-void deleteInvoiceRows(db::Engine& engine, int invNum, int department)
+void deleteBatchRows(db::Engine& engine, const std::vector<InvoiceKey>& keys, const QString& schema = {})
 {
     for (auto it = ArchiveTables.rbegin(); it != ArchiveTables.rend(); ++it) {
         const QString name = QString::fromLatin1(*it);
-        engine.exec(QStringLiteral("DELETE FROM ") + name + invoiceRows(name), key(invNum, department));
+        QVariantMap params;
+        const QString where = batchRows(name, keys, params);
+        engine.exec(QStringLiteral("DELETE FROM ") + schema + name + where, params);
     }
+}
+
+// Two local databases: the destination reads the source's file attached to its own
+// connection, so each table's rows are copied by one INSERT ... SELECT inside the engine.
+class AttachedSource {
+public:
+    AttachedSource(db::Engine& destination, const db::Engine& source) : destination_(destination)
+    {
+        destination_.exec(
+            QStringLiteral("ATTACH DATABASE :File AS moving"),
+            {{QStringLiteral("File"), QDir(source.target().path).filePath(QStringLiteral("WinData.db"))}});
+    }
+    ~AttachedSource() { destination_.tryExec(QStringLiteral("DETACH DATABASE moving")); }
+    AttachedSource(const AttachedSource&) = delete;
+    AttachedSource& operator=(const AttachedSource&) = delete;
+
+    void copy(const db::TableDef& table, const std::vector<InvoiceKey>& keys)
+    {
+        const QString names = columnNames(table).join(QLatin1Char(','));
+        const QString name = QString::fromLatin1(table.name);
+        QVariantMap params;
+        const QString where = batchRows(name, keys, params);
+        destination_.exec(QStringLiteral("INSERT INTO main.") + name + QStringLiteral(" (") + names +
+                              QStringLiteral(") SELECT ") + names + QStringLiteral(" FROM moving.") + name + where,
+                          params);
+    }
+
+private:
+    db::Engine& destination_;
+};
+
+bool bothLocal(const db::Engine& a, const db::Engine& b)
+{
+    return a.driver() == db::Driver::Local && b.driver() == db::Driver::Local;
+}
+
+// Moves checked invoices: the destination holds the whole copy of every one of them
+// (any partial copy an interrupted move left replaced) before the source lets go.
+void moveBatch(db::Engine& source, db::Engine& destination, const std::vector<InvoiceKey>& keys)
+{
+    std::unique_ptr<AttachedSource> attached;
+    if (bothLocal(source, destination))
+        attached = std::make_unique<AttachedSource>(destination, source);
+    {
+        db::Transaction copy(destination);
+        deleteBatchRows(destination, keys, attached ? QStringLiteral("main.") : QString());
+        for (const char* name : ArchiveTables) {
+            if (attached)
+                attached->copy(*db::findTable(name), keys);
+            else
+                copyBatchRows(source, destination, *db::findTable(name), keys);
+        }
+        copy.commit();
+    }
+    attached.reset();
+    db::Transaction remove(source);
+    deleteBatchRows(source, keys);
+    remove.commit();
+}
+
+QVariantMap key(int invNum, int department)
+{
+    return {{QStringLiteral("InvNum"), invNum}, {QStringLiteral("Department"), department}};
 }
 
 // What tells one invoice from another invoice given the same number later.
@@ -182,8 +271,12 @@ bool ArchiveSelection::matches(const InvoiceListRow& row) const
     return true;
 }
 
-bool moveInvoice(db::Engine& working, db::Engine& source, db::Engine& destination, int invNum, int department,
-                 Messages& messages)
+namespace {
+
+// Whether the invoice may move: not being edited, present in the source, and the
+// destination holds no other invoice of its number. Says why not.
+bool movable(db::Engine& working, db::Engine& source, db::Engine& destination, int invNum, int department,
+             Messages& messages)
 {
     const QVariant holder = working.scalar(QStringLiteral("SELECT EmployName FROM TblUss WHERE InvNo=:InvNum AND "
                                                           "DepNo=:Department AND Typ=1"),
@@ -203,28 +296,37 @@ bool moveInvoice(db::Engine& working, db::Engine& source, db::Engine& destinatio
                       invoiceName(invNum, department) + QStringLiteral(" от ") + dayText(present.InvDate));
         return false;
     }
-
-    // The destination holds the whole copy before the source lets go of it.
-    {
-        db::Transaction copy(destination);
-        deleteInvoiceRows(destination, invNum, department); // a copy an interrupted move left
-        for (const char* name : ArchiveTables)
-            copyInvoiceRows(source, destination, *db::findTable(name), invNum, department);
-        copy.commit();
-    }
-    db::Transaction remove(source);
-    deleteInvoiceRows(source, invNum, department);
-    remove.commit();
     return true;
+}
+
+} // namespace
+
+bool moveInvoice(db::Engine& working, db::Engine& source, db::Engine& destination, int invNum, int department,
+                 Messages& messages)
+{
+    return moveInvoices(working, source, destination, {{invNum, department}}, std::nullopt, messages) == 1;
 }
 
 int moveInvoices(db::Engine& working, db::Engine& source, db::Engine& destination, const std::vector<InvoiceKey>& keys,
                  std::optional<InvoiceKey> keep, Messages& messages)
 {
+    std::vector<InvoiceKey> batch;
     int moved = 0;
-    for (const InvoiceKey& k : keys)
-        if (k != keep && moveInvoice(working, source, destination, k.first, k.second, messages))
-            ++moved;
+    const auto flush = [&] {
+        if (!batch.empty())
+            moveBatch(source, destination, batch);
+        moved += int(batch.size());
+        batch.clear();
+    };
+    for (const InvoiceKey& k : keys) {
+        if (k == keep || std::find(batch.begin(), batch.end(), k) != batch.end() ||
+            !movable(working, source, destination, k.first, k.second, messages))
+            continue;
+        batch.push_back(k);
+        if (batch.size() == BatchSize)
+            flush();
+    }
+    flush();
     return moved;
 }
 

@@ -70,7 +70,11 @@ bool moveInvoice(db::Engine& working, db::Engine& source, db::Engine& destinatio
 using InvoiceKey = std::pair<int, int>; // invoice, department
 
 // Moves each invoice of `keys` but `keep` (the newest invoice of the current
-// department, when archiving). Returns how many moved.
+// department, when archiving), checked one by one as moveInvoice does and moved in
+// batches of a few hundred, each batch one transaction on either side (between two
+// local databases each table's rows in one INSERT ... SELECT). An engine error
+// throws DbError with the batch whole in the source; earlier batches stay moved.
+// Returns how many moved.
 int moveInvoices(db::Engine& working, db::Engine& source, db::Engine& destination, const std::vector<InvoiceKey>& keys,
                  std::optional<InvoiceKey> keep, Messages& messages);
 
