@@ -13,9 +13,11 @@ namespace velaris::db {
 
 namespace {
 
-// Seventeen codes of this build's layout: 2^7 ... 2^23. They moved up from 2^6 when
-// the date indexes were added, so databases stamped before are checked once and get them.
-constexpr int FirstLayoutBit = 7;
+// Seventeen codes of this build's layout: 2^8 ... 2^24. A change of the table layout
+// moves them up by one, so a database stamped by an older build lacks the highest
+// code and is checked (2^6 ... 2^22 before the offcut table OffWhs, 2^7 ... 2^23
+// before the date indexes).
+constexpr int FirstLayoutBit = 8;
 constexpr int LayoutCodes = 17;
 
 constexpr int ProgressPerTable = 3;

@@ -23,6 +23,7 @@
 #include "platform/messages.h"
 #include "documents/ui/print_choice_dialog.h"
 #include "warehouse/component_orders.h"
+#include "warehouse/offcuts.h"
 #include "warehouse/stock.h"
 #include "warehouse/ui/min_stock_form.h"
 #include "warehouse/ui/note_form.h"
@@ -117,6 +118,12 @@ VELARIS_DB_TEST_P(WarehouseWindowsTest, WarehouseWindowShowsNotesStockAndFreeSto
     ASSERT_EQ(form->freeGrid()->rowCount(), 3);
     EXPECT_EQ(text(form->freeGrid(), 0, 3), QStringLiteral("6,0000")); // 10 less the reserve of 4
     EXPECT_EQ(text(form->freeGrid(), 2, 3), QStringLiteral("-1,0000"));
+    addOffcuts(engine(), "A", 2976.6, 2, 3);
+    form->tabs()->setCurrentIndex(3);
+    ASSERT_EQ(form->offcutGrid()->rowCount(), 1);
+    EXPECT_EQ(text(form->offcutGrid(), 0, 0) + "/" + text(form->offcutGrid(), 0, 2) + "/" +
+                  text(form->offcutGrid(), 0, 3),
+              QStringLiteral("3/2976/2"));
 
     // Deleting: an open note is refused, a closed one goes after the question.
     form->tabs()->setCurrentIndex(0);
