@@ -220,6 +220,20 @@ std::unique_ptr<db::Engine> openInvoiceArchive(const QString& dir, Messages& mes
     return archive;
 }
 
+void packInvoiceArchive(db::Engine& archive, Messages& messages, db::BootstrapProgress* progress)
+{
+    db::TableBuilder builder(archive, messages, progress);
+    for (const char* name : ArchiveTables) {
+        if (progress)
+            progress->status(QStringLiteral("Упаковывается ") + QString::fromLatin1(name));
+        if (!builder.createOrCheck(*db::findTable(name)) || builder.stopped())
+            break;
+    }
+    archive.tryExec(QStringLiteral("VACUUM"));
+    if (progress)
+        progress->status({});
+}
+
 std::vector<InvoiceListRow> allInvoices(db::Engine& database, db::Engine& working)
 {
     std::vector<InvoiceListRow> rows;

@@ -42,6 +42,10 @@ inline constexpr std::array<const char*, 11> ArchiveTables = {"Invoices", "InvSp
 std::unique_ptr<db::Engine> openInvoiceArchive(const QString& dir, Messages& messages,
                                                db::BootstrapProgress* progress = nullptr);
 
+// Packs the archive on closing: each table of the list checked again, the status
+// "Упаковывается " + its name, then the file compacted; the status cleared at the end.
+void packInvoiceArchive(db::Engine& archive, Messages& messages, db::BootstrapProgress* progress = nullptr);
+
 // Every invoice of a database (the working one or the archive), the client names
 // read from the working database.
 std::vector<InvoiceListRow> allInvoices(db::Engine& database, db::Engine& working);
