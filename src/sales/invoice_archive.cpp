@@ -32,18 +32,52 @@ OwnerColumns ownerColumns(const QString& table)
     return {QStringLiteral("InvNo"), QStringLiteral("DepNo"), {}};
 }
 
-// " WHERE (InvNo=:n0 AND DepNo=:d0 OR ...)" over the batch; only generated names reach the text.
-QString batchRows(const QString& table, const std::vector<InvoiceKey>& keys, QVariantMap& params)
+// Runs of consecutive invoice numbers of one department: archived invoices are
+// mostly old ones in a row, and a range is one index scan where a list of keys is
+// a search per invoice.
+struct KeyRange {
+    int department, first, last;
+};
+std::vector<KeyRange> keyRanges(std::vector<InvoiceKey> keys)
+{
+    std::sort(keys.begin(), keys.end(), [](const InvoiceKey& a, const InvoiceKey& b) {
+        return std::pair(a.second, a.first) < std::pair(b.second, b.first);
+    });
+    std::vector<KeyRange> ranges;
+    for (const InvoiceKey& k : keys) {
+        if (!ranges.empty() && ranges.back().department == k.second && ranges.back().last + 1 == k.first)
+            ranges.back().last = k.first;
+        else
+            ranges.push_back({k.second, k.first, k.first});
+    }
+    return ranges;
+}
+
+// " WHERE (InvNo BETWEEN ? AND ? AND DepNo=? OR ...)" over the ranges, bound by position.
+QString batchRows(const QString& table, const std::vector<KeyRange>& ranges)
 {
     const OwnerColumns o = ownerColumns(table);
-    QStringList alternatives;
-    for (size_t i = 0; i < keys.size(); ++i) {
-        const QString n = QStringLiteral("n%1").arg(i), d = QStringLiteral("d%1").arg(i);
-        alternatives << QStringLiteral("%1=:%2 AND %3=:%4").arg(o.invoice, n, o.department, d);
-        params.insert(n, keys[i].first);
-        params.insert(d, keys[i].second);
+    const QString one = QStringLiteral("%1 BETWEEN ? AND ? AND %2=?").arg(o.invoice, o.department);
+    return QStringLiteral(" WHERE (") + QStringList(qsizetype(ranges.size()), one).join(QStringLiteral(" OR ")) +
+           QLatin1Char(')') + o.extra;
+}
+
+// Prepares a statement of batchRows() on the engine's connection (inside its
+// transaction, if any), binds the ranges and runs it.
+QSqlQuery runOnBatch(db::Engine& engine, const QString& sql, const std::vector<KeyRange>& ranges)
+{
+    QSqlQuery q(engine.database());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw db::DbError(db::DbError::Kind::Other, q.lastError().text());
+    for (const KeyRange& r : ranges) {
+        q.addBindValue(r.first);
+        q.addBindValue(r.last);
+        q.addBindValue(r.department);
     }
-    return QStringLiteral(" WHERE (") + alternatives.join(QStringLiteral(" OR ")) + QLatin1Char(')') + o.extra;
+    if (!q.exec())
+        throw db::DbError(db::DbError::Kind::Other, q.lastError().text());
+    return q;
 }
 
 QStringList columnNames(const db::TableDef& table)
@@ -55,15 +89,15 @@ QStringList columnNames(const db::TableDef& table)
 }
 
 // Copies the batch's rows of a table through this program: any two engines.
-void copyBatchRows(db::Engine& from, db::Engine& to, const db::TableDef& table, const std::vector<InvoiceKey>& keys)
+void copyBatchRows(db::Engine& from, db::Engine& to, const db::TableDef& table, const std::vector<KeyRange>& keys)
 {
     const auto cols = db::columnsOf(table.no);
     const QStringList names = columnNames(table);
     const QString name = QString::fromLatin1(table.name);
-    QVariantMap params;
-    const QString where = batchRows(name, keys, params);
-    QSqlQuery source = from.query(
-        QStringLiteral("SELECT ") + names.join(QLatin1Char(',')) + QStringLiteral(" FROM ") + name + where, params);
+    QSqlQuery source = runOnBatch(from,
+                                  QStringLiteral("SELECT ") + names.join(QLatin1Char(',')) + QStringLiteral(" FROM ") +
+                                      name + batchRows(name, keys),
+                                  keys);
     QSqlQuery insert(to.database());
     if (!insert.prepare(QStringLiteral("INSERT INTO ") + name + QStringLiteral(" (") + names.join(QLatin1Char(',')) +
                         QStringLiteral(") VALUES (") +
@@ -80,13 +114,11 @@ void copyBatchRows(db::Engine& from, db::Engine& to, const db::TableDef& table, 
 }
 
 // Deletes exactly the rows a move copies, last table first.
-void deleteBatchRows(db::Engine& engine, const std::vector<InvoiceKey>& keys, const QString& schema = {})
+void deleteBatchRows(db::Engine& engine, const std::vector<KeyRange>& keys, const QString& schema = {})
 {
     for (auto it = ArchiveTables.rbegin(); it != ArchiveTables.rend(); ++it) {
         const QString name = QString::fromLatin1(*it);
-        QVariantMap params;
-        const QString where = batchRows(name, keys, params);
-        engine.exec(QStringLiteral("DELETE FROM ") + schema + name + where, params);
+        runOnBatch(engine, QStringLiteral("DELETE FROM ") + schema + name + batchRows(name, keys), keys);
     }
 }
 
@@ -104,15 +136,15 @@ public:
     AttachedSource(const AttachedSource&) = delete;
     AttachedSource& operator=(const AttachedSource&) = delete;
 
-    void copy(const db::TableDef& table, const std::vector<InvoiceKey>& keys)
+    void copy(const db::TableDef& table, const std::vector<KeyRange>& keys)
     {
         const QString names = columnNames(table).join(QLatin1Char(','));
         const QString name = QString::fromLatin1(table.name);
-        QVariantMap params;
-        const QString where = batchRows(name, keys, params);
-        destination_.exec(QStringLiteral("INSERT INTO main.") + name + QStringLiteral(" (") + names +
-                              QStringLiteral(") SELECT ") + names + QStringLiteral(" FROM moving.") + name + where,
-                          params);
+        runOnBatch(destination_,
+                   QStringLiteral("INSERT INTO main.") + name + QStringLiteral(" (") + names +
+                       QStringLiteral(") SELECT ") + names + QStringLiteral(" FROM moving.") + name +
+                       batchRows(name, keys),
+                   keys);
     }
 
 private:
@@ -125,26 +157,31 @@ bool bothLocal(const db::Engine& a, const db::Engine& b)
 }
 
 // Moves checked invoices: the destination holds the whole copy of every one of them
-// (any partial copy an interrupted move left replaced) before the source lets go.
-void moveBatch(db::Engine& source, db::Engine& destination, const std::vector<InvoiceKey>& keys)
+// before the source lets go. `copies` are those the destination holds already, left
+// by a move whose deletion from the source failed: they are replaced. (A copy is
+// written in one transaction, so an invoice without its Invoices row there has none.)
+void moveBatch(db::Engine& source, db::Engine& destination, const std::vector<InvoiceKey>& keys,
+               const std::vector<InvoiceKey>& copies)
 {
+    const std::vector<KeyRange> moving = keyRanges(keys);
     std::unique_ptr<AttachedSource> attached;
     if (bothLocal(source, destination))
         attached = std::make_unique<AttachedSource>(destination, source);
     {
         db::Transaction copy(destination);
-        deleteBatchRows(destination, keys, attached ? QStringLiteral("main.") : QString());
+        if (!copies.empty())
+            deleteBatchRows(destination, keyRanges(copies), attached ? QStringLiteral("main.") : QString());
         for (const char* name : ArchiveTables) {
             if (attached)
-                attached->copy(*db::findTable(name), keys);
+                attached->copy(*db::findTable(name), moving);
             else
-                copyBatchRows(source, destination, *db::findTable(name), keys);
+                copyBatchRows(source, destination, *db::findTable(name), moving);
         }
         copy.commit();
     }
     attached.reset();
     db::Transaction remove(source);
-    deleteBatchRows(source, keys);
+    deleteBatchRows(source, moving);
     remove.commit();
 }
 
@@ -287,10 +324,12 @@ bool ArchiveSelection::matches(const InvoiceListRow& row) const
 
 namespace {
 
+enum class Check { Refused, Moves, ReplacesCopy };
+
 // Whether the invoice may move: not being edited, present in the source, and the
-// destination holds no other invoice of its number. Says why not.
-bool movable(db::Engine& working, db::Engine& source, db::Engine& destination, int invNum, int department,
-             Messages& messages)
+// destination holds no other invoice of its number (its own copy is replaced). Says why not.
+Check movable(db::Engine& working, db::Engine& source, db::Engine& destination, int invNum, int department,
+              Messages& messages)
 {
     const QVariant holder = working.scalar(QStringLiteral("SELECT EmployName FROM TblUss WHERE InvNo=:InvNum AND "
                                                           "DepNo=:Department AND Typ=1"),
@@ -298,19 +337,19 @@ bool movable(db::Engine& working, db::Engine& source, db::Engine& destination, i
     if (holder.isValid()) {
         messages.warn(QStringLiteral("Не могу перенести счет ") + invoiceName(invNum, department) +
                       QStringLiteral(", так как его редактирует ") + db::Engine::readString(holder));
-        return false;
+        return Check::Refused;
     }
     const Identity moving = identityOf(source, invNum, department);
     if (!moving.exists)
-        return false;
+        return Check::Refused;
     const Identity present = identityOf(destination, invNum, department);
     if (present.exists && !(present == moving)) {
         messages.warn(QStringLiteral("Не могу перенести счет ") + invoiceName(invNum, department) +
                       QStringLiteral(" от ") + dayText(moving.InvDate) + QStringLiteral(": там уже есть другой счет ") +
                       invoiceName(invNum, department) + QStringLiteral(" от ") + dayText(present.InvDate));
-        return false;
+        return Check::Refused;
     }
-    return true;
+    return present.exists ? Check::ReplacesCopy : Check::Moves;
 }
 
 } // namespace
@@ -324,18 +363,23 @@ bool moveInvoice(db::Engine& working, db::Engine& source, db::Engine& destinatio
 int moveInvoices(db::Engine& working, db::Engine& source, db::Engine& destination, const std::vector<InvoiceKey>& keys,
                  std::optional<InvoiceKey> keep, Messages& messages)
 {
-    std::vector<InvoiceKey> batch;
+    std::vector<InvoiceKey> batch, copies;
     int moved = 0;
     const auto flush = [&] {
         if (!batch.empty())
-            moveBatch(source, destination, batch);
+            moveBatch(source, destination, batch, copies);
         moved += int(batch.size());
         batch.clear();
+        copies.clear();
     };
     for (const InvoiceKey& k : keys) {
-        if (k == keep || std::find(batch.begin(), batch.end(), k) != batch.end() ||
-            !movable(working, source, destination, k.first, k.second, messages))
+        if (k == keep || std::find(batch.begin(), batch.end(), k) != batch.end())
             continue;
+        const Check check = movable(working, source, destination, k.first, k.second, messages);
+        if (check == Check::Refused)
+            continue;
+        if (check == Check::ReplacesCopy)
+            copies.push_back(k);
         batch.push_back(k);
         if (batch.size() == BatchSize)
             flush();
