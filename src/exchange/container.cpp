@@ -1,0 +1,291 @@
+// The package file: packing a directory into it, in volumes, and checking and
+// unpacking it again.
+#include "exchange/container.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QtEndian>
+
+#include "platform/messages.h"
+
+namespace velaris::exchange {
+
+namespace {
+
+const QString DiskCaption = QStringLiteral("Диск");
+const QString WriteFailed = QStringLiteral("Ошибка записи на диск! Возможно он переполнен");
+
+void appendLe32(QByteArray& out, quint32 value)
+{
+    char bytes[4];
+    qToLittleEndian(value, bytes);
+    out.append(bytes, 4);
+}
+
+quint32 readLe32(const QByteArray& in, qint64 at) { return qFromLittleEndian<quint32>(in.constData() + at); }
+
+// Where the package in `bytes` ends (after its sum), or -1 when the bytes stop
+// before that. Throws DamagedPackage for a name that may not be used.
+qint64 packageEnd(const QByteArray& bytes, const std::function<bool(const QString&)>& allowed)
+{
+    const qint64 size = bytes.size();
+    qint64 at = 0;
+    while (true) {
+        if (at >= size)
+            return -1;
+        const int nameLength = static_cast<unsigned char>(bytes[at]);
+        if (nameLength == 0)
+            return at + 1 + 4 <= size ? at + 1 + 4 : -1;
+        if (at + 1 + nameLength + 8 > size)
+            return -1;
+        const QString name = QString::fromLatin1(bytes.constData() + at + 1, nameLength);
+        if (!isPlainFileName(name) || !allowed(name)) {
+            qWarning("package: file name refused: %s", qPrintable(name));
+            throw DamagedPackage();
+        }
+        const quint32 fileSize = readLe32(bytes, at + 1 + nameLength);
+        at += 1 + nameLength + 8;
+        if (qint64(fileSize) > size - at)
+            return -1;
+        at += fileSize;
+    }
+}
+
+QByteArray readWhole(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw UserError(QStringLiteral("Файл не найден! Проверьте диск!"));
+    return file.readAll();
+}
+
+bool isVolumeFileName(const QString& name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^vela.*\\.vx$"), QRegularExpression::CaseInsensitiveOption);
+    return pattern.match(name).hasMatch();
+}
+
+// Writes the package bytes in blocks into the volumes of `packageFile`.
+class VolumeWriter {
+public:
+    VolumeWriter(const QString& packageFile, Messages& messages, const VolumeOptions& options)
+        : dir_(QFileInfo(packageFile).absolutePath()), name_(QFileInfo(packageFile).fileName()), messages_(messages),
+          options_(options)
+    {
+    }
+
+    int write(const QByteArray& bytes)
+    {
+        open();
+        qint64 at = 0;
+        while (at < bytes.size()) {
+            const qint64 block = std::min<qint64>(VolumeBlockSize, bytes.size() - at);
+            const qint64 room = options_.volumeBytes > 0 ? options_.volumeBytes - inVolume_ : block;
+            const qint64 written = room > 0 ? file_.write(bytes.constData() + at, std::min(block, room)) : 0;
+            if (written == block) {
+                at += block;
+                inVolume_ += block;
+                continue;
+            }
+            nextVolume();
+        }
+        if (!file_.flush())
+            throw UserError(WriteFailed);
+        file_.close();
+        return volume_ + 1;
+    }
+
+private:
+    void open()
+    {
+        while (true) {
+            file_.setFileName(QDir(dir_).filePath(volumeName(name_, volume_)));
+            if (file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                inVolume_ = 0;
+                return;
+            }
+            if (!messages_.askRetryCancel(QStringLiteral("Не могу создать файл. Проверьте диск!"), DiskCaption))
+                throw UserError(WriteFailed);
+        }
+    }
+
+    // The medium is full: the interrupted block is cut off, so the volume ends with
+    // whole blocks, and the next volume takes the block again from its start.
+    void nextVolume()
+    {
+        file_.flush();
+        file_.resize(inVolume_);
+        file_.close();
+        const bool empty = inVolume_ == 0;
+        if (empty)
+            file_.remove();
+        if (!messages_.askRetryCancel(QStringLiteral("Вставьте следующий диск"), DiskCaption))
+            throw UserError(WriteFailed);
+        if (!empty)
+            ++volume_;
+        open();
+    }
+
+    QString dir_;
+    QString name_;
+    Messages& messages_;
+    VolumeOptions options_;
+    QFile file_;
+    int volume_ = 0;
+    qint64 inVolume_ = 0;
+};
+
+} // namespace
+
+quint32 packedTime(const QDateTime& time)
+{
+    const QDate d = time.date();
+    const QTime t = time.time();
+    if (!time.isValid() || d.year() < 1980 || d.year() > 2107)
+        return (1u << 5 | 1u) << 16; // 01.01.1980 00:00
+    const quint32 date = quint32(d.year() - 1980) << 9 | quint32(d.month()) << 5 | quint32(d.day());
+    const quint32 clock = quint32(t.hour()) << 11 | quint32(t.minute()) << 5 | quint32(t.second() / 2);
+    return date << 16 | clock;
+}
+
+QDateTime unpackedTime(quint32 packed)
+{
+    const quint32 date = packed >> 16;
+    const quint32 clock = packed & 0xffff;
+    const QDate d(int(date >> 9) + 1980, int(date >> 5 & 0x0f), int(date & 0x1f));
+    const QTime t(int(clock >> 11), int(clock >> 5 & 0x3f), int(clock & 0x1f) * 2);
+    return QDateTime(d, t);
+}
+
+quint32 byteSum(const char* data, qint64 size, quint32 start)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+    quint32 sum = start;
+    for (qint64 i = 0; i < size; ++i)
+        sum += bytes[i];
+    return sum;
+}
+
+QString volumeName(const QString& fileName, int k)
+{
+    if (k == 0)
+        return fileName;
+    const QFileInfo info(fileName);
+    const QString number = QString::number(k);
+    const QString suffix = info.suffix().isEmpty() ? QString() : QStringLiteral(".") + info.suffix();
+    return info.completeBaseName().left(std::max<qsizetype>(0, 7 - number.size())) + number + suffix;
+}
+
+bool isPlainFileName(const QString& name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_-][A-Za-z0-9_.-]{0,254}$"));
+    return pattern.match(name).hasMatch();
+}
+
+QByteArray packFiles(const std::vector<PackedFile>& files)
+{
+    QByteArray out;
+    qint64 total = 5;
+    for (const PackedFile& f : files)
+        total += 1 + f.name.size() + 8 + f.data.size();
+    out.reserve(total);
+    for (const PackedFile& f : files) {
+        const QByteArray name = f.name.toLatin1();
+        if (!isPlainFileName(f.name) || f.data.size() > qint64(UINT32_MAX))
+            throw UserError(QStringLiteral("Файл нельзя передать другому отделу: ") + f.name);
+        out.append(char(name.size()));
+        out.append(name);
+        appendLe32(out, quint32(f.data.size()));
+        appendLe32(out, packedTime(f.time));
+        out.append(f.data);
+    }
+    out.append('\0');
+    appendLe32(out, byteSum(out.constData(), out.size()));
+    return out;
+}
+
+std::vector<PackedFile> unpackFiles(const QByteArray& package, const std::function<bool(const QString&)>& allowed)
+{
+    const qint64 end = packageEnd(package, allowed);
+    if (end != package.size()) {
+        qWarning("package: %lld bytes, the files end at %lld", qint64(package.size()), end);
+        throw DamagedPackage();
+    }
+    if (byteSum(package.constData(), end - 4) != readLe32(package, end - 4)) {
+        qWarning("package: checksum does not match");
+        throw DamagedPackage();
+    }
+    std::vector<PackedFile> files;
+    qint64 at = 0;
+    while (package[at] != '\0') {
+        const int nameLength = static_cast<unsigned char>(package[at]);
+        PackedFile f;
+        f.name = QString::fromLatin1(package.constData() + at + 1, nameLength);
+        const quint32 size = readLe32(package, at + 1 + nameLength);
+        f.time = unpackedTime(readLe32(package, at + 1 + nameLength + 4));
+        at += 1 + nameLength + 8;
+        f.data = package.mid(at, size);
+        at += size;
+        files.push_back(std::move(f));
+    }
+    return files;
+}
+
+int packDirectory(const QString& dir, const QString& packageFile, Messages& messages, const VolumeOptions& options)
+{
+    const QFileInfo package(packageFile);
+    std::vector<PackedFile> files;
+    QStringList packed;
+    for (const QFileInfo& info : QDir(dir).entryInfoList(QDir::Files | QDir::NoSymLinks, QDir::Name)) {
+        if (info.absoluteFilePath() == package.absoluteFilePath())
+            continue;
+        QFile file(info.absoluteFilePath());
+        if (!file.open(QIODevice::ReadOnly))
+            throw UserError(QStringLiteral("Не могу прочитать файл ") + info.absoluteFilePath());
+        files.push_back({info.fileName(), info.lastModified(), file.readAll()});
+        packed << info.absoluteFilePath();
+    }
+    const QByteArray bytes = packFiles(files);
+
+    QDir target = package.absoluteDir();
+    for (const QFileInfo& info : target.entryInfoList(QDir::Files | QDir::Hidden)) {
+        if (isVolumeFileName(info.fileName()) && !QFile::remove(info.absoluteFilePath()))
+            qWarning("package: cannot delete %s", qPrintable(info.absoluteFilePath()));
+    }
+    const int volumes = VolumeWriter(packageFile, messages, options).write(bytes);
+    for (const QString& path : packed)
+        QFile::remove(path);
+    return volumes;
+}
+
+QStringList unpackToDirectory(const QString& packageFile, const QString& dir, Messages& messages,
+                              const std::function<bool(const QString&)>& allowed)
+{
+    const QFileInfo package(packageFile);
+    QByteArray bytes = readWhole(packageFile);
+    for (int k = 1; packageEnd(bytes, allowed) < 0;) {
+        const QString volume = package.absoluteDir().filePath(volumeName(package.fileName(), k));
+        if (QFile::exists(volume)) {
+            bytes += readWhole(volume);
+            ++k;
+        } else if (!messages.askRetryCancel(QStringLiteral("Файл не найден! Проверьте диск!"), DiskCaption)) {
+            qWarning("package: ends before its checksum");
+            throw DamagedPackage();
+        }
+    }
+    const std::vector<PackedFile> files = unpackFiles(bytes, allowed);
+    QStringList written;
+    for (const PackedFile& f : files) {
+        QFile out(QDir(dir).filePath(f.name));
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(f.data) != f.data.size())
+            throw UserError(QStringLiteral("Не могу создать файл ") + out.fileName());
+        out.flush();
+        out.setFileTime(f.time, QFileDevice::FileModificationTime);
+        written << f.name;
+    }
+    return written;
+}
+
+} // namespace velaris::exchange
