@@ -75,7 +75,8 @@ struct VolumeOptions {
 // are deleted first. A full medium asks "Вставьте следующий диск" and goes on in
 // the next volume; the interrupted block is cut off the full volume and written
 // again whole in the next. Throws UserError on failure. Returns the volumes written.
-int packDirectory(const QString& dir, const QString& packageFile, Messages& messages, const VolumeOptions& options = {});
+int packDirectory(const QString& dir, const QString& packageFile, Messages& messages,
+                  const VolumeOptions& options = {});
 
 // Reads the package (with its volumes) and recreates its files in `dir` with their
 // times, after checking the whole package. Throws DamagedPackage or UserError.

@@ -169,7 +169,8 @@ TEST(Container, AFullMediumContinuesInTheNextVolumeWithWholeBlocks)
     EXPECT_EQ(joined, sealed(entry("WinData.db", data, packedTime(time))));
 
     QTemporaryDir out;
-    EXPECT_EQ(unpackToDirectory(target.filePath("Velarix.vx"), out.path(), messages, anyName), QStringList{"WinData.db"});
+    EXPECT_EQ(unpackToDirectory(target.filePath("Velarix.vx"), out.path(), messages, anyName),
+              QStringList{"WinData.db"});
     EXPECT_EQ(readFile(out.filePath("WinData.db")), data);
 
     // A missing volume is asked for; giving up leaves nothing written.
