@@ -32,7 +32,8 @@ void lengthRule(CalcRun& run, const TElement& el, const VklSpecRow& row, const I
         radius = s.clockwise ? s.R - row.Size1 : s.R + row.Size1;
         if (radius == 0)
             return;
-        len = (s.L * s.R / radius - row.Size1) * row.Ratio;
+        // The insert runs over the side's angle at its own radius: the arc scales by R' / R.
+        len = (s.L * radius / s.R - row.Size1) * row.Ratio;
     }
     double qty = row.Qty;
     if (len != 0 && row.prof.Unit == 1) {

@@ -144,6 +144,43 @@ TEST(InsertStage, ShapedGlassAreaCountsTheArc)
     }
 }
 
+TEST(InsertStage, ArchedInsertsFollowTheArcOfTheirOwnRadius)
+{
+    // The half-circle head of ShapedGlassAreaCountsTheArc: the head's working arc (and the
+    // glass outline's side along it) has radius 540 and spans 180°, 540 π long. An insert
+    // Size1 inside lies on the arc of radius 540 − Size1 over the same angle, less its
+    // deduction: steel (20) 520 π − 20, bead (10) 530 π − 10, both shorter than the bar.
+    CalcCatalogue cat;
+    cat.putArticle({"STEEL", "Армирование", 5, 1, 2, 0, 0, 0});
+    cat.putArticle({"BEAD", "Штапик", 6, 1, 2, 0, 0, 0});
+    cat.putVklSpec(lengthRow(7, "STEEL", 20, 0.001));
+    cat.putVklSpec(lengthRow(9, "BEAD", 10, 0.001));
+    ModelProduct p;
+    p.construction(1);
+    p.add("RAMA", {-40, -40}, {-40, 500});
+    TElement& head = p.add("RAMA", {-40, 500}, {1040, 500}, 1, 540, true);
+    p.add("RAMA", {1040, 500}, {1040, -40});
+    p.add("RAMA", {1040, -40}, {-40, -40});
+    TElement* f = fillOf(p);
+    ASSERT_TRUE(f);
+    p.izd.Inserts.pushBack(TElemInsert{&head, 7, false});
+    p.izd.Inserts.pushBack(TElemInsert{f, 9, false});
+    std::map<QString, std::vector<TSpecLine>> byArticle;
+    for (const TSpecLine& l : expand(p, cat))
+        byArticle[l.Artikl].push_back(l);
+    ASSERT_EQ(byArticle["STEEL"].size(), 1u);
+    const TSpecLine& steel = byArticle["STEEL"][0];
+    EXPECT_NEAR(steel.Len, (520 * std::numbers::pi - 20) / 1000, 5e-5); // stored to 0,1 mm
+    EXPECT_DOUBLE_EQ(steel.Radius, 520);
+    double arc = 0;
+    for (const TSpecLine& l : byArticle["BEAD"])
+        if (l.Radius != 0) {
+            EXPECT_DOUBLE_EQ(l.Radius, 530);
+            arc = l.Len;
+        }
+    EXPECT_NEAR(arc, (530 * std::numbers::pi - 10) / 1000, 5e-5); // stored to 0,1 mm
+}
+
 TEST(InsertStage, PanelWithoutGlassOutlinePutsTheLargerSideFirst)
 {
     CalcCatalogue cat;
