@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "catalogue/article_service.h"
+#include "catalogue/table_writes.h"
 #include "db/engine.h"
 #include "platform/user_error.h"
 
@@ -38,8 +39,9 @@ QString colourName(db::Engine& engine, int colorNo)
 int addColour(db::Engine& engine, const QString& name)
 {
     db::Transaction transaction(engine);
+    // The built-in colours are numbered 0 and below.
     const int colorNo =
-        std::max(1, engine.scalar(QStringLiteral("SELECT Max(ColorNo) as MaxColor from Colors")).toInt() + 1);
+        std::max(1, nextNumber(engine, "Colors", QStringLiteral("SELECT Max(ColorNo) as MaxColor from Colors")));
     engine.insertRow(QStringLiteral("Colors"), {{"ColorNo", colorNo}, {"Color", WhiteRgb}, {"Name", name}});
     transaction.commit();
     return colorNo;
@@ -83,7 +85,7 @@ int addColourGroup(db::Engine& engine, const QString& name)
     if (name.trimmed().isEmpty())
         throw UserError(QStringLiteral("Укажите название группы"));
     db::Transaction transaction(engine);
-    const int grpNo = engine.scalar(QStringLiteral("SELECT Max(GrpNo) as MaxGrp from GrpClr")).toInt() + 1;
+    const int grpNo = nextNumber(engine, "GrpClr", QStringLiteral("SELECT Max(GrpNo) as MaxGrp from GrpClr"));
     engine.insertRow(QStringLiteral("GrpClr"), {{"GrpNo", grpNo}, {"Name", name}});
     transaction.commit();
     return grpNo;

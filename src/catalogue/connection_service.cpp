@@ -5,6 +5,7 @@
 #include "catalogue/article_service.h"
 #include "catalogue/colour_service.h"
 #include "catalogue/colour_variants.h"
+#include "catalogue/table_writes.h"
 #include "db/engine.h"
 #include "platform/user_error.h"
 
@@ -29,7 +30,7 @@ const QString selectConnection = QStringLiteral("SELECT * FROM Connect WHERE Con
 
 int nextConNo(db::Engine& engine)
 {
-    return engine.scalar(QStringLiteral("SELECT Max(ConNo) as MaxCon FROM Connect")).toInt() + 1;
+    return nextNumber(engine, "Connect", QStringLiteral("SELECT Max(ConNo) as MaxCon FROM Connect"));
 }
 
 bool empty(const Row& row, const char* field) { return row.value(field).toString().trimmed().isEmpty(); }

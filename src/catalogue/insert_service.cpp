@@ -2,6 +2,7 @@
 
 #include "catalogue/article_service.h"
 #include "catalogue/colour_variants.h"
+#include "catalogue/table_writes.h"
 #include "db/engine.h"
 #include "platform/user_error.h"
 
@@ -28,7 +29,7 @@ int writeInsert(db::Engine& engine, Row& insert)
     const int vklNo = insert.value("VklNo").toInt();
     if (vklNo == 0 || readInsert(engine, vklNo).isEmpty()) {
         if (vklNo == 0)
-            insert["VklNo"] = engine.scalar(QStringLiteral("SELECT Max(VklNo) as MaxVk FROM Vkladka")).toInt() + 1;
+            insert["VklNo"] = nextNumber(engine, "Vkladka", QStringLiteral("SELECT Max(VklNo) as MaxVk FROM Vkladka"));
         engine.insertRow(QStringLiteral("Vkladka"), insert);
     } else {
         updateRow(engine, "Vkladka", insert);

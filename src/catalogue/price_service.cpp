@@ -1,15 +1,10 @@
 #include "catalogue/price_service.h"
 
+#include "catalogue/table_writes.h"
 #include "db/engine.h"
 #include "platform/user_error.h"
 
 namespace velaris::catalogue {
-
-namespace {
-
-int nextNumber(db::Engine& engine, const QString& sql) { return engine.scalar(sql).toInt() + 1; }
-
-} // namespace
 
 std::vector<PriceGroup> priceGroups(db::Engine& engine)
 {
@@ -34,7 +29,7 @@ int storePriceGroup(db::Engine& engine, PriceGroup& group)
                              {"Zapas", group.Zapas}};
     int groupNo = group.GroupNo;
     if (groupNo == 0) {
-        groupNo = nextNumber(engine, QStringLiteral("SELECT MAX(GROUPNO) as MaxGr FROM GROUPPr"));
+        groupNo = nextNumber(engine, "GroupPr", QStringLiteral("SELECT MAX(GROUPNO) as MaxGr FROM GROUPPr"));
         QVariantMap row = values;
         row.insert("GroupNo", groupNo);
         engine.insertRow(QStringLiteral("GroupPr"), row);
@@ -95,7 +90,7 @@ void setWasteNorm(db::Engine& engine, int typeNum, int wasteNorm)
 int addCustomType(db::Engine& engine, const QString& name)
 {
     db::Transaction transaction(engine);
-    const int typeNum = nextNumber(engine, QStringLiteral("SELECT Max(TypeNum) as MaxNum FROM TypeEl"));
+    const int typeNum = nextNumber(engine, "TypeEl", QStringLiteral("SELECT Max(TypeNum) as MaxNum FROM TypeEl"));
     engine.insertRow(QStringLiteral("TypeEl"),
                      {{"TypeNum", typeNum}, {"TypeName", name}, {"TypeOth", 0}, {"TypeCust", 1}});
     transaction.commit();
