@@ -32,6 +32,11 @@ struct Installation {
     bool isCentral() const { return department != 0 && department == centralDepartment; }
     bool keepsStock() const { return department != 0 && department == warehouseDepartment; }
     QDateTime now() const { return clock ? clock() : QDateTime::currentDateTime(); }
+    // The same installation answering through other messages (a silent run).
+    Installation withMessages(Messages& other) const
+    {
+        return Installation{engine, other, department, centralDepartment, warehouseDepartment, tempPath, status, clock};
+    }
 };
 
 // The installation of the data module, its TempPath from the machine settings.

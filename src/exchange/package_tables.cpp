@@ -88,6 +88,8 @@ std::unique_ptr<db::Engine> createPackageDatabase(const QString& dir)
     engine->open(db::OpenMode::Create);
     // One file alone: no write-ahead log beside it when it is packed.
     engine->query(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    // A work file: made anew when a run fails, so it needs no flush to the disk.
+    engine->query(QStringLiteral("PRAGMA synchronous=OFF"));
     RecordingMessages quiet;
     db::TableBuilder builder(*engine, quiet);
     db::Transaction transaction(*engine);

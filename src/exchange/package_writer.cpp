@@ -175,6 +175,7 @@ WriteResult writePackage(Installation& inst, int to, bool all, const QString& wo
     forgetRestoredDeletions(engine);
 
     auto package = createPackageDatabase(workDir);
+    db::Transaction packageTransaction(*package);
     PackageFiller fill(engine, *package, to, result.rows);
     const QString always = QStringLiteral("1=1");
 
@@ -235,6 +236,7 @@ WriteResult writePackage(Installation& inst, int to, bool all, const QString& wo
         }
     }
     writePackageSettings(engine, *package, inst.department, to, system, result.runTime, result.rows);
+    packageTransaction.commit();
     package->close();
     package.reset();
 

@@ -1,7 +1,11 @@
 // The send log ChnInf, the due rule, and the pair settings DepChng.
 #include "exchange/send_log.h"
 
+#include <set>
+
+#include "db/deletes.h"
 #include "db/engine.h"
+#include "platform/user_error.h"
 #include "db/settings.h"
 
 namespace velaris::exchange {
@@ -111,6 +115,47 @@ std::optional<PairSettings> readPairSettings(db::Engine& engine, int fromDep, in
     p.whSpOut = q.value(3).toInt() > 0;
     p.finInvOut = q.value(4).toInt() > 0;
     return p;
+}
+
+std::vector<PairRow> readPairs(db::Engine& engine)
+{
+    std::vector<PairRow> rows;
+    QSqlQuery q = engine.query(QStringLiteral(
+        "SELECT Dep1, Dep2, SysOut, InvOut, WhsOut, WhSpOut, FinInvOut FROM DepChng ORDER BY Dep1, Dep2"));
+    while (q.next()) {
+        PairRow r;
+        r.fromDep = q.value(0).toInt();
+        r.toDep = q.value(1).toInt();
+        r.flags = {q.value(2).toInt() > 0, q.value(3).toInt() > 0, q.value(4).toInt() > 0, q.value(5).toInt() > 0,
+                   q.value(6).toInt() > 0};
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+void storePairs(db::Engine& engine, const std::vector<PairRow>& rows)
+{
+    std::set<std::pair<int, int>> seen;
+    for (const PairRow& r : rows) {
+        if (r.fromDep <= 0 || r.toDep <= 0)
+            throw UserError(QStringLiteral("Введите номера отделов"));
+        if (!seen.insert({r.fromDep, r.toDep}).second)
+            throw UserError(QStringLiteral("Такая строка уже есть"));
+    }
+    db::Transaction transaction(engine);
+    engine.exec(QStringLiteral("DELETE FROM DepChng"));
+    for (const PairRow& r : rows)
+        engine.exec(QStringLiteral("INSERT INTO DepChng (Dep1,Dep2,SysOut,InvOut,WhsOut,WhSpOut,FinInvOut) "
+                                   "VALUES (:Dep1,:Dep2,:SysOut,:InvOut,:WhsOut,:WhSpOut,:FinInvOut)"),
+                    {{"Dep1", r.fromDep},
+                     {"Dep2", r.toDep},
+                     {"SysOut", int(r.flags.sysOut)},
+                     {"InvOut", int(r.flags.invOut)},
+                     {"WhsOut", int(r.flags.whsOut)},
+                     {"WhSpOut", int(r.flags.whSpOut)},
+                     {"FinInvOut", int(r.flags.finInvOut)}});
+    db::markTableChanged(engine, 17);
+    transaction.commit();
 }
 
 QString flagText(int value) { return value > 0 ? QStringLiteral("Вывод") : QStringLiteral("Нет"); }

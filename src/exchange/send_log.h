@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 #include <optional>
+#include <vector>
 
 namespace velaris::db {
 class Engine;
@@ -68,6 +69,20 @@ struct PairSettings {
 };
 
 std::optional<PairSettings> readPairSettings(db::Engine& engine, int fromDep, int toDep);
+
+// One row of the pair settings window.
+struct PairRow {
+    int fromDep = 0; // "От отдела"
+    int toDep = 0;   // "К отделу"
+    PairSettings flags;
+};
+
+std::vector<PairRow> readPairs(db::Engine& engine);
+// Replaces the pair settings by `rows` in one transaction and marks the table changed,
+// so the central department sends it again. Throws UserError "Введите номера
+// отделов" for a row without both departments and "Такая строка уже есть" for a pair
+// given twice; nothing is stored then.
+void storePairs(db::Engine& engine, const std::vector<PairRow>& rows);
 
 // A flag as the pair window shows it, and the value typed text gives: empty or
 // starting with "Н" (either case) is 0, anything else 1.
