@@ -12,11 +12,11 @@
 
 #include "calc/calculation.h"
 #include "calc/product_calculation.h"
-#include "construction/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "construction/demo_products.h"
 #include "construction/model_dialogs.h"
 #include "construction/persistence.h"
-#include "calc/demo_catalogue.h"
+#include "catalogue/demo_catalogue.h"
 #include "calc/spec_save.h"
 #include "db/bootstrap.h"
 #include "db/engine.h"
@@ -83,7 +83,7 @@ Database& database(bool server)
     o.employee = "Бенчмарк";
     o.department = 1;
     db::Bootstrap(*d.engine, quiet).run(o);
-    loadDemoCatalogue(*d.engine);
+    catalogue::loadDemoCatalogue(*d.engine);
     db::newInvoice(*d.engine, quiet, 1, "Бенчмарк", 0, 5);
     storeDemoProducts(*d.engine, 1);
     d.ok = true;
@@ -99,7 +99,7 @@ void ModelCalculateAndSave(benchmark::State& state, bool server)
         state.SkipWithError("no PostgreSQL server (VELARIS_TEST_PG)");
         return;
     }
-    DbCatalogue cat(*d.engine);
+    catalogue::DbCatalogue cat(*d.engine);
     HeadlessDialogs dialogs(1);
     RecordingMessages quiet;
     int trips = 0;
@@ -125,7 +125,7 @@ void ModelBareWrite(benchmark::State& state, bool server)
         state.SkipWithError("no PostgreSQL server (VELARIS_TEST_PG)");
         return;
     }
-    DbCatalogue cat(*d.engine);
+    catalogue::DbCatalogue cat(*d.engine);
     HeadlessDialogs dialogs(1);
     RecordingMessages quiet;
     TIzdData izd(&cat, &dialogs);

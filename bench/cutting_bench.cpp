@@ -15,9 +15,9 @@
 #include <map>
 #include <random>
 
-#include "calc/demo_catalogue.h"
+#include "catalogue/demo_catalogue.h"
 #include "calc/product_calculation.h"
-#include "construction/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "construction/demo_products.h"
 #include "construction/model_dialogs.h"
 #include "construction/persistence.h"
@@ -47,11 +47,11 @@ std::vector<ArticleJob> demoProductPieces()
     o.employee = "Бенчмарк";
     o.department = 1;
     db::Bootstrap(engine, quiet).run(o);
-    calc::loadDemoCatalogue(engine);
+    catalogue::loadDemoCatalogue(engine);
     const int schemes = storeDemoProducts(engine, 1);
     std::vector<TProductKey> keys;
     for (int p = 1; p <= schemes; ++p) {
-        DbCatalogue catalogue(engine);
+        catalogue::DbCatalogue catalogue(engine);
         HeadlessDialogs dialogs;
         TIzdData izd(&catalogue, &dialogs);
         const TProductKey key{0, 1, p};

@@ -14,7 +14,7 @@
 #include <QTextDocument>
 #include <memory>
 
-#include "calc/demo_catalogue.h"
+#include "catalogue/demo_catalogue.h"
 #include "construction/demo_products.h"
 #include "db/bootstrap.h"
 #include "db/engine.h"
@@ -79,7 +79,7 @@ Firm& firm()
         o.employee = "Бенчмарк";
         o.department = 1;
         db::Bootstrap(*d.engine, quiet).run(o);
-        calc::loadDemoCatalogue(*d.engine);
+        catalogue::loadDemoCatalogue(*d.engine);
         storeDemoProducts(*d.engine, 1);
         loadDemoTemplates(*d.engine, 1);
         const int invoice = storeDemoInvoice(*d.engine, 1);

@@ -12,8 +12,8 @@
 #include <memory>
 #include <vector>
 
-#include "calc/demo_catalogue.h"
-#include "construction/catalogue.h"
+#include "catalogue/demo_catalogue.h"
+#include "catalogue/catalogue.h"
 #include "construction/demo_products.h"
 #include "construction/geometry.h"
 #include "construction/model_dialogs.h"
@@ -188,7 +188,7 @@ constexpr int storedGrid = 0;
 struct StoredDemo {
     QTemporaryDir dir;
     std::unique_ptr<db::Engine> engine;
-    std::unique_ptr<DbCatalogue> catalogue;
+    std::unique_ptr<catalogue::DbCatalogue> catalogue;
     HeadlessDialogs dialogs;
     int gridNo = 0; // the 3 × 4 grid of sashes in the demo profiles, stored after them
 };
@@ -214,9 +214,9 @@ StoredDemo& storedDemo()
     o.employee = QStringLiteral("Бенчмарк");
     o.department = 1;
     db::Bootstrap(*stored->engine, quiet).run(o);
-    calc::loadDemoCatalogue(*stored->engine);
+    catalogue::loadDemoCatalogue(*stored->engine);
     storeDemoProducts(*stored->engine, 1);
-    stored->catalogue = std::make_unique<DbCatalogue>(*stored->engine);
+    stored->catalogue = std::make_unique<catalogue::DbCatalogue>(*stored->engine);
     {
         Window w;
         w.izd.catalogue = stored->catalogue.get();

@@ -1,6 +1,6 @@
 #include "app/demo_data.h"
 
-#include "calc/demo_catalogue.h"
+#include "catalogue/demo_catalogue.h"
 #include "construction/demo_products.h"
 #include "documents/demo_documents.h"
 #include "db/engine.h"
@@ -27,7 +27,7 @@ DemoLoad loadDemoData(db::Engine& engine, int department)
                                     {{QStringLiteral("Artikl"), DemoMarkArticle}})
                             .toInt() > 0;
     if (!loaded)
-        result.catalogueRows = calc::loadDemoCatalogue(engine);
+        result.catalogueRows = catalogue::loadDemoCatalogue(engine);
     result.schemes = storeDemoProducts(engine, department);
     result.templates = documents::loadDemoTemplates(engine, department);
     return result;

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "calc/calc_catalogue.h"
+#include "catalogue/calc_catalogue.h"
 #include "calc/product_view.h"
 #include "calc/spec_line.h"
 
@@ -25,10 +25,10 @@ public:
 };
 
 struct CalcRun {
-    CalcRun(ProductView& p, CalcCatalogue& c, CalcReporter& r) : product(p), catalogue(c), reporter(r) {}
+    CalcRun(ProductView& p, catalogue::CalcCatalogue& c, CalcReporter& r) : product(p), catalogue(c), reporter(r) {}
 
     ProductView& product;
-    CalcCatalogue& catalogue;
+    catalogue::CalcCatalogue& catalogue;
     CalcReporter& reporter;
     SpecLines spec;
     bool CalcFailed = false;

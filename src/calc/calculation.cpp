@@ -11,8 +11,8 @@
 
 namespace velaris::calc {
 
-TCalculation::TCalculation(db::Engine* engine, TIzdData& izd, CalcCatalogue& catalogue, CalcReporter& reporter,
-                           CalcModes m)
+TCalculation::TCalculation(db::Engine* engine, TIzdData& izd, catalogue::CalcCatalogue& catalogue,
+                           CalcReporter& reporter, CalcModes m)
     : modes(m), engine_(engine), izd_(izd), catalogue_(catalogue), reporter_(reporter)
 {
 }

@@ -27,7 +27,8 @@ class TCalculation {
 public:
     // `izd` must have been rebuilt. `engine` may be null only in NoSaveMode with a
     // filled catalogue (tests).
-    TCalculation(db::Engine* engine, TIzdData& izd, CalcCatalogue& catalogue, CalcReporter& reporter, CalcModes modes);
+    TCalculation(db::Engine* engine, TIzdData& izd, catalogue::CalcCatalogue& catalogue, CalcReporter& reporter,
+                 CalcModes modes);
 
     // The run. Returns true when it succeeded (CalcFailed clear).
     bool Run(TProductKey& key);
@@ -54,7 +55,7 @@ public:
 private:
     db::Engine* engine_;
     TIzdData& izd_;
-    CalcCatalogue& catalogue_;
+    catalogue::CalcCatalogue& catalogue_;
     CalcReporter& reporter_;
 };
 

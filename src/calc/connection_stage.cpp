@@ -38,11 +38,12 @@ void jointItems(CalcRun& run, StageFlags& flags, const TJoint& j)
         }
     }
     const int alp = int(Round(j.Angle));
-    for (const ConspecRow& r : run.catalogue.conspec(j.ConNo)) {
+    for (const catalogue::ConspecRow& r : run.catalogue.conspec(j.ConNo)) {
         if (r.Ratio != 0 || r.MinAlpha > alp || r.MaxAlpha < alp || r.Qty == 0)
             continue;
-        run.spec.AddSpecLine(r.Artikl, 0, 0, 0, r.Qty * count, r.prof.Unit == 1 ? 0 : r.Size1, 0, 0, 0, 0,
-                             r.prof.Optim == 1, 0);
+        run.spec.AddSpecLine(r.Artikl, 0, 0, 0, r.Qty * count,
+                             run.catalogue.articleOf(r.Artikl).Unit == 1 ? 0 : r.Size1, 0, 0, 0, 0,
+                             run.catalogue.articleOf(r.Artikl).Optim == 1, 0);
     }
 }
 
@@ -79,10 +80,10 @@ bool endPieces(CalcRun& run, StageFlags& flags, size_t at)
                 twins.push_back(&o);
         }
         const double a1 = cutAngle(J1), a2 = cutAngle(J2);
-        for (const ConspecRow& c : run.catalogue.conspec(J1.ConNo)) {
+        for (const catalogue::ConspecRow& c : run.catalogue.conspec(J1.ConNo)) {
             if (c.MinAlpha > alp1 || c.MaxAlpha < alp1)
                 continue;
-            for (const ConspecRow& c1 : run.catalogue.conspec(J2.ConNo)) {
+            for (const catalogue::ConspecRow& c1 : run.catalogue.conspec(J2.ConNo)) {
                 if (c1.Artikl != c.Artikl || c1.MinAlpha > alp2 || c1.MaxAlpha < alp2)
                     continue;
                 if (c.Ratio == 0 && c1.Ratio == 0)
@@ -94,11 +95,11 @@ bool endPieces(CalcRun& run, StageFlags& flags, size_t at)
                     s2 = weldedDeduction(s2, a2, J2.Biss);
                 double len = (L - s1 - s2) * std::max(c.Ratio, c1.Ratio);
                 double qty = std::max(c.Qty, c1.Qty);
-                if (len != 0 && c.prof.Unit == 1) {
+                if (len != 0 && run.catalogue.articleOf(c.Artikl).Unit == 1) {
                     qty = std::floor(qty * len);
                     len = 0;
                 }
-                const bool detailed = c.prof.Optim == 1;
+                const bool detailed = run.catalogue.articleOf(c.Artikl).Optim == 1;
                 auto add = [&](const TElement& x) {
                     run.spec.AddSpecLine(c.Artikl, x.ElNo, x.ConstNo, detailed ? x.WorkR : 0, qty, len, 0, a1, a2, 0,
                                          detailed, 0);
@@ -141,11 +142,12 @@ const TJoint* boundingJoint(const ProductView& product, const TElement& e, TReal
     return best && bestDistance <= std::max(e.Width, 1.0) ? best : nullptr;
 }
 
-double neighbourSize(CalcCatalogue& catalogue, int boundingConNo, int ownConNo, const ConspecRow& row)
+double neighbourSize(catalogue::CalcCatalogue& catalogue, int boundingConNo, int ownConNo,
+                     const catalogue::ConspecRow& row)
 {
     if (boundingConNo == ownConNo)
         return row.Size1;
-    for (const ConspecRow& r : catalogue.conspec(boundingConNo))
+    for (const catalogue::ConspecRow& r : catalogue.conspec(boundingConNo))
         if (r.Artikl == row.Artikl)
             return r.Size1;
     return row.Size1;
@@ -166,16 +168,17 @@ void frameSide(CalcRun& run, StageFlags& flags, const TElement& el, const TJoint
     }
     const int sz = int(Round(span));
     const int rad = int(Round(el.WorkR));
-    for (const ConspecRow& r : run.catalogue.conspec(j.ConNo)) {
+    for (const catalogue::ConspecRow& r : run.catalogue.conspec(j.ConNo)) {
         if (r.MinSize > sz || r.MaxSize < sz || r.MinRadius > rad || r.MaxRadius < rad)
             continue;
         double len = (span - 2 * r.Size1) * r.Ratio;
         double qty = r.Qty;
-        if (len != 0 && r.prof.Unit == 1) {
+        if (len != 0 && run.catalogue.articleOf(r.Artikl).Unit == 1) {
             qty = std::floor(len * qty);
             len = 0;
         }
-        run.spec.AddSpecLine(r.Artikl, 0, 0, el.WorkR, qty * count, len, 0, 0, 0, 0, r.prof.Optim > 0, 0);
+        run.spec.AddSpecLine(r.Artikl, 0, 0, el.WorkR, qty * count, len, 0, 0, 0, 0,
+                             run.catalogue.articleOf(r.Artikl).Optim > 0, 0);
     }
 }
 
@@ -230,7 +233,7 @@ void adjacency(CalcRun& run, StageFlags& flags, const TElement& el, int side)
         // neighbour's side is the one facing the middle of the overlap.
         const TRealPoint middle{(j.Point1.X + j.Point2.X) / 2, (j.Point1.Y + j.Point2.Y) / 2};
         auto faceShift = [](const TElement& x, bool right, double size) { return right ? x.Width + size : -size; };
-        for (const ConspecRow& r : rows) {
+        for (const catalogue::ConspecRow& r : rows) {
             if (r.MinSize > szR || r.MaxSize < szR || r.MinRadius > rad || r.MaxRadius < rad || r.Qty == 0)
                 continue;
             const double ownShift = faceShift(el, side == 1, r.Size1);
@@ -261,11 +264,12 @@ void adjacency(CalcRun& run, StageFlags& flags, const TElement& el, int side)
                 len *= r.Ratio;
             }
             double qty = r.Qty;
-            if (len != 0 && r.prof.Unit == 1) {
+            if (len != 0 && run.catalogue.articleOf(r.Artikl).Unit == 1) {
                 qty = std::floor(len * r.Qty);
                 len = 0;
             }
-            run.spec.AddSpecLine(r.Artikl, 0, 0, radius, qty, len, 0, 0, 0, 0, r.prof.Optim == 1, 0);
+            run.spec.AddSpecLine(r.Artikl, 0, 0, radius, qty, len, 0, 0, 0, 0,
+                                 run.catalogue.articleOf(r.Artikl).Optim == 1, 0);
         }
     }
 }

@@ -21,17 +21,17 @@ std::pair<int, int> sashSize(const std::vector<TSashSide>& s)
 
 namespace {
 
-bool setFits(CalcCatalogue& catalogue, const SashView& v)
+bool setFits(catalogue::CalcCatalogue& catalogue, const SashView& v)
 {
     const TConstruction& c = *v.c;
-    const FurnTypeRow* type = catalogue.furnType(c.FurnNo);
+    const catalogue::FurnTypeRow* type = catalogue.furnType(c.FurnNo);
     if (!type || c.GlassWeight > type->MaxP || !v.sidesWalked)
         return false;
     const auto& sides = v.sides;
     size_t side = 0;
     int i = 1;
     bool matched = false;
-    for (const FurndetRow& r : catalogue.furndet(c.FurnNo)) {
+    for (const catalogue::FurndetRow& r : catalogue.furndet(c.FurnNo)) {
         bool ok = r.SideNo == i && side < sides.size();
         if (ok) {
             const TSashSide& s = sides[side];
@@ -66,10 +66,10 @@ std::pair<int, int> handleHeight(const TIzdData& izd, const TConstruction& c)
 
 enum class StmtResult { Applies, DoesNotApply, ConfigError };
 
-StmtResult checkConditions(const std::vector<FurnStmtRow>& conds, const std::vector<TSashSide>& sides)
+StmtResult checkConditions(const std::vector<catalogue::FurnStmtRow>& conds, const std::vector<TSashSide>& sides)
 {
     int j = 1;
-    for (const FurnStmtRow& c : conds) {
+    for (const catalogue::FurnStmtRow& c : conds) {
         if (c.SideNo < j || c.SideNo > int(sides.size()))
             return StmtResult::ConfigError;
         j = c.SideNo;
@@ -106,12 +106,13 @@ void CalcFittings(CalcRun& run)
         const auto [fixRuch, hRuch] = handleHeight(product.izd, c);
         bool handlePlaced = false, hingePlaced = false;
         const auto& rows = run.catalogue.furnSpc(c.FurnNo);
-        for (const FurnSpcRow& r : rows) {
+        for (const catalogue::FurnSpcRow& r : rows) {
             if (r.ChldNo != 0)
                 continue;
             if (!(r.Color == -1 || r.Color == c.Color))
                 continue;
-            const bool handleOrHinge = r.prof.ElementType == etHandle || r.prof.ElementType == etHinge;
+            const bool handleOrHinge = run.catalogue.articleOf(r.Artikl).ElementType == etHandle ||
+                                       run.catalogue.articleOf(r.Artikl).ElementType == etHinge;
             if (!(r.Artikl == c.ArtRuch || r.Artikl == c.ArtPetl || !handleOrHinge))
                 continue;
             if (!((r.FixRuch == fixRuch && r.FixRuch == 1) || (r.MinRuch <= hRuch && r.MaxRuch >= hRuch)))
@@ -128,7 +129,7 @@ void CalcFittings(CalcRun& run)
                 handlePlaced = true;
             if (!c.ArtPetl.isEmpty() && r.Artikl == c.ArtPetl)
                 hingePlaced = true;
-            for (const FurnSpcRow& child : rows)
+            for (const catalogue::FurnSpcRow& child : rows)
                 if (child.SpecNo == r.SpecNo && child.ChldNo != 0)
                     run.spec.AddSpecLine(child.Artikl, 0, c.ConsNo, 0, child.Qty, 0, 0, 0, 0, 0, false, 0);
         }

@@ -27,6 +27,6 @@ double firstOffset(double w, double pitch, double sideStp, int cntr, int minStp)
 // where a line of the other family crosses it; where that line carries a bar too, the
 // piece stops at the bar's face (half the crossing strip's width). A piece ending on
 // the outline reaches the long point of its strip there, and loses Size1 / 2 at each end.
-void gridPlacement(CalcRun& run, const TElement& el, const VklSpecRow& row, const GridValues& g);
+void gridPlacement(CalcRun& run, const TElement& el, const catalogue::VklSpecRow& row, const GridValues& g);
 
 } // namespace velaris::calc

@@ -55,7 +55,7 @@ QString missingText(const TElement& el, const InsertQueryValues& v)
 
 } // namespace
 
-bool ChooseInserts(ProductView& product, CalcCatalogue& catalogue, CalcReporter& reporter)
+bool ChooseInserts(ProductView& product, catalogue::CalcCatalogue& catalogue, CalcReporter& reporter)
 {
     std::vector<Handled> handled;
     for (const TElement* e : product.elements) {
@@ -99,7 +99,7 @@ bool ChooseInserts(ProductView& product, CalcCatalogue& catalogue, CalcReporter&
         }
 
         std::vector<int> fitting;
-        for (const VkladkaRow& r : catalogue.vkladka(el.Artikl)) {
+        for (const catalogue::VkladkaRow& r : catalogue.vkladka(el.Artikl)) {
             if (r.MinRad <= v.Rad && r.MaxRad >= v.Rad && r.MaxLen >= v.Len && r.MaxS >= cons->Area &&
                 r.MaxP >= cons->GlassWeight && (r.Krep > 0 || r.Krep == int(v.Kr)) &&
                 (r.KrepSht > 0 || r.KrepSht == int(v.KrSht)) && r.MinAlp <= v.Alp && r.MaxAlp >= v.Alp && r.Hiden == 0)

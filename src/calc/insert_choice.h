@@ -9,7 +9,7 @@ namespace velaris::calc {
 // Fills or refreshes every element's insert choice; problems go to the reporter's
 // message(). Returns false when the run had to stop (an element without its
 // construction).
-bool ChooseInserts(ProductView& product, CalcCatalogue& catalogue, CalcReporter& reporter);
+bool ChooseInserts(ProductView& product, catalogue::CalcCatalogue& catalogue, CalcReporter& reporter);
 
 // The values the query is run with, also shown by the insert dialog.
 struct InsertQueryValues {

@@ -20,7 +20,7 @@ struct InsertSide {
     bool clockwise = false;
 };
 
-void lengthRule(CalcRun& run, const TElement& el, const VklSpecRow& row, const InsertSide& s)
+void lengthRule(CalcRun& run, const TElement& el, const catalogue::VklSpecRow& row, const InsertSide& s)
 {
     const double rounded = double(Round(s.L));
     if (rounded < row.MinLen || rounded > row.MaxLen || s.a < row.MinAlp || s.a > row.MaxAlp)
@@ -36,14 +36,15 @@ void lengthRule(CalcRun& run, const TElement& el, const VklSpecRow& row, const I
         len = (s.L * radius / s.R - row.Size1) * row.Ratio;
     }
     double qty = row.Qty;
-    if (len != 0 && row.prof.Unit == 1) {
+    if (len != 0 && run.catalogue.articleOf(row.Artikl).Unit == 1) {
         qty = std::floor(len * qty);
         len = 0;
     }
-    run.spec.AddSpecLine(row.Artikl, el.ElNo, el.ConstNo, radius, qty, len, 0, 0, 0, 0, row.prof.Optim == 1, 0);
+    run.spec.AddSpecLine(row.Artikl, el.ElNo, el.ConstNo, radius, qty, len, 0, 0, 0, 0,
+                         run.catalogue.articleOf(row.Artikl).Optim == 1, 0);
 }
 
-GridValues rowGrid(const TIzdData& izd, const TElement& el, const VklSpecRow& row)
+GridValues rowGrid(const TIzdData& izd, const TElement& el, const catalogue::VklSpecRow& row)
 {
     const std::vector<QPointF> poly = gridOutline(izd, el);
     GridValues g;
@@ -62,7 +63,7 @@ GridValues rowGrid(const TIzdData& izd, const TElement& el, const VklSpecRow& ro
     return g;
 }
 
-void expandRow(CalcRun& run, const TElement& el, const VklSpecRow& row)
+void expandRow(CalcRun& run, const TElement& el, const catalogue::VklSpecRow& row)
 {
     const TIzdData& izd = run.product.izd;
     if (row.Stp != 0) {
@@ -73,7 +74,7 @@ void expandRow(CalcRun& run, const TElement& el, const VklSpecRow& row)
         lengthRule(run, el, row, InsertSide{PieceLength(el), double(Round(ElemAngle(el))), el.WorkR, el.ArcClockw});
         return;
     }
-    const bool area = row.prof.isAreaArticle();
+    const bool area = run.catalogue.articleOf(row.Artikl).isAreaArticle();
     if (el.GlassNo != 0) {
         if (area) {
             const double sqr = row.Ratio * row.Ratio * glassArea(izd, el.GlassNo);
@@ -141,7 +142,7 @@ void CalcInserts(CalcRun& run)
             if (other.Elem && !done.count(other.Elem) && other.VklNo == choice.VklNo &&
                 std::find(sharing.begin(), sharing.end(), other.Elem) == sharing.end())
                 sharing.push_back(other.Elem);
-        for (const VklSpecRow& row : run.catalogue.vklSpec(choice.VklNo))
+        for (const catalogue::VklSpecRow& row : run.catalogue.vklSpec(choice.VklNo))
             for (const TElement* e : sharing)
                 expandRow(run, *e, row);
         for (const TElement* e : sharing) {
@@ -162,7 +163,7 @@ void CalcGlazingBars(CalcRun& run)
             return;
         const TElement& fill = *bar.Fill;
         const std::vector<QPointF> poly = gridOutline(izd, fill);
-        for (const VklSpecRow& row : run.catalogue.vklSpec(types.front().VklNo)) {
+        for (const catalogue::VklSpecRow& row : run.catalogue.vklSpec(types.front().VklNo)) {
             GridValues g;
             g.angle1 = row.Alp + bar.Rotation + 90;
             g.angle2 = row.Alp1 + bar.Rotation;

@@ -26,7 +26,7 @@ ProductCalcResult CalculateProduct(db::Engine& engine, TIzdData& izd, TProductKe
         reporter.failure(r.failText);
         return r;
     }
-    CalcCatalogue catalogue(engine);
+    catalogue::CalcCatalogue catalogue(engine);
     TCalculation calc(&engine, izd, catalogue, reporter, modes);
     calc.currentDepartment = owner.department;
     calc.employee = owner.employee;

@@ -102,7 +102,7 @@ SaveResult SaveSpecification(CalcRun& run, db::Engine* engine, TIzdData& izd, TP
     if (!options.SchemeMode)
         for (const TSpecLine& l : mergeOnKey(run.spec.lines())) {
             double price = 0;
-            if (const ArticleRow* a = run.catalogue.article(l.Artikl)) {
+            if (const catalogue::TypeProfRow* a = run.catalogue.article(l.Artikl)) {
                 r.DealTotal += a->DealPrice * lineAmount(l.Qty, l.Len, l.Sqr);
                 price = a->Price * options.ShapeCoef;
             } else if (missing.isEmpty()) {

@@ -3,7 +3,7 @@
 
 #include <deque>
 
-#include "construction/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "construction/editing.h"
 #include "construction/persistence.h"
 #include "construction/product_pictures.h"
@@ -52,7 +52,8 @@ private:
 
 class TDemoBuilder {
 public:
-    TDemoBuilder(Catalogue& catalogue, int sysNo) : dialogs_(sysNo), editor_(&catalogue, dialogs_, messages_, false)
+    TDemoBuilder(catalogue::Catalogue& catalogue, int sysNo)
+        : dialogs_(sysNo), editor_(&catalogue, dialogs_, messages_, false)
     {
         editor_.Model.SysNo = sysNo;
     }
@@ -125,7 +126,7 @@ private:
 
 } // namespace
 
-std::vector<TDemoProduct> BuildDemoProducts(Catalogue& catalogue, int sysNo, const TDemoFittings& fittings,
+std::vector<TDemoProduct> BuildDemoProducts(catalogue::Catalogue& catalogue, int sysNo, const TDemoFittings& fittings,
                                             const QString& glazingBar, double glazingBarWidth)
 {
     std::vector<TDemoProduct> out;
@@ -203,9 +204,9 @@ int storeDemoProducts(db::Engine& engine, int department, int sysNo)
     if (existing.toInt() > 0)
         return 0;
 
-    DbCatalogue catalogue(engine);
+    catalogue::DbCatalogue catalogue(engine);
     const QString bar = QStringLiteral("RS-18");
-    const std::optional<TProfileData> barData = catalogue.profile(bar);
+    const std::optional<catalogue::TypeProfRow> barData = catalogue.profile(bar);
     std::vector<TDemoProduct> products = BuildDemoProducts(catalogue, sysNo, {}, bar, barData ? barData->Width : 0);
 
     TStoreOptions options;

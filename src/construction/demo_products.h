@@ -11,7 +11,9 @@
 
 namespace velaris {
 
+namespace catalogue {
 class Catalogue;
+}
 class EditDialogs;
 namespace db {
 class Engine;
@@ -31,7 +33,7 @@ struct TDemoProduct {
 // Builds the demo products over a catalogue whose profile system `sysNo` has default
 // frame, impost, sash, fill and net articles; `glazingBar` is the bar article (with its
 // width) of the glazed window. Throws UserError when an operation cannot be done.
-std::vector<TDemoProduct> BuildDemoProducts(Catalogue& catalogue, int sysNo, const TDemoFittings& fittings,
+std::vector<TDemoProduct> BuildDemoProducts(catalogue::Catalogue& catalogue, int sysNo, const TDemoFittings& fittings,
                                             const QString& glazingBar, double glazingBarWidth);
 
 // Builds the demo products over the database's catalogue (the demo catalogue, system 1)

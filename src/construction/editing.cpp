@@ -14,7 +14,7 @@
 
 namespace velaris {
 
-TOrderEditor::TOrderEditor(Catalogue* catalogue, EditDialogs& dialogs, Messages& messages, bool silent)
+TOrderEditor::TOrderEditor(catalogue::Catalogue* catalogue, EditDialogs& dialogs, Messages& messages, bool silent)
     : Model(catalogue, &dialogs), Dialogs(dialogs), Msg(messages), Silent(silent)
 {
 }

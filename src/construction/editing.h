@@ -17,7 +17,9 @@
 
 namespace velaris {
 
+namespace catalogue {
 class Catalogue;
+}
 class Messages;
 
 // Bounds of the entries.
@@ -32,7 +34,7 @@ QString GlazingBarEntryError(const TGlazingBarEntry& entry, bool allHaveLayout);
 
 class TOrderEditor {
 public:
-    TOrderEditor(Catalogue* catalogue, EditDialogs& dialogs, Messages& messages, bool silent = false);
+    TOrderEditor(catalogue::Catalogue* catalogue, EditDialogs& dialogs, Messages& messages, bool silent = false);
     TOrderEditor(const TOrderEditor&) = delete;
 
     TIzdData Model;

@@ -2,7 +2,7 @@
 // element properties and glazing-bar layouts.
 #include <cmath>
 
-#include "construction/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "construction/editing.h"
 #include "construction/editing_geometry.h"
 #include "construction/rebuild.h"
@@ -59,7 +59,8 @@ bool TOrderEditor::ChangeJoint()
         return false;
     TJoint& j = *joint;
     const int alpha = static_cast<int>(Round(j.Angle));
-    std::vector<TConnectRow> rows = Model.catalogue->connections(j.ElemA->Artikl, j.ElemB->Artikl, alpha, outSide(j));
+    std::vector<catalogue::ConnectRow> rows =
+        Model.catalogue->connections(j.ElemA->Artikl, j.ElemB->Artikl, alpha, outSide(j));
     bool exchange = false;
     if (rows.empty() && j.ElemA->ElementType == j.ElemB->ElementType) {
         rows = Model.catalogue->connections(j.ElemB->Artikl, j.ElemA->Artikl, alpha, outSide(j));
@@ -80,7 +81,7 @@ bool TOrderEditor::ChangeJoint()
         return false;
     if (request.Current >= 0 && request.Names[*chosen] == request.Names[request.Current])
         return false;
-    const TConnectRow row = rows[static_cast<std::size_t>(*chosen)];
+    const catalogue::ConnectRow row = rows[static_cast<std::size_t>(*chosen)];
     return step(QStringLiteral("изм. соединений"), [&] {
         if (exchange) {
             std::swap(j.ElemA, j.ElemB);

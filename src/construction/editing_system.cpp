@@ -1,7 +1,7 @@
 // The product moved to another profile system: the new system's default articles.
 #include "construction/editing.h"
 
-#include "construction/catalogue.h"
+#include "catalogue/catalogue.h"
 
 namespace velaris {
 

@@ -1,35 +1,12 @@
-// One element of a product (profile bar, fill or net) and the element kind codes.
+// One element of a product (profile bar, fill or net); the kind codes are the catalogue's.
 #pragma once
 
 #include <QString>
 
+#include "catalogue/element_kinds.h"
 #include "construction/real_point.h"
 
 namespace velaris {
-
-// Kind codes of table TypeEl; 0 = article unknown or empty.
-enum TElementKind : int {
-    etNone = 0,
-    etFill = 1,
-    etFrame = 2,
-    etImpost = 3,
-    etSash = 4,
-    etReinforcement = 5,
-    etOtherProfile = 6,
-    etOther = 7,
-    etFittings = 8,
-    etAccessories = 9,
-    etMullion = 10,
-    etHandle = 11,
-    etHinge = 12,
-    etMosquitoNet = 13,
-    etGlazingBar = 14,
-};
-
-// Colour of an element whose article is unknown (white).
-constexpr int UnknownArticleColor = 16777215;
-// Articles are short strings of at most this many characters.
-constexpr int ArticleLength = 20;
 
 struct TElement {
     TRealPoint P1, P2; // construction line; for a fill the light opening box

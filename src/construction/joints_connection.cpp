@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "construction/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "platform/rounding.h"
 
 namespace velaris {
@@ -26,7 +26,7 @@ void exchangeElements(TJoint& j)
     j.Code = j.Code.swapped();
 }
 
-bool sameArticle(const TElement& a, const TElement& b) { return &a == &b || SameArticle(a.Artikl, b.Artikl); }
+bool sameArticle(const TElement& a, const TElement& b) { return &a == &b || a.Artikl == b.Artikl; }
 
 // How k can hand its connection on to j: as it is, with j's elements exchanged, or not.
 enum class TakeOver { No, AsItIs, Exchanged };
@@ -49,17 +49,19 @@ TakeOver takeOver(const TJoint& j, const TJoint& k)
 
 // The catalogue's connections of j, with its elements exchanged when only the other
 // order of two elements of one kind has some.
-const std::vector<TConnectRow>& catalogueRows(TIzdData& izd, TJoint& j)
+const std::vector<catalogue::ConnectRow>& catalogueRows(TIzdData& izd, TJoint& j)
 {
-    static const std::vector<TConnectRow> none;
+    static const std::vector<catalogue::ConnectRow> none;
     if (izd.catalogue == nullptr)
         return none;
     const int alp = static_cast<int>(Round(j.Angle));
     const int outS = outSide(j.Code);
-    const std::vector<TConnectRow>& rows = izd.catalogue->connections(j.ElemA->Artikl, j.ElemB->Artikl, alp, outS);
+    const std::vector<catalogue::ConnectRow>& rows =
+        izd.catalogue->connections(j.ElemA->Artikl, j.ElemB->Artikl, alp, outS);
     if (!rows.empty() || j.ElemA->ElementType != j.ElemB->ElementType)
         return rows;
-    const std::vector<TConnectRow>& other = izd.catalogue->connections(j.ElemB->Artikl, j.ElemA->Artikl, alp, outS);
+    const std::vector<catalogue::ConnectRow>& other =
+        izd.catalogue->connections(j.ElemB->Artikl, j.ElemA->Artikl, alp, outS);
     if (!other.empty())
         exchangeElements(j);
     return other;
@@ -85,15 +87,15 @@ void ChooseConnection(TIzdData& izd, TJoint& j)
         j.Changed = false;
         return;
     }
-    const std::vector<TConnectRow>& rows = catalogueRows(izd, j);
+    const std::vector<catalogue::ConnectRow>& rows = catalogueRows(izd, j);
     if (rows.empty()) {
         j.HasConnection = false;
         j.ConNo = 0;
         j.Size1 = 0;
     } else {
         // The connection chosen before stays when the catalogue still offers it.
-        const TConnectRow* row = &rows.front();
-        for (const TConnectRow& r : rows)
+        const catalogue::ConnectRow* row = &rows.front();
+        for (const catalogue::ConnectRow& r : rows)
             if (r.ConNo == j.ConNo) {
                 row = &r;
                 break;

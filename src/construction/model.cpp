@@ -10,7 +10,7 @@
 #include <set>
 #include <unordered_map>
 
-#include "construction/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "construction/model_dialogs.h"
 #include "platform/user_error.h"
 
@@ -155,7 +155,7 @@ bool TIzdData::AssignProfileData(TElement& e)
         e.Thickness = same->Thickness;
         e.Density = same->Density;
     } else {
-        std::optional<TProfileData> p = catalogue ? catalogue->profile(e.Artikl) : std::nullopt;
+        std::optional<catalogue::TypeProfRow> p = catalogue ? catalogue->profile(e.Artikl) : std::nullopt;
         e.ElementType = p ? p->ElementType : etNone;
         e.Width = p ? p->Width : 0;
         e.SizeB = p ? p->SizeB : 0;

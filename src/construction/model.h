@@ -12,7 +12,9 @@
 
 namespace velaris {
 
+namespace catalogue {
 class Catalogue;
+}
 class ModelDialogs;
 
 struct TJoint {
@@ -113,11 +115,11 @@ public:
 
     // Where profile data, connections and fittings are read, and who answers the
     // model's questions. Not owned; copies share them.
-    Catalogue* catalogue = nullptr;
+    catalogue::Catalogue* catalogue = nullptr;
     ModelDialogs* dialogs = nullptr;
 
     TIzdData() = default;
-    TIzdData(Catalogue* cat, ModelDialogs* dlg) : catalogue(cat), dialogs(dlg) {}
+    TIzdData(catalogue::Catalogue* cat, ModelDialogs* dlg) : catalogue(cat), dialogs(dlg) {}
     // Copies duplicate every record in list order and re-point references to the
     // element at the same list position in the copy.
     TIzdData(const TIzdData& other);

@@ -9,7 +9,7 @@
 #include <QSvgRenderer>
 #include <algorithm>
 
-#include "construction/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "construction/drawing.h"
 
 namespace velaris {
@@ -74,7 +74,7 @@ TSchemePictures DrawSchemePictures(TIzdData& izd, bool schemeMode)
     QStringList lines{QStringLiteral("Элементы")};
     std::vector<bool> marked(izd.Elements.size(), false);
     if (izd.catalogue != nullptr)
-        for (const TSysProfRow& row : izd.catalogue->defaultProfiles(izd.SysNo)) {
+        for (const catalogue::SysProfRow& row : izd.catalogue->defaultProfiles(izd.SysNo)) {
             bool any = false;
             for (std::size_t i = 0; i < izd.Elements.size(); ++i)
                 if (izd.Elements[i].Artikl == row.Artikl) {

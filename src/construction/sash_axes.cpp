@@ -6,7 +6,7 @@
 #include <cmath>
 #include <set>
 
-#include "construction/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "construction/geometry.h"
 
 namespace velaris {
@@ -84,7 +84,7 @@ void AssignAxes(TIzdData& izd, TConstruction& c, std::vector<TSashSide>* sides)
     // already reported it.
     if (sides == nullptr || izd.catalogue == nullptr)
         return;
-    const std::optional<TFurnTypeRow> type = izd.catalogue->furnType(c.FurnNo);
+    const std::optional<catalogue::FurnTypeRow> type = izd.catalogue->furnType(c.FurnNo);
     if (!type)
         return;
 
@@ -96,11 +96,11 @@ void AssignAxes(TIzdData& izd, TConstruction& c, std::vector<TSashSide>* sides)
     for (const TSashSide& s : walked)
         onMullion = onMullion || s.OnMullion;
 
-    const std::vector<TFurndetRow> details = izd.catalogue->furnDetails(c.FurnNo);
+    const std::vector<catalogue::FurndetRow> details = izd.catalogue->furnDetails(c.FurnNo);
     std::vector<TConstruction*> records;
     const TConstruction stored = c;
     for (std::size_t i = 0; i < details.size() && i < walked.size(); ++i) {
-        const TFurndetRow& row = details[i];
+        const catalogue::FurndetRow& row = details[i];
         if (row.Os <= 0)
             continue;
         walked[i].Axis = true;

@@ -13,8 +13,10 @@ namespace velaris::db {
 
 namespace {
 
-// Seventeen codes of this build's layout: 2^6 ... 2^22.
-constexpr int FirstLayoutBit = 6;
+// Seventeen codes of this build's layout: 2^7 ... 2^23. A change of the table layout
+// moves them up by one, so a database stamped by an older build lacks the highest
+// code and is rebuilt (2^6 ... 2^22 before the offcut table OffWhs).
+constexpr int FirstLayoutBit = 7;
 constexpr int LayoutCodes = 17;
 
 constexpr int ProgressPerTable = 3;

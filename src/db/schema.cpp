@@ -20,7 +20,7 @@ constexpr TableDef tableList[] = {
     {25, "SysProf"},  {26, "TypeEl"},   {27, "TypeProf"}, {28, "Unit"},     {29, "Vkladka"},  {30, "VklSpec"},
     {31, "Whs"},      {32, "MoveWhs"},  {33, "SpcMvWh"},  {34, "InvDocs"},  {35, "InvParam"}, {36, "MinWhs"},
     {37, "OrdWhsSp"}, {38, "OrdWhs"},   {39, "Colors"},   {40, "GrpChang"}, {41, "GrpClr"},   {42, "TblUss"},
-    {43, "DelDocs"},  {44, "TypSch"},   {45, "Paymnt"},   {46, "ChnInf"},
+    {43, "DelDocs"},  {44, "TypSch"},   {45, "Paymnt"},   {46, "ChnInf"},   {47, "OffWhs"},
 };
 
 constexpr IndexDef indexList[] = {

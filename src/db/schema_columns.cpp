@@ -491,6 +491,11 @@ constexpr ColumnDef columnList[] = {
     {46, "Podt", K::SmallInt, 0, 0, false},
     {46, "DateUpd", K::DateTime, 0, 0, false},
     {46, "DateChn", K::DateTime, 0, 0, false},
+    // 47. OffWhs: profile offcuts kept in a stock, by article and length (whole mm)
+    {47, "WhsNo", K::SmallInt, 0, 1, true},
+    {47, "Artikl", K::Char, 20, 0, true},
+    {47, "Len", K::Integer, 0, 0, true},
+    {47, "Qty", K::Integer, 0, 0, false},
 };
 
 } // namespace

@@ -11,10 +11,10 @@
 #include <QPainter>
 
 #include "calc/calc_run.h"
-#include "calc/demo_catalogue.h"
+#include "catalogue/demo_catalogue.h"
 #include "calc/pricing.h"
 #include "calc/product_calculation.h"
-#include "construction/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "construction/model_dialogs.h"
 #include "construction/persistence.h"
 #include "db/engine.h"
@@ -44,7 +44,7 @@ const std::vector<DemoTemplate>& demoTemplates()
 
 QString demoDocumentsDirectory()
 {
-    return QFileInfo(calc::demoCatalogueFile()).absolutePath() + QStringLiteral("/documents");
+    return QFileInfo(catalogue::demoCatalogueFile()).absolutePath() + QStringLiteral("/documents");
 }
 
 namespace {
@@ -199,7 +199,7 @@ int storeDemoInvoice(db::Engine& engine, int department)
                                      {"DiscountOnWork", 0}});
         t.commit();
     }
-    DbCatalogue catalogue(engine);
+    catalogue::DbCatalogue catalogue(engine);
     RecordingMessages quiet;
     calc::CalcReporter reporter;
     int ordNo = 0;

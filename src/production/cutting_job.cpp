@@ -7,6 +7,7 @@
 #include "db/engine.h"
 #include "db/settings.h"
 #include "platform/rounding.h"
+#include "production/offcut_stock.h"
 
 namespace velaris::production {
 
@@ -76,6 +77,12 @@ std::vector<ArticleJob> readCuttingJob(db::Engine& engine, const std::vector<TPr
     for (auto& [artikl, job] : jobs)
         list.push_back(std::move(job));
     return list;
+}
+
+CuttingPlan planProducts(db::Engine& engine, const std::vector<TProductKey>& products, const CuttingSettings& settings,
+                         const CuttingProgress& progress)
+{
+    return planCutting(readCuttingJob(engine, products, stockOffcuts(engine)), settings, progress);
 }
 
 std::vector<TProductKey> productsMarked(db::Engine& engine, int made)

@@ -35,6 +35,10 @@ using StockOffcuts = QHash<QString, std::vector<double>>;
 std::vector<ArticleJob> readCuttingJob(db::Engine& engine, const std::vector<TProductKey>& products,
                                        const StockOffcuts& offcuts = {});
 
+// The plan of the products' pieces, the offcuts kept in stock (OffWhs) used first.
+CuttingPlan planProducts(db::Engine& engine, const std::vector<TProductKey>& products, const CuttingSettings& settings,
+                         const CuttingProgress& progress = {});
+
 // The products with this production mark.
 std::vector<TProductKey> productsMarked(db::Engine& engine, int made);
 

@@ -171,6 +171,14 @@ int CuttingPlan::newBars() const
     return n;
 }
 
+QHash<QString, int> CuttingPlan::newBarsByArticle() const
+{
+    QHash<QString, int> bars;
+    for (const ArticlePlan& a : articles)
+        bars.insert(a.artikl, a.newBars);
+    return bars;
+}
+
 double CuttingPlan::total(double ArticlePlan::*length) const
 {
     double sum = 0;

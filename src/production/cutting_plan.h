@@ -4,6 +4,7 @@
 // Lengths are millimetres.
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <functional>
 #include <vector>
@@ -66,6 +67,7 @@ struct CuttingPlan {
     std::vector<ArticlePlan> articles; // one per job, in the same order
     bool timedOut = false;
     int newBars() const;
+    QHash<QString, int> newBarsByArticle() const;
     double wasteLength() const { return total(&ArticlePlan::wasteLength); }
     double offcutLength() const { return total(&ArticlePlan::offcutLength); }
     double pieceLength() const { return total(&ArticlePlan::pieceLength); }

@@ -9,6 +9,7 @@
 #include "db/settings.h"
 #include "platform/rounding.h"
 #include "platform/user_error.h"
+#include "production/offcut_stock.h"
 
 namespace velaris::production {
 
@@ -144,10 +145,14 @@ void markSent(db::Engine& engine, const std::vector<TProductKey>& products)
 }
 
 int writeMachineTask(db::Engine& engine, const std::vector<TProductKey>& products, const QString& fileName,
-                     const std::vector<ZadatPiece>& pieces)
+                     const std::vector<ZadatPiece>& pieces, const CuttingPlan* plan)
 {
-    writeZadatFile(fileName, pieces);
+    db::Transaction t(engine);
     markSent(engine, products);
+    if (plan)
+        applyPlanToOffcuts(engine, *plan);
+    writeZadatFile(fileName, pieces);
+    t.commit();
     return int(pieces.size());
 }
 

@@ -60,10 +60,15 @@ void writeZadatFile(const QString& fileName, const std::vector<ZadatPiece>& piec
 // Marks the products sent (Made 5) in one transaction, only those still picked.
 void markSent(db::Engine& engine, const std::vector<TProductKey>& products);
 
-// "Сформировать задание" for the picked products: writes the file, then marks them.
-// Returns the number of lines. Nothing is marked when the file is not written.
+struct CuttingPlan;
+
+// "Сформировать задание" for the picked products: marks them sent and, with the plan
+// they are cut by, takes its offcuts off the stock and puts its kept remainders in
+// (OffWhs), then writes the file; all in one transaction that is committed only once
+// the file is complete. Returns the number of lines. Nothing is marked and the stock
+// is unchanged when the file is not written.
 int writeMachineTask(db::Engine& engine, const std::vector<TProductKey>& products, const QString& fileName,
-                     const std::vector<ZadatPiece>& pieces);
+                     const std::vector<ZadatPiece>& pieces, const CuttingPlan* plan = nullptr);
 
 // The text that names a product key in messages and hashes: "InvNo/DepNo/OrdNo".
 QString productText(const TProductKey& product);

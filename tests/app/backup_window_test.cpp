@@ -70,7 +70,7 @@ protected:
 VELARIS_DB_TEST_P(BackupWindowTest, BackupFromTheMenuReportsTheCopiedTables)
 {
     trigger("&Создание резервной копии");
-    EXPECT_EQ(messages.shown, QStringList{QStringLiteral("Копирование завершено. Скопировано 46 таблиц.")});
+    EXPECT_EQ(messages.shown, QStringList{QStringLiteral("Копирование завершено. Скопировано 47 таблиц.")});
     EXPECT_TRUE(QFileInfo(db::localDatabaseFile(archive.path())).isFile());
 }
 
@@ -118,7 +118,7 @@ VELARIS_DB_TEST_P(BackupWindowTest, RestoreAsksTwiceThenReplacesAndChecksAgain)
     messages.script({true, true});
     trigger("Восстановление данных из резервной копии");
     EXPECT_EQ(employees(), 1);
-    EXPECT_EQ(messages.shown, QStringList{QStringLiteral("Копирование завершено. Скопировано 46 таблиц.")});
+    EXPECT_EQ(messages.shown, QStringList{QStringLiteral("Копирование завершено. Скопировано 47 таблиц.")});
     EXPECT_EQ(steps, QStringList({QStringLiteral("check"), QStringLiteral("logon"), QStringLiteral("check mode")}));
 }
 

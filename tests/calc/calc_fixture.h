@@ -36,7 +36,8 @@ struct ModelProduct : fixtures::Window {
     }
     // Lines a stage adds, oldest first, with the run's failure.
     template <class Stage>
-    std::vector<TSpecLine> run(CalcCatalogue& cat, Stage stage, bool* failed = nullptr, QString* text = nullptr)
+    std::vector<TSpecLine> run(catalogue::CalcCatalogue& cat, Stage stage, bool* failed = nullptr,
+                               QString* text = nullptr)
     {
         CalcReporter reporter;
         CalcRun r(view(), cat, reporter);
@@ -51,8 +52,11 @@ struct ModelProduct : fixtures::Window {
     void useConnection(const QString& art1, const QString& art2, int conNo, bool biss)
     {
         for (auto& c : cat.connects)
-            if (c.Artikl1 == art1 && c.Artikl2 == art2)
-                c.row = {conNo, {}, c.row.Size1, biss};
+            if (c.Artikl1 == art1 && c.Artikl2 == art2) {
+                c.ConNo = conNo;
+                c.Name.clear();
+                c.Biss = biss;
+            }
         cat.forget();
     }
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "calc/calc_session.h"
-#include "calc/demo_catalogue.h"
-#include "construction/catalogue.h"
+#include "catalogue/demo_catalogue.h"
+#include "catalogue/catalogue.h"
 #include "construction/demo_products.h"
 #include "construction/model_dialogs.h"
 #include "construction/persistence.h"
@@ -21,15 +21,15 @@ protected:
     void load(int ordNo)
     {
         createSchema();
-        loadDemoCatalogue(engine());
+        catalogue::loadDemoCatalogue(engine());
         ASSERT_GT(storeDemoProducts(engine(), 1), 0);
-        cat = std::make_unique<DbCatalogue>(engine());
+        cat = std::make_unique<catalogue::DbCatalogue>(engine());
         izd = std::make_unique<TIzdData>(cat.get(), &dialogs);
         LoadProduct(engine(), TProductKey{0, 1, ordNo}, *izd, &messages, true);
     }
     RecordingMessages messages;
     HeadlessDialogs dialogs{1};
-    std::unique_ptr<DbCatalogue> cat;
+    std::unique_ptr<catalogue::DbCatalogue> cat;
     std::unique_ptr<TIzdData> izd;
 };
 
@@ -108,7 +108,7 @@ VELARIS_DB_TEST_P(CalcSessionTest, EveryStepIsReportedAndARunThatThrowsStillEnds
     engine().exec(QStringLiteral("DROP TABLE Connect"));
     engine().exec(QStringLiteral("DROP TABLE Conspec"));
     engine().exec(QStringLiteral("DROP TABLE TypeProf"));
-    cat = std::make_unique<DbCatalogue>(engine());
+    cat = std::make_unique<catalogue::DbCatalogue>(engine());
     izd->catalogue = cat.get();
     CalcSession broken(engine(), *izd, {0, 1, 2}, CalcModes{}, 0, 0, true, messages);
     EXPECT_FALSE(broken.run());

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "calc/calculation.h"
-#include "calc/demo_catalogue.h"
-#include "construction/catalogue.h"
+#include "catalogue/demo_catalogue.h"
+#include "catalogue/catalogue.h"
 #include "construction/model_dialogs.h"
 #include "db/numbering.h"
 #include "db/settings.h"
@@ -52,7 +52,7 @@ protected:
     void prepare()
     {
         createSchema();
-        loadDemoCatalogue(engine());
+        catalogue::loadDemoCatalogue(engine());
         RecordingMessages quiet;
         ASSERT_EQ(db::newInvoice(engine(), quiet, 1, "Тест", 0, 5), 5);
     }
@@ -80,7 +80,7 @@ protected:
     std::unique_ptr<TCalculation> run(TIzdData& izd, TProductKey& key, bool noSave = false,
                                       std::function<void(const char*)> onStage = {})
     {
-        catalogue = std::make_unique<CalcCatalogue>(engine());
+        catalogue = std::make_unique<catalogue::CalcCatalogue>(engine());
         auto c = std::make_unique<TCalculation>(&engine(), izd, *catalogue, reporter, CalcModes{true, false, noSave});
         c->onSaveStage = std::move(onStage);
         c->Run(key);
@@ -89,11 +89,11 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
-        modelCatalogue = std::make_unique<DbCatalogue>(engine());
+        modelCatalogue = std::make_unique<catalogue::DbCatalogue>(engine());
     }
-    std::unique_ptr<CalcCatalogue> catalogue;
+    std::unique_ptr<catalogue::CalcCatalogue> catalogue;
     CalcReporter reporter;
-    std::unique_ptr<DbCatalogue> modelCatalogue;
+    std::unique_ptr<catalogue::DbCatalogue> modelCatalogue;
     HeadlessDialogs dialogs{1};
     std::vector<std::unique_ptr<TIzdData>> products;
 };
@@ -277,7 +277,7 @@ VELARIS_DB_TEST_P(CalculationDbTest, LinesDifferingOnlyInAreaAreStoredAsOneRow)
     prepare();
     TIzdData& p = window();
     ProductView view(p);
-    CalcCatalogue cat(engine());
+    catalogue::CalcCatalogue cat(engine());
     CalcRun r(view, cat, reporter);
     // Two pieces of one glass that agree in every key column of OrdSpec.
     r.spec.AddSpecLine("SP-4-16-4", 2, 2, 0, 1, 0, 0, 0, 0, 1, true, 0.5);
@@ -322,7 +322,7 @@ VELARIS_DB_TEST_P(CalculationDbTest, SchemeModeStoresTheConstructionAsTheNextSch
 {
     prepare();
     TIzdData& p = window();
-    CalcCatalogue cat(engine());
+    catalogue::CalcCatalogue cat(engine());
     TCalculation c(&engine(), p, cat, reporter, CalcModes{true, true, false});
     TProductKey key{5, 1, 3}; // a product of an invoice becomes a new scheme of its department
     ASSERT_TRUE(c.Run(key)) << c.FailText.toStdString();

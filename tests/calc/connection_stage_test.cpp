@@ -15,7 +15,7 @@ using namespace velaris::calc::test;
 namespace {
 
 struct Fixture {
-    CalcCatalogue cat;
+    catalogue::CalcCatalogue cat;
 
     Fixture()
     {
@@ -24,9 +24,9 @@ struct Fixture {
         cat.putArticle({"CAP", "Заглушка", 9, 0, 2, 0, 0, 0});
         cat.putArticle({"CLIP", "Клипса", 9, 0, 1, 0, 0, 0});
     }
-    ConspecRow piece(int conNo, double size1, int svarka = 0, double ratio = 0.001, const char* art = "RAMA")
+    catalogue::ConspecRow piece(int conNo, double size1, int svarka = 0, double ratio = 0.001, const char* art = "RAMA")
     {
-        ConspecRow r;
+        catalogue::ConspecRow r;
         r.ConNo = conNo;
         r.Artikl = QString::fromLatin1(art);
         r.MaxSize = 9999;
@@ -127,7 +127,7 @@ TEST(ConnectionStage, MitredCornerAt120CutsAt60)
 TEST(ConnectionStage, EqualJointsAreCountedTogether)
 {
     Fixture f;
-    ConspecRow corner = f.piece(1, 0, 0, 0, "CORNER");
+    catalogue::ConspecRow corner = f.piece(1, 0, 0, 0, "CORNER");
     corner.Qty = 2;
     f.cat.putConspec(corner);
     ModelProduct p;
@@ -143,7 +143,7 @@ TEST(ConnectionStage, CountedEndArticleBecomesAWholeCount)
 {
     Fixture f;
     // CLIP is counted in pieces: 2 per unit of length; with Ratio 0.0037 / 1000 mm → Len 3.7.
-    ConspecRow clip = f.piece(1, 0, 0, 0.0037, "CLIP");
+    catalogue::ConspecRow clip = f.piece(1, 0, 0, 0.0037, "CLIP");
     clip.Qty = 2;
     f.cat.putConspec(clip);
     ModelProduct p;

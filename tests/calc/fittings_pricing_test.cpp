@@ -15,9 +15,10 @@ using namespace velaris::calc::test;
 
 namespace {
 
-FurnSpcRow spc(int specNo, int chldNo, const char* artikl, double qty, int fixRuch, int minRuch, int maxRuch, int color)
+catalogue::FurnSpcRow spc(int specNo, int chldNo, const char* artikl, double qty, int fixRuch, int minRuch, int maxRuch,
+                          int color)
 {
-    FurnSpcRow r;
+    catalogue::FurnSpcRow r;
     r.SpecNo = specNo;
     r.ChldNo = chldNo;
     r.FurnNo = 1;
@@ -41,7 +42,7 @@ std::vector<TSashSide> rect(int w, int h)
 }
 
 struct Fittings {
-    CalcCatalogue cat;
+    catalogue::CalcCatalogue cat;
     explicit Fittings(double maxWeight = 80)
     {
         cat.putArticle({"HANDLE", "Ручка", 11, 0, 1, 0, 0, 0});
@@ -50,7 +51,7 @@ struct Fittings {
         cat.putArticle({"GEAR-L", "Привод длинный", 8, 0, 1, 0, 0, 0});
         cat.putArticle({"CAP-W", "Накладка белая", 9, 0, 1, 0, 0, 0});
         cat.putArticle({"SCREW", "Шуруп", 9, 0, 1, 0, 0, 0});
-        cat.putFurnType({1, maxWeight});
+        cat.putFurnType({1, {}, 4, maxWeight});
         for (int side = 1; side <= 4; ++side)
             cat.putFurndet({1, side, 300, 2400, 90, 90, 0, 0, 0});
         // Gear by sash height (side 2): up to 1200 short, above long.

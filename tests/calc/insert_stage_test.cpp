@@ -22,9 +22,9 @@ struct Recorder : CalcReporter {
     void message(const QString& t) override { messages << t; }
 };
 
-VklSpecRow lengthRow(int vklNo, const char* art, double size1, double ratio, double qty = 1)
+catalogue::VklSpecRow lengthRow(int vklNo, const char* art, double size1, double ratio, double qty = 1)
 {
-    VklSpecRow r;
+    catalogue::VklSpecRow r;
     r.VklNo = vklNo;
     r.Artikl = QString::fromLatin1(art);
     r.MaxLen = 30000;
@@ -65,13 +65,13 @@ void chooseForAll(ModelProduct& p, int vklNo, int kind)
             p.izd.Inserts.pushBack(TElemInsert{&e, vklNo, false});
 }
 
-std::vector<TSpecLine> expand(ModelProduct& p, CalcCatalogue& cat) { return p.run(cat, CalcInserts); }
+std::vector<TSpecLine> expand(ModelProduct& p, catalogue::CalcCatalogue& cat) { return p.run(cat, CalcInserts); }
 
 } // namespace
 
 TEST(InsertStage, ReinforcementAndCountedScrewsAlongAProfile)
 {
-    CalcCatalogue cat;
+    catalogue::CalcCatalogue cat;
     cat.putArticle({"STEEL", "Армирование", 5, 1, 2, 0, 0, 0});
     cat.putArticle({"SCREW", "Саморез", 9, 0, 1, 0, 0, 0});
     cat.putVklSpec(lengthRow(7, "STEEL", 20, 1));
@@ -98,11 +98,11 @@ TEST(InsertStage, ReinforcementAndCountedScrewsAlongAProfile)
 
 TEST(InsertStage, RectangularGlassAreaAndBeadsOnUpwardSidesOnly)
 {
-    CalcCatalogue cat;
+    catalogue::CalcCatalogue cat;
     cat.putArticle({"GLASS", "Стеклопакет", 1, 0, 4, 0, 0, 0});
     cat.putArticle({"BEAD", "Штапик", 6, 1, 2, 0, 0, 0});
     cat.putVklSpec(lengthRow(9, "GLASS", 0, 0.001));
-    VklSpecRow bead = lengthRow(9, "BEAD", 0, 0.001);
+    catalogue::VklSpecRow bead = lengthRow(9, "BEAD", 0, 0.001);
     bead.MinAlp = 80;
     bead.MaxAlp = 100;
     cat.putVklSpec(bead);
@@ -150,7 +150,7 @@ TEST(InsertStage, ArchedInsertsFollowTheArcOfTheirOwnRadius)
     // glass outline's side along it) has radius 540 and spans 180°, 540 π long. An insert
     // Size1 inside lies on the arc of radius 540 − Size1 over the same angle, less its
     // deduction: steel (20) 520 π − 20, bead (10) 530 π − 10, both shorter than the bar.
-    CalcCatalogue cat;
+    catalogue::CalcCatalogue cat;
     cat.putArticle({"STEEL", "Армирование", 5, 1, 2, 0, 0, 0});
     cat.putArticle({"BEAD", "Штапик", 6, 1, 2, 0, 0, 0});
     cat.putVklSpec(lengthRow(7, "STEEL", 20, 0.001));
@@ -183,7 +183,7 @@ TEST(InsertStage, ArchedInsertsFollowTheArcOfTheirOwnRadius)
 
 TEST(InsertStage, PanelWithoutGlassOutlinePutsTheLargerSideFirst)
 {
-    CalcCatalogue cat;
+    catalogue::CalcCatalogue cat;
     cat.putArticle({"PANEL", "Сэндвич", 1, 0, 4, 0, 0, 0});
     cat.putVklSpec(lengthRow(3, "PANEL", 0, 1));
     // A panel has no glass outline: its own box, the glass edges 40 inside the frame.
@@ -203,13 +203,13 @@ TEST(InsertStage, PanelWithoutGlassOutlinePutsTheLargerSideFirst)
 
 TEST(InsertChoice, EqualBarsShareTheChoiceAndImpostsNeedFastening)
 {
-    CalcCatalogue cat;
-    VkladkaRow loose{1, "RAMA", 1, 0, 0, 3000, 100, 1000, 0, 1, 0, 360, 0};
-    VkladkaRow fastening{2, "RAMA", 2, 0, 0, 3000, 100, 1000, 1, 1, 0, 360, 0};
+    catalogue::CalcCatalogue cat;
+    catalogue::VkladkaRow loose{1, "RAMA", 1, 0, 0, 3000, 100, 1000, 0, 1, 0, 360, 0, {}};
+    catalogue::VkladkaRow fastening{2, "RAMA", 2, 0, 0, 3000, 100, 1000, 1, 1, 0, 360, 0, {}};
     cat.putVkladka(loose);
     cat.putVkladka(fastening);
-    cat.putVkladka({3, "IMP", 1, 0, 0, 3000, 100, 1000, 1, 1, 0, 360, 0});
-    cat.putVkladka({4, "GLASS", 1, 0, 0, 3000, 100, 1000, 1, 1, 0, 360, 0});
+    cat.putVkladka({3, "IMP", 1, 0, 0, 3000, 100, 1000, 1, 1, 0, 360, 0, {}});
+    cat.putVkladka({4, "GLASS", 1, 0, 0, 3000, 100, 1000, 1, 1, 0, 360, 0, {}});
     // An impost ends on the bottom and the top bar (position 3 there): they need fastening.
     ModelProduct p;
     const auto bars = p.frame(0, 0, 1000, 1000);
@@ -224,9 +224,9 @@ TEST(InsertChoice, EqualBarsShareTheChoiceAndImpostsNeedFastening)
 
 TEST(InsertChoice, FixedChoiceNoLongerAllowedFallsBackAndLosesItsMark)
 {
-    CalcCatalogue cat;
-    cat.putVkladka({1, "RAMA", 1, 0, 0, 3000, 100, 1000, 0, 1, 0, 360, 0});
-    cat.putVkladka({2, "RAMA", 2, 0, 0, 1200, 100, 1000, 0, 1, 0, 360, 0}); // too short for 1400
+    catalogue::CalcCatalogue cat;
+    cat.putVkladka({1, "RAMA", 1, 0, 0, 3000, 100, 1000, 0, 1, 0, 360, 0, {}});
+    cat.putVkladka({2, "RAMA", 2, 0, 0, 1200, 100, 1000, 0, 1, 0, 360, 0, {}}); // too short for 1400
     ModelProduct p;
     const auto bars = p.frame(0, 0, 1000, 1400);
     p.izd.Inserts.pushBack(TElemInsert{bars[0], 2, true});
@@ -239,7 +239,7 @@ TEST(InsertChoice, FixedChoiceNoLongerAllowedFallsBackAndLosesItsMark)
 
 TEST(InsertChoice, MissingTypeIsReportedWithLengthAndAngle)
 {
-    CalcCatalogue cat;
+    catalogue::CalcCatalogue cat;
     ModelProduct p;
     const auto bars = p.frame(0, 0, 1000, 1234.5);
     Recorder rec;
@@ -251,17 +251,17 @@ TEST(InsertChoice, MissingTypeIsReportedWithLengthAndAngle)
 }
 
 // The glazing-bar article RS-18 (18 mm wide, cut from bars) with a 4 mm fit deduction.
-CalcCatalogue glazingBarCatalogue()
+catalogue::CalcCatalogue glazingBarCatalogue()
 {
-    CalcCatalogue cat;
+    catalogue::CalcCatalogue cat;
     cat.putArticle({"RS-18", "Раскладка", 14, 1, 2, 18, 0, 0});
-    cat.putVkladka({14, "RS-18", 1, 0, 0, 6000, 100, 1000, 1, 1, 0, 360, 0});
+    cat.putVkladka({14, "RS-18", 1, 0, 0, 6000, 100, 1000, 1, 1, 0, 360, 0, {}});
     cat.putVklSpec(lengthRow(14, "RS-18", 4, 0.001));
     return cat;
 }
 
 // Pieces by length (m) → count; every piece a detailed line of the fill with no width or angles.
-std::map<double, double> barPieces(ModelProduct& p, CalcCatalogue& cat, double fieldsAcross, double fieldsUp)
+std::map<double, double> barPieces(ModelProduct& p, catalogue::CalcCatalogue& cat, double fieldsAcross, double fieldsUp)
 {
     TElement* fill = fillOf(p);
     TGlazingBar& bar = p.izd.GlazingBars.pushBack();
@@ -293,7 +293,7 @@ TEST(GlazingBars, BarsAreCutAtTheirCrossingsAndStopAtTheCrossingBarsFace)
     //   outer ones 333.33 − 9 = 324.33 − 4 = 320.33 → 0.3203 m, 2 pieces;
     //   middle one 333.33 − 18 = 315.33 − 4 = 311.33 → 0.3113 m, 1 piece.
     // Together 4 × 287 + 2 × 320.33 + 311.33 = 2100 mm = 2 × 600 + 1000 − 2 × 18 − 7 × 4.
-    CalcCatalogue cat = glazingBarCatalogue();
+    catalogue::CalcCatalogue cat = glazingBarCatalogue();
     ModelProduct p;
     frameAroundGlass(p, 1000, 600, 600);
     EXPECT_EQ(barPieces(p, cat, 3, 2), (std::map<double, double>{{0.287, 4}, {0.3113, 1}, {0.3203, 2}}));
@@ -310,7 +310,7 @@ TEST(GlazingBars, UprightsUnderASlantedTopReachTheLongPointOfTheirStrip)
     //   x = 333.33: 666.67 + 1.8 − 409 = 259.47 − 4 = 255.47 → 0.2555 m;
     //   x = 666.67: 733.33 + 1.8 − 409 = 326.13 − 4 = 322.13 → 0.3221 m.
     // Cross bar: between upright sides, as on a rectangle: 0.3203 m × 2 and 0.3113 m.
-    CalcCatalogue cat = glazingBarCatalogue();
+    catalogue::CalcCatalogue cat = glazingBarCatalogue();
     ModelProduct p;
     frameAroundGlass(p, 1000, 600, 800);
     EXPECT_EQ(barPieces(p, cat, 3, 2),
@@ -323,9 +323,9 @@ TEST(InsertGrid, LinesAreCutAtTheSecondDirectionWithoutCrossPieces)
     // 200 mm with Off1 1: no cross pieces, so the uprights are cut at y = 200 and 400
     // without any width taken out. Fill 1000 × 600: lines 300, 600 and 900 from the
     // right edge (x = 700, 400, 100), each in three pieces of 200 → 0.2 m: 9 pieces.
-    CalcCatalogue cat;
+    catalogue::CalcCatalogue cat;
     cat.putArticle({"STRIP", "Полоса", 6, 1, 2, 20, 0, 0});
-    VklSpecRow row = lengthRow(20, "STRIP", 0, 0.001);
+    catalogue::VklSpecRow row = lengthRow(20, "STRIP", 0, 0.001);
     row.Stp = 300;
     row.Alp = 90;
     row.Stp1 = 200;

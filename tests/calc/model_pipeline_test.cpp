@@ -6,10 +6,10 @@
 
 #include <QSqlQuery>
 
-#include "calc/demo_catalogue.h"
+#include "catalogue/demo_catalogue.h"
 #include "calc/calculation.h"
 #include "calc/product_calculation.h"
-#include "construction/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "construction/contours.h"
 #include "construction/model_dialogs.h"
 #include "construction/persistence.h"
@@ -34,8 +34,8 @@ bool near(QPointF a, QPointF b) { return std::abs(a.x() - b.x()) < 1e-6 && std::
 VELARIS_DB_TEST_P(ModelPipelineTest, RebuildLaysTheDemoWindowOutAsWorkedByHand)
 {
     createSchema();
-    calc::loadDemoCatalogue(engine());
-    DbCatalogue cat(engine());
+    catalogue::loadDemoCatalogue(engine());
+    catalogue::DbCatalogue cat(engine());
     HeadlessDialogs dialogs(1);
     TIzdData izd(&cat, &dialogs);
     drawDemoWindow(izd);
@@ -67,16 +67,16 @@ VELARIS_DB_TEST_P(ModelPipelineTest, RebuildLaysTheDemoWindowOutAsWorkedByHand)
 VELARIS_DB_TEST_P(ModelPipelineTest, DemoWindowDrawnInTheModelCalculatesToTheHandCheckedSpecification)
 {
     createSchema();
-    calc::loadDemoCatalogue(engine());
+    catalogue::loadDemoCatalogue(engine());
     RecordingMessages quiet;
     ASSERT_EQ(db::newInvoice(engine(), quiet, 1, "Тест", 0, 5), 5);
-    DbCatalogue cat(engine());
+    catalogue::DbCatalogue cat(engine());
     HeadlessDialogs dialogs(1);
     TIzdData izd(&cat, &dialogs);
     drawDemoWindow(izd);
 
     // Run over the model directly, stored through the construction persistence.
-    calc::CalcCatalogue calcCat(engine());
+    catalogue::CalcCatalogue calcCat(engine());
     calc::CalcReporter reporter;
     calc::TCalculation c(&engine(), izd, calcCat, reporter, calc::CalcModes{true, false, false});
     TProductKey key{5, 1, 0};
@@ -120,9 +120,9 @@ VELARIS_DB_TEST_P(ModelPipelineTest, DemoWindowDrawnInTheModelCalculatesToTheHan
 VELARIS_DB_TEST_P(ModelPipelineTest, CatalogueRoundTripsDoNotGrowWithEqualJoints)
 {
     createSchema();
-    calc::loadDemoCatalogue(engine());
+    catalogue::loadDemoCatalogue(engine());
     auto trips = [&](int imposts) {
-        DbCatalogue cat(engine());
+        catalogue::DbCatalogue cat(engine());
         HeadlessDialogs dialogs(1);
         TIzdData izd(&cat, &dialogs);
         izd.SysNo = 1;
@@ -131,7 +131,7 @@ VELARIS_DB_TEST_P(ModelPipelineTest, CatalogueRoundTripsDoNotGrowWithEqualJoints
         for (int k = 1; k <= imposts; ++k)
             addBar(izd, "KV70-I", {2400.0 * k / (imposts + 1), 0}, {2400.0 * k / (imposts + 1), 1400}, 1);
         Rebuild(izd, TRebuildOptions{true});
-        calc::CalcCatalogue calcCat(engine());
+        catalogue::CalcCatalogue calcCat(engine());
         calc::CalcReporter reporter;
         calc::TCalculation c(&engine(), izd, calcCat, reporter, calc::CalcModes{true, false, true});
         TProductKey key{5, 1, 1};
@@ -151,8 +151,8 @@ VELARIS_DB_TEST_P(ModelPipelineTest, CatalogueRoundTripsDoNotGrowWithEqualJoints
 VELARIS_DB_TEST_P(ModelPipelineTest, BeadsOfFixedGlassRunBetweenFrameAndImpostFaces)
 {
     createSchema();
-    calc::loadDemoCatalogue(engine());
-    DbCatalogue cat(engine());
+    catalogue::loadDemoCatalogue(engine());
+    catalogue::DbCatalogue cat(engine());
     HeadlessDialogs dialogs(1);
     TIzdData izd(&cat, &dialogs);
     izd.SysNo = 1;
@@ -162,7 +162,7 @@ VELARIS_DB_TEST_P(ModelPipelineTest, BeadsOfFixedGlassRunBetweenFrameAndImpostFa
         addBar(izd, "KV70-R", pts[i], pts[(i + 1) % 4], 1);
     addBar(izd, "KV70-I", {700, 0}, {700, 1400}, 1);
     Rebuild(izd, TRebuildOptions{true});
-    calc::CalcCatalogue calcCat(engine());
+    catalogue::CalcCatalogue calcCat(engine());
     calc::CalcReporter reporter;
     calc::TCalculation c(&engine(), izd, calcCat, reporter, calc::CalcModes{true, false, true});
     TProductKey key{5, 1, 1};

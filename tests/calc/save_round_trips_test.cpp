@@ -2,9 +2,9 @@
 // database, on both drivers: a save over a network waits for each of them.
 #include <gtest/gtest.h>
 
-#include "calc/demo_catalogue.h"
+#include "catalogue/demo_catalogue.h"
 #include "calc/product_calculation.h"
-#include "construction/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "construction/demo_products.h"
 #include "construction/model_dialogs.h"
 #include "construction/persistence.h"
@@ -21,12 +21,12 @@ using SaveRoundTripsTest = test::DbTest;
 VELARIS_DB_TEST_P(SaveRoundTripsTest, SavingTheTwoSashWindowStaysWithinItsStatements)
 {
     createSchema();
-    calc::loadDemoCatalogue(engine());
+    catalogue::loadDemoCatalogue(engine());
     RecordingMessages quiet;
     const int invoice = db::newInvoice(engine(), quiet, 1, QStringLiteral("Тест"), 0);
     storeDemoProducts(engine(), 1);
 
-    DbCatalogue catalogue(engine());
+    catalogue::DbCatalogue catalogue(engine());
     HeadlessDialogs dialogs(1);
     TIzdData izd(&catalogue, &dialogs);
     LoadProduct(engine(), TProductKey{0, 1, 2}, izd, &quiet, true);

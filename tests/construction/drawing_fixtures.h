@@ -20,10 +20,10 @@ constexpr int Oak = 0x2A5A8C; // RGB 140, 90, 42: a wood-coloured door profile
 // Sides in the order of the sash walk (bottom, left, top, right): tilt-and-turn fitting
 // 7 tilts on the bottom side and turns on the left one, turn fitting 8 turns on the
 // left; both carry the handle on the right side.
-inline void addFittings(MemoryCatalogue& cat)
+inline void addFittings(catalogue::MemoryCatalogue& cat)
 {
     auto type = [&cat](int furnNo, int handleSide) {
-        TFurnTypeRow t;
+        catalogue::FurnTypeRow t;
         t.FurnNo = furnNo;
         t.Name = QStringLiteral("Фурнитура %1").arg(furnNo);
         t.SideNum = 4;
@@ -31,7 +31,7 @@ inline void addFittings(MemoryCatalogue& cat)
         cat.furnTypes.push_back(t);
     };
     auto side = [&cat](int furnNo, int sideNo, int axis, int maxAl) {
-        TFurndetRow r;
+        catalogue::FurndetRow r;
         r.FurnNo = furnNo;
         r.SideNo = sideNo;
         r.Os = axis;
@@ -66,7 +66,7 @@ struct DrawingWindow : Window {
                                                              {"DOOR", "Створка дверная 90"},
                                                              {"NET", "Москитная сетка"},
                                                              {"BAR", "Раскладка 26"}};
-        for (TProfileData& p : cat.profiles) {
+        for (catalogue::TypeProfRow& p : cat.profiles) {
             for (const auto& [art, name] : names)
                 if (p.Artikl == QLatin1String(art))
                     p.Name = QString::fromUtf8(name);

@@ -116,9 +116,9 @@ namespace {
 
 // The fixture catalogue written into the database tables, so that the stored product
 // is loaded and rebuilt over the same articles.
-void writeCatalogue(db::Engine& engine, const MemoryCatalogue& cat)
+void writeCatalogue(db::Engine& engine, const catalogue::MemoryCatalogue& cat)
 {
-    for (const TProfileData& p : cat.profiles)
+    for (const catalogue::TypeProfRow& p : cat.profiles)
         engine.insertRow("TypeProf", {{"Artikl", p.Artikl},
                                       {"Name", p.Name},
                                       {"ElementType", p.ElementType},
@@ -128,7 +128,7 @@ void writeCatalogue(db::Engine& engine, const MemoryCatalogue& cat)
                                       {"Color", p.Color},
                                       {"Thickness", p.Thickness},
                                       {"Density", p.Density}});
-    for (const TSysProfRow& r : cat.sysProf)
+    for (const catalogue::SysProfRow& r : cat.sysProf)
         engine.insertRow("SysProf", {{"No1", r.No1},
                                      {"SysNo", r.SysNo},
                                      {"Artikl", r.Artikl},
@@ -137,25 +137,25 @@ void writeCatalogue(db::Engine& engine, const MemoryCatalogue& cat)
                                      {"FurnNo", r.FurnNo},
                                      {"Color", r.Color}});
     int conNo = 1;
-    for (const MemoryCatalogue::ConnectEntry& c : cat.connects)
+    for (const catalogue::ConnectRow& c : cat.connects)
         engine.insertRow("Connect", {{"ConNo", conNo++},
-                                     {"Name", c.row.Name},
+                                     {"Name", c.Name},
                                      {"Artikl1", c.Artikl1},
                                      {"Artikl2", c.Artikl2},
                                      {"MinAlpha", c.MinAlpha},
                                      {"MaxAlpha", c.MaxAlpha},
                                      {"OutSide", c.OutSide},
-                                     {"Size1", c.row.Size1},
-                                     {"Biss", c.row.Biss ? 1 : 0},
+                                     {"Size1", c.Size1},
+                                     {"Biss", c.Biss ? 1 : 0},
                                      {"Hiden", 0}});
-    for (const TFurnTypeRow& t : cat.furnTypes)
+    for (const catalogue::FurnTypeRow& t : cat.furnTypes)
         engine.insertRow("FurnType", {{"FurnNo", t.FurnNo},
                                       {"Name", t.Name},
                                       {"SideNum", t.SideNum},
                                       {"MaxP", 500.0},
                                       {"Ruchka", t.Ruchka},
                                       {"Hiden", 0}});
-    for (const TFurndetRow& d : cat.furnDets)
+    for (const catalogue::FurndetRow& d : cat.furnDets)
         engine.insertRow("Furndet", {{"FurnNo", d.FurnNo},
                                      {"SideNo", d.SideNo},
                                      {"MinLength", 0},

@@ -4,8 +4,8 @@
 
 #include <set>
 
-#include "calc/demo_catalogue.h"
-#include "construction/catalogue.h"
+#include "catalogue/demo_catalogue.h"
+#include "catalogue/catalogue.h"
 #include "construction/demo_products.h"
 #include "construction/editing_fixture.h"
 #include "construction/persistence.h"
@@ -88,7 +88,7 @@ using DemoSchemesTest = velaris::test::DbTest;
 VELARIS_DB_TEST_P(DemoSchemesTest, StoredAsStandardSchemesOfInvoiceZero)
 {
     createSchema();
-    calc::loadDemoCatalogue(engine(), QString::fromUtf8(VELARIS_SOURCE_DIR "/data/demo/catalogue.sql"));
+    catalogue::loadDemoCatalogue(engine(), QString::fromUtf8(VELARIS_SOURCE_DIR "/data/demo/catalogue.sql"));
     ASSERT_EQ(storeDemoProducts(engine(), 1), 6);
     EXPECT_EQ(engine().scalar("SELECT COUNT(*) FROM InvSpec WHERE InvNum=0 AND Department=1").toInt(), 6);
     EXPECT_EQ(storeDemoProducts(engine(), 1), 0) << "a second run adds nothing";
@@ -98,7 +98,7 @@ VELARIS_DB_TEST_P(DemoSchemesTest, StoredAsStandardSchemesOfInvoiceZero)
     while (q.next()) {
         names << QString::fromUtf8(q.value(1).toByteArray());
         EXPECT_FALSE(q.value(2).toByteArray().isEmpty()) << "the scheme has its picture";
-        DbCatalogue cat(engine());
+        catalogue::DbCatalogue cat(engine());
         HeadlessDialogs dialogs(1);
         TIzdData izd(&cat, &dialogs);
         LoadProduct(engine(), {0, 1, q.value(0).toInt()}, izd, nullptr, true);

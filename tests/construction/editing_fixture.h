@@ -92,7 +92,12 @@ private:
     {
         if (q.empty())
             return std::nullopt;
-        T v = q.front();
+            // GCC 12 takes the optional<QString> members of a moved entry for uninitialised
+            // (its bug 80635) once this is inlined into a test.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+        std::optional<T> v(std::move(q.front()));
+#pragma GCC diagnostic pop
         q.pop_front();
         return v;
     }
@@ -100,14 +105,15 @@ private:
 
 // A catalogue whose connection look-up fails on demand: an error raised in the middle
 // of a rebuild.
-class FailingCatalogue : public MemoryCatalogue {
+class FailingCatalogue : public catalogue::MemoryCatalogue {
 public:
     bool fail = false;
-    const std::vector<TConnectRow>& connections(const QString& a, const QString& b, int alpha, int outSide) override
+    const std::vector<catalogue::ConnectRow>& connections(const QString& a, const QString& b, int alpha,
+                                                          int outSide) override
     {
         if (fail)
             throw UserError(QStringLiteral("Элемент задан неправильно"));
-        return MemoryCatalogue::connections(a, b, alpha, outSide);
+        return catalogue::MemoryCatalogue::connections(a, b, alpha, outSide);
     }
 };
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "construction/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "construction/model.h"
 #include "construction/model_dialogs.h"
 #include "platform/user_error.h"
@@ -90,8 +90,8 @@ TEST(ModelCopy, DuplicatesRecordsAndRepointsReferencesByPosition)
 
 TEST(ModelProfileData, TakesTheArticleFromAnotherElementOrTheCatalogue)
 {
-    MemoryCatalogue cat;
-    TProfileData& frame = cat.addProfile("F1", etFrame, 60, 0, 12, 1.5);
+    catalogue::MemoryCatalogue cat;
+    catalogue::TypeProfRow& frame = cat.addProfile("F1", etFrame, 60, 0, 12, 1.5);
     frame.Color = 0x123456;
     frame.Thickness = 70;
     TIzdData izd(&cat, nullptr);
@@ -125,7 +125,7 @@ TEST(ModelProfileData, TakesTheArticleFromAnotherElementOrTheCatalogue)
 
 TEST(ModelNewElement, NumbersAtTheTopAndChoosesTheDefaultArticle)
 {
-    MemoryCatalogue cat;
+    catalogue::MemoryCatalogue cat;
     cat.addProfile("F1", etFrame, 60);
     cat.addProfile("F2", etFrame, 70);
     cat.addProfile("I1", etImpost, 80);

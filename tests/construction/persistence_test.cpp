@@ -12,7 +12,7 @@
 #include <QSqlRecord>
 #include <cmath>
 
-#include "construction/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "construction/contours.h"
 #include "construction/geometry.h"
 #include "construction/persistence.h"
@@ -147,7 +147,7 @@ protected:
                                             {"Color", 100 + kind},
                                             {"Thickness", 0},
                                             {"Density", 0.0}});
-        catalogue_ = std::make_unique<DbCatalogue>(engine());
+        catalogue_ = std::make_unique<catalogue::DbCatalogue>(engine());
     }
 
     TIzdData product()
@@ -157,7 +157,7 @@ protected:
         // Straight from the catalogue: AssignProfileData would copy from the other,
         // not yet assigned elements of the same article.
         for (TElement& e : izd.Elements) {
-            const TProfileData p = *catalogue_->profile(e.Artikl);
+            const catalogue::TypeProfRow p = *catalogue_->profile(e.Artikl);
             e.ElementType = p.ElementType;
             e.Width = p.Width;
             e.Color = p.Color;
@@ -196,7 +196,7 @@ protected:
         return rows;
     }
 
-    std::unique_ptr<DbCatalogue> catalogue_;
+    std::unique_ptr<catalogue::DbCatalogue> catalogue_;
 };
 
 TStoreOptions dealOf(double priceDeal)
@@ -574,9 +574,9 @@ VELARIS_DB_TEST_P(PersistenceTest, FailedStoreLeavesThePreviousProductAsItWas)
 // a tilt-and-turn fitting (turn axis on the first side, tilt axis on the last).
 void writeWindowCatalogue(db::Engine& engine)
 {
-    MemoryCatalogue cat;
+    catalogue::MemoryCatalogue cat;
     fixtures::fillCatalogue(cat);
-    for (const TProfileData& p : cat.profiles)
+    for (const catalogue::TypeProfRow& p : cat.profiles)
         engine.insertRow("TypeProf", {{"Artikl", p.Artikl},
                                       {"Name", p.Name},
                                       {"ElementType", p.ElementType},
@@ -586,7 +586,7 @@ void writeWindowCatalogue(db::Engine& engine)
                                       {"Color", p.Color},
                                       {"Thickness", p.Thickness},
                                       {"Density", p.Density}});
-    for (const TSysProfRow& r : cat.sysProf)
+    for (const catalogue::SysProfRow& r : cat.sysProf)
         engine.insertRow("SysProf", {{"No1", r.No1},
                                      {"SysNo", r.SysNo},
                                      {"Artikl", r.Artikl},
@@ -594,16 +594,16 @@ void writeWindowCatalogue(db::Engine& engine)
                                      {"Dflt", r.Dflt},
                                      {"FurnNo", r.FurnNo},
                                      {"Color", r.Color}});
-    for (const MemoryCatalogue::ConnectEntry& c : cat.connects)
-        engine.insertRow("Connect", {{"ConNo", c.row.ConNo + 100 * c.OutSide},
-                                     {"Name", c.row.Name},
+    for (const catalogue::ConnectRow& c : cat.connects)
+        engine.insertRow("Connect", {{"ConNo", c.ConNo + 100 * c.OutSide},
+                                     {"Name", c.Name},
                                      {"Artikl1", c.Artikl1},
                                      {"Artikl2", c.Artikl2},
                                      {"MinAlpha", c.MinAlpha},
                                      {"MaxAlpha", c.MaxAlpha},
                                      {"OutSide", c.OutSide},
-                                     {"Size1", c.row.Size1},
-                                     {"Biss", c.row.Biss ? 1 : 0},
+                                     {"Size1", c.Size1},
+                                     {"Biss", c.Biss ? 1 : 0},
                                      {"Hiden", 0}});
     engine.insertRow("FurnType",
                      {{"FurnNo", 1}, {"Name", "ПО"}, {"SideNum", 4}, {"MaxP", 500.0}, {"Ruchka", 3}, {"Hiden", 0}});
@@ -672,7 +672,7 @@ std::string canonical(const QJsonObject& json)
 // rebuilt over the database catalogue and numbered as the calculation numbers it.
 struct RebuiltWindow {
     fixtures::Window w;
-    explicit RebuiltWindow(Catalogue& cat)
+    explicit RebuiltWindow(catalogue::Catalogue& cat)
     {
         w.frame(0, 0, 1300, 1400);
         w.add("IMP", {650, 0}, {650, 1400});
@@ -692,7 +692,7 @@ struct RebuiltWindow {
 VELARIS_DB_TEST_P(PersistenceTest, StoredProductReDerivesTheSameModel)
 {
     writeWindowCatalogue(engine());
-    DbCatalogue cat(engine());
+    catalogue::DbCatalogue cat(engine());
     RebuiltWindow original(cat);
     TIzdData& izd = original.w.izd;
     ASSERT_TRUE(izd.ContoursClosed);
@@ -737,7 +737,7 @@ VELARIS_DB_TEST_P(PersistenceTest, StoredProductReDerivesTheSameModel)
 VELARIS_DB_TEST_P(PersistenceTest, BrokenSashContourKeepsTheStoredFitting)
 {
     writeWindowCatalogue(engine());
-    DbCatalogue cat(engine());
+    catalogue::DbCatalogue cat(engine());
     RebuiltWindow original(cat);
     TProductKey key{15, 1, 0};
     StoreProduct(engine(), key, original.w.izd);

@@ -342,7 +342,7 @@ TEST(Rebuild, SystemWithoutFillArticleStillDerivesTheProfilesThenReports)
 {
     Window w;
     w.cat.sysProf.erase(std::remove_if(w.cat.sysProf.begin(), w.cat.sysProf.end(),
-                                       [](const TSysProfRow& r) { return r.Artikl == "GLASS"; }),
+                                       [](const catalogue::SysProfRow& r) { return r.Artikl == "GLASS"; }),
                         w.cat.sysProf.end());
     const auto sides = w.frame(0, 0, 1000, 1000);
     try {

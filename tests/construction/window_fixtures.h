@@ -5,7 +5,7 @@
 #include <QString>
 #include <vector>
 
-#include "construction/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "construction/geometry.h"
 #include "construction/model.h"
 #include "construction/model_dialogs.h"
@@ -31,7 +31,7 @@ enum : int {
 // Frame "RAMA" 60 wide with its outer edge as construction line; impost "IMP" 80 wide
 // on its axis; sash "STV" 70 wide lying 40 inside the frame's outer edge; glass 40 into
 // the frame, 20 beyond the impost axis, 45 into the sash.
-inline void fillCatalogue(MemoryCatalogue& cat)
+inline void fillCatalogue(catalogue::MemoryCatalogue& cat)
 {
     cat.addProfile("RAMA", etFrame, 60);
     cat.addProfile("RAMA2", etFrame, 60);
@@ -59,7 +59,7 @@ inline void fillCatalogue(MemoryCatalogue& cat)
 }
 
 struct Window {
-    MemoryCatalogue cat;
+    catalogue::MemoryCatalogue cat;
     HeadlessDialogs dialogs{1};
     TIzdData izd{&cat, &dialogs};
     // The articles of frame(), sash() and grid(): those of the catalogue above unless a
@@ -178,9 +178,9 @@ inline void grid(Window& w, double width, double height, int cols, int rows, boo
 
 // Tilt-and-turn fitting 7: the handle on side 2, a turn axis on side 1 and a tilt axis
 // on side 4; its side rules accept any straight or arched side.
-inline void addTiltAndTurn(MemoryCatalogue& cat)
+inline void addTiltAndTurn(catalogue::MemoryCatalogue& cat)
 {
-    TFurnTypeRow type;
+    catalogue::FurnTypeRow type;
     type.FurnNo = 7;
     type.Name = "ПО";
     type.SideNum = 4;
@@ -188,7 +188,7 @@ inline void addTiltAndTurn(MemoryCatalogue& cat)
     cat.furnTypes.push_back(type);
     // Sides from the bottom bar: tilting about the bottom (1), turning about the left (2).
     for (int side = 1; side <= 4; ++side) {
-        TFurndetRow row;
+        catalogue::FurndetRow row;
         row.FurnNo = 7;
         row.SideNo = side;
         row.Os = side == 1 || side == 2 ? 1 : 0;

@@ -96,7 +96,7 @@ VELARIS_DB_TEST_P(BackupTest, RoundTripGivesBackEveryRow)
     const BackupResult result = backupDatabase(engine(), archive_.path());
     EXPECT_TRUE(result.complete()) << result.failedTables.join(", ").toStdString();
     EXPECT_EQ(result.tablesCopied, int(tables().size()));
-    EXPECT_EQ(backupReport(result), QStringLiteral("Копирование завершено. Скопировано 46 таблиц."));
+    EXPECT_EQ(backupReport(result), QStringLiteral("Копирование завершено. Скопировано 47 таблиц."));
     EXPECT_TRUE(QFile::exists(localDatabaseFile(archive_.path())));
     // Nothing of the work in progress is left beside the copy.
     EXPECT_EQ(QDir(archive_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
@@ -111,9 +111,9 @@ VELARIS_DB_TEST_P(BackupTest, RoundTripGivesBackEveryRow)
     BackupObserver observer;
     observer.step = [&](int done, int total) { steps.push_back(done * 100 + total); };
     const RestoreResult restored = restoreDatabase(engine(), archive_.path(), observer);
-    EXPECT_EQ(restored.tables, 46);
+    EXPECT_EQ(restored.tables, 47);
     EXPECT_EQ(restored.rows, before.size());
-    EXPECT_EQ(steps.size(), 46u);
+    EXPECT_EQ(steps.size(), 47u);
     EXPECT_EQ(snapshot(engine()), before);
 }
 
@@ -234,7 +234,7 @@ VELARIS_DB_TEST_P(BackupTest, FailedBackupKeepsThePreviousCopy)
     engine().exec(QStringLiteral("DROP TABLE Paymnt"));
     const BackupResult result = backupDatabase(engine(), archive_.path());
     EXPECT_FALSE(result.complete());
-    EXPECT_EQ(result.tablesCopied, 45);
+    EXPECT_EQ(result.tablesCopied, 46);
     ASSERT_EQ(result.failedTables.size(), 1);
     EXPECT_TRUE(result.failedTables[0].startsWith(QStringLiteral("Paymnt")));
     EXPECT_TRUE(backupReport(result).startsWith(QStringLiteral("Резервная копия не создана")));
@@ -346,7 +346,7 @@ VELARIS_DB_TEST_P(BackupTest, ArchiveDirectoryIsNotTheDatabaseDirectory)
     // The usual "ARC" inside the database directory, also through a link, holds a file of its own.
     for (const QString& dir : {inside, link + QStringLiteral("/ARC")}) {
         ASSERT_TRUE(backupDatabase(engine(), dir).complete()) << dir.toStdString();
-        EXPECT_EQ(restoreDatabase(engine(), dir).tables, 46);
+        EXPECT_EQ(restoreDatabase(engine(), dir).tables, 47);
     }
     EXPECT_EQ(snapshot(engine()), before);
     EXPECT_TRUE(QFileInfo::exists(db + QStringLiteral("/WinData.db-wal")));

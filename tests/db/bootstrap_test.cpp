@@ -103,8 +103,29 @@ TEST(LayoutStampTest, EveryCodeMustBePresent)
     EXPECT_TRUE(carriesFullLayout(stamp));
     EXPECT_FALSE(carriesFullLayout(0));
     EXPECT_FALSE(carriesFullLayout(stamp - 32));
-    for (int bit = 6; bit < 23; ++bit)
+    for (int bit = 7; bit < 24; ++bit)
         EXPECT_FALSE(carriesFullLayout(stamp & ~(1 << bit))) << bit;
+}
+
+VELARIS_DB_TEST_P(BootstrapTest, ADatabaseOfThePreviousLayoutGetsTheOffcutTable)
+{
+    // Stamped by the build before the offcut table: codes 2^6 ... 2^22.
+    createSchema();
+    Engine& e = engine();
+    int previous = 32;
+    for (int bit = 6; bit < 23; ++bit)
+        previous += 1 << bit;
+    e.dropTable(QStringLiteral("OffWhs"));
+    e.exec(QStringLiteral("UPDATE SysIni SET INIInt = :v WHERE INIItem = :k"),
+           {{"v", previous}, {"k", key::LayoutStamp}});
+    e.exec(QStringLiteral("INSERT INTO Clients (ClNum, ClDep, ClName) VALUES (1, 1, 'ООО Окна')"));
+    ASSERT_FALSE(carriesFullLayout(previous));
+    RecordingMessages m;
+    ASSERT_EQ(runBootstrap(e, m), BootstrapResult::Done) << m.shown.join('\n').toStdString();
+    EXPECT_TRUE(e.tableExists(QStringLiteral("OffWhs")));
+    EXPECT_TRUE(TableBuilder(e, m).matches(*findTable("OffWhs")));
+    EXPECT_TRUE(carriesFullLayout(storedInt(e, key::LayoutStamp)));
+    EXPECT_EQ(e.rowCount(QStringLiteral("Clients")), 1);
 }
 
 VELARIS_DB_TEST_P(BootstrapTest, AnsweringNoStopsWithoutVersion)

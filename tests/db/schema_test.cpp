@@ -47,7 +47,7 @@ QStringList keyOf(const char* table)
 TEST(SchemaLists, TablesAreNumberedInOrderWithUniqueNames)
 {
     const auto list = tables();
-    ASSERT_EQ(list.size(), 46u);
+    ASSERT_EQ(list.size(), 47u);
     std::set<QString> names;
     for (std::size_t i = 0; i < list.size(); ++i) {
         EXPECT_EQ(list[i].no, static_cast<int>(i) + 1);
@@ -58,12 +58,13 @@ TEST(SchemaLists, TablesAreNumberedInOrderWithUniqueNames)
     EXPECT_STREQ(list[22].name, "OrdSpec");
     EXPECT_STREQ(list[32].name, "SpcMvWh");
     EXPECT_STREQ(list[45].name, "ChnInf");
+    EXPECT_STREQ(list[46].name, "OffWhs");
 }
 
 TEST(SchemaLists, ColumnsAreGroupedByTableAndWellFormed)
 {
     const auto all = columns();
-    EXPECT_EQ(all.size(), 436u);
+    EXPECT_EQ(all.size(), 440u);
     // Grouped in table order, so that columnsOf() sees every column of a table.
     for (std::size_t i = 1; i < all.size(); ++i)
         EXPECT_LE(all[i - 1].tableNo, all[i].tableNo) << all[i].name;
@@ -96,7 +97,7 @@ TEST(SchemaLists, ColumnsAreGroupedByTableAndWellFormed)
     }
     EXPECT_EQ(seen, all.size());
     EXPECT_TRUE(columnsOf(0).empty());
-    EXPECT_TRUE(columnsOf(47).empty());
+    EXPECT_TRUE(columnsOf(48).empty());
 }
 
 TEST(SchemaLists, LookUpsIgnoreCase)

@@ -41,7 +41,8 @@ VELARIS_DB_TEST_P(CuttingCliTest, PlanAndTaskInPlanOrder)
     addPiece(engine(), b, 2, "KV70-R", 6.5, 90, 90); // longer than the bar
     addPiece(engine(), other, 1, "KV70-R", 1.0, 90, 90);
 
-    const velaris::test::CliRun json = cli({"cutting", "--db", databaseArgument(), "--made", "4", "--kerf", "5", "--json"});
+    const velaris::test::CliRun json =
+        cli({"cutting", "--db", databaseArgument(), "--made", "4", "--kerf", "5", "--json"});
     ASSERT_EQ(json.code, 0) << json.err.toStdString();
     EXPECT_TRUE(json.err.contains("длиннее хлыста")) << json.err.toStdString();
     const QJsonObject plan = QJsonDocument::fromJson(json.out.toUtf8()).object();
@@ -62,7 +63,8 @@ VELARIS_DB_TEST_P(CuttingCliTest, PlanAndTaskInPlanOrder)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("KV70-R;3000\n");
     }
-    const velaris::test::CliRun stock = cli({"cutting", "--db", databaseArgument(), "--made", "4", "--offcuts", offcuts, "--json"});
+    const velaris::test::CliRun stock =
+        cli({"cutting", "--db", databaseArgument(), "--made", "4", "--offcuts", offcuts, "--json"});
     ASSERT_EQ(stock.code, 0) << stock.err.toStdString();
     const QJsonObject withStock =
         QJsonDocument::fromJson(stock.out.toUtf8()).object()["articles"].toArray()[0].toObject();
@@ -95,6 +97,40 @@ VELARIS_DB_TEST_P(CuttingCliTest, PlanAndTaskInPlanOrder)
     EXPECT_EQ(madeOf(engine(), a), made::Sent);
     EXPECT_EQ(madeOf(engine(), b), made::Sent);
     EXPECT_EQ(madeOf(engine(), other), made::Ready);
+}
+
+VELARIS_DB_TEST_P(CuttingCliTest, OffcutsInStockAreCutFirstAndTheTaskPutsRemaindersBack)
+{
+    createSchema();
+    addArticle(engine(), "KV70-R");
+    const TProductKey p{5, 1, 1};
+    addProduct(engine(), p, 1, made::Picked);
+    addPiece(engine(), p, 1, "KV70-R", 2.0, 90, 90);
+    addPiece(engine(), p, 2, "KV70-R", 5.0, 90, 90);
+    engine().close();
+    const velaris::test::CliRun added =
+        cli({"offcuts", "--db", databaseArgument(), "--add", "KV70-R", "--len", "2500"});
+    ASSERT_EQ(added.code, 0) << added.err.toStdString();
+    EXPECT_EQ(added.out.trimmed(), R"([{"artikl":"KV70-R","length":2500,"qty":1,"stock":1}])");
+    EXPECT_NE(cli({"offcuts", "--db", databaseArgument(), "--add", "NONE", "--len", "900"}).code, 0);
+
+    // The 2500 offcut (2480 usable) takes the 2000 piece and leaves 476, waste; the
+    // 5000 piece's new bar leaves 6000 − 20 − 5004 = 976, kept.
+    const velaris::test::CliRun json = cli({"cutting", "--db", databaseArgument(), "--made", "4", "--json"});
+    ASSERT_EQ(json.code, 0) << json.err.toStdString();
+    const QJsonArray bars =
+        QJsonDocument::fromJson(json.out.toUtf8()).object()["articles"].toArray()[0].toObject()["bars"].toArray();
+    ASSERT_EQ(bars.size(), 2);
+    EXPECT_TRUE(bars[0].toObject()["fromStock"].toBool());
+    EXPECT_FALSE(bars[0].toObject()["remainderKept"].toBool());
+    EXPECT_TRUE(bars[1].toObject()["remainderKept"].toBool());
+
+    const velaris::test::CliRun z = cli({"zadat", "--db", databaseArgument(), "--out", dir.filePath("Zadat.txt")});
+    ASSERT_EQ(z.code, 0) << z.err.toStdString();
+    EXPECT_EQ(cli({"offcuts", "--db", databaseArgument()}).out.trimmed(),
+              R"([{"artikl":"KV70-R","length":976,"qty":1,"stock":1}])");
+    engine().open();
+    EXPECT_EQ(madeOf(engine(), p), made::Sent);
 }
 
 INSTANTIATE_DB_SUITE(CuttingCliTest);

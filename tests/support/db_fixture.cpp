@@ -175,7 +175,7 @@ QString templateKey()
 
 // One seeded database per schema and driver, built by the bootstrap the first time
 // and copied for every later test, also by the other test programs of the run: the
-// copy is many times faster than creating 46 tables again.
+// copy is many times faster than creating 47 tables again.
 struct SchemaTemplate {
     QString localPath;
     QString serverName;

@@ -3,7 +3,7 @@
 //
 //   using LocksTest = velaris::test::DbTest;      // or derive from DbTest
 //   VELARIS_DB_TEST_P(LocksTest, RefusesSecondLock) {
-//       createSchema();                 // all 46 tables, indexes, seed rows, version
+//       createSchema();                 // all 47 tables, indexes, seed rows, version
 //       engine().exec("INSERT INTO ...", {{"InvNo", 1}});
 //       auto other = openSecondEngine(); // an independent connection to the same database
 //   }

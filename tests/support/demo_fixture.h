@@ -5,8 +5,8 @@
 #include <QString>
 #include <vector>
 
-#include "calc/demo_catalogue.h"
-#include "construction/catalogue.h"
+#include "catalogue/demo_catalogue.h"
+#include "catalogue/catalogue.h"
 #include "construction/demo_products.h"
 #include "db/engine.h"
 
@@ -18,7 +18,7 @@ namespace velaris::test {
 struct DemoProducts {
     explicit DemoProducts(db::Engine& engine) : catalogue(engine)
     {
-        calc::loadDemoCatalogue(engine);
+        catalogue::loadDemoCatalogue(engine);
         products = BuildDemoProducts(catalogue, 1, {}, QStringLiteral("RS-18"), 18);
     }
 
@@ -31,7 +31,7 @@ struct DemoProducts {
         return nullptr;
     }
 
-    DbCatalogue catalogue;
+    catalogue::DbCatalogue catalogue;
     std::vector<TDemoProduct> products;
 };
 

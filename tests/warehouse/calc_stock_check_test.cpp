@@ -6,8 +6,8 @@
 #include <QSet>
 
 #include "calc/calc_session.h"
-#include "calc/demo_catalogue.h"
-#include "construction/catalogue.h"
+#include "catalogue/demo_catalogue.h"
+#include "catalogue/catalogue.h"
 #include "construction/demo_products.h"
 #include "construction/model_dialogs.h"
 #include "construction/persistence.h"
@@ -26,9 +26,9 @@ protected:
     {
         WarehouseTest::SetUp();
         createSchema();
-        loadDemoCatalogue(engine());
+        catalogue::loadDemoCatalogue(engine());
         ASSERT_GT(storeDemoProducts(engine(), 1), 0);
-        cat = std::make_unique<DbCatalogue>(engine());
+        cat = std::make_unique<catalogue::DbCatalogue>(engine());
         izd = std::make_unique<TIzdData>(cat.get(), &dialogs);
         LoadProduct(engine(), TProductKey{0, 1, 2}, *izd, &messages, true);
     }
@@ -43,7 +43,7 @@ protected:
     }
     RecordingMessages messages;
     HeadlessDialogs dialogs{1};
-    std::unique_ptr<DbCatalogue> cat;
+    std::unique_ptr<catalogue::DbCatalogue> cat;
     std::unique_ptr<TIzdData> izd;
 };
 

@@ -7,9 +7,9 @@
 #include <QTextStream>
 #include <cstdio>
 
-#include "calc/calc_catalogue.h"
+#include "catalogue/calc_catalogue.h"
 #include "calc/product_calculation.h"
-#include "construction/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "construction/model_dialogs.h"
 #include "construction/persistence.h"
 #include "db/engine.h"
@@ -50,10 +50,10 @@ int calc(const CliArgs& args)
         std::fprintf(stderr, "%s\n", r.failText.toUtf8().constData());
         return 1;
     }
-    calc::CalcCatalogue names(*engine);
+    catalogue::CalcCatalogue names(*engine);
     out(QStringLiteral("Артикул\tНазвание\tКол-во\tДлина\tШирина\tУгол 1\tУгол 2\tВсего\tЦена"));
     for (auto it = r.lines.rbegin(); it != r.lines.rend(); ++it) {
-        const calc::ArticleRow* a = names.article(it->Artikl);
+        const catalogue::TypeProfRow* a = names.article(it->Artikl);
         const double price = a ? a->Price * r.ShapeCoef : 0;
         out(QStringList{it->Artikl, a ? a->Name : QString(), number(it->Qty), number(it->Len), number(it->Width),
                         number(it->Alp1), number(it->Alp2), number(it->totQty()), QString::number(price, 'f', 4)}

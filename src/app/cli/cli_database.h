@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "app/cli/cli.h"
-#include "construction/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "construction/model.h"
 #include "construction/model_dialogs.h"
 #include "construction/persistence.h"
@@ -34,7 +34,7 @@ TProductKey productKey(const CliArgs& args);
 // A product loaded from the database with its catalogue, answering no question.
 struct CliProduct {
     explicit CliProduct(db::Engine& engine) : catalogue(engine), izd(&catalogue, &dialogs) {}
-    DbCatalogue catalogue;
+    catalogue::DbCatalogue catalogue;
     HeadlessDialogs dialogs;
     TIzdData izd;
 };

@@ -14,6 +14,7 @@
 #include "production/cutting_job.h"
 #include "production/cutting_plan_drawing.h"
 #include "production/machine_task.h"
+#include "production/offcut_stock.h"
 #include "platform/user_error.h"
 
 namespace velaris::cli {
@@ -88,7 +89,10 @@ CuttingPlan planOf(db::Engine& engine, const CliArgs& args, const std::vector<TP
     CuttingSettings settings = readCuttingSettings(engine);
     settings.kerf = millimetres(args, QStringLiteral("kerf"), settings.kerf);
     settings.trim = millimetres(args, QStringLiteral("trim"), settings.trim);
-    return planCutting(readCuttingJob(engine, products, readOffcuts(args.value(QStringLiteral("offcuts")))), settings);
+    if (args.has(QStringLiteral("offcuts")))
+        return planCutting(readCuttingJob(engine, products, readOffcuts(args.value(QStringLiteral("offcuts")))),
+                           settings);
+    return planProducts(engine, products, settings);
 }
 
 QJsonObject planJson(const CuttingPlan& plan)
@@ -198,10 +202,11 @@ int zadat(const CliArgs& args)
     const std::vector<TProductKey> products = productsMarked(*engine, made::Picked);
     if (products.empty())
         throw UserError(QStringLiteral("Нет изделий, отобранных для задания"));
+    const CuttingPlan plan = planOf(*engine, args, products);
     std::vector<ZadatPiece> pieces = readZadatPieces(*engine, products);
     if (args.has(QStringLiteral("plan-order")))
-        pieces = inPlanOrder(pieces, planOf(*engine, args, products));
-    const int lines = writeMachineTask(*engine, products, fileName, pieces);
+        pieces = inPlanOrder(pieces, plan);
+    const int lines = writeMachineTask(*engine, products, fileName, pieces, &plan);
     std::fprintf(stderr, "%s\n",
                  QStringLiteral("Задание в формате ZADAT сформировано: %1 строк").arg(lines).toUtf8().constData());
     return 0;
@@ -212,7 +217,8 @@ const CliRegistrar cuttingCommand({
     QStringLiteral("cutting --db DIR|URL (--products I/D/P[,…] | --made 4) [--kerf MM] [--trim MM] "
                    "[--offcuts FILE] [--json|--pdf FILE]"),
     QStringLiteral("план раскроя хлыстов для изделий (артикулы «Раскрой»): по хлыстам, с обрезками и отходом, "
-                   "нижней границей и границей ЛП; --offcuts — обрезки на складе, строки АРТИКУЛ;ДЛИНА"),
+                   "нижней границей и границей ЛП; обрезки берутся со склада, --offcuts — вместо них обрезки из файла, "
+                   "строки АРТИКУЛ;ДЛИНА"),
     {dbOption(), text(QStringLiteral("products")), number(QStringLiteral("made"), 0, 5), text(QStringLiteral("kerf")),
      text(QStringLiteral("trim")), text(QStringLiteral("offcuts")), flag(QStringLiteral("json")),
      text(QStringLiteral("pdf"))},
@@ -221,11 +227,12 @@ const CliRegistrar cuttingCommand({
 
 const CliRegistrar zadatCommand({
     QStringLiteral("zadat"),
-    QStringLiteral("zadat --db DIR|URL --out FILE [--plan-order] [--kerf MM] [--trim MM] [--offcuts FILE]"),
+    QStringLiteral("zadat --db DIR|URL --out FILE [--plan-order] [--kerf MM] [--trim MM]"),
     QStringLiteral("«Сформировать задание»: файл ZADAT для станка по отобранным изделиям (Made=4), затем "
-                   "отмечает их (Made=5); --plan-order — детали по хлыстам в порядке плана раскроя"),
+                   "отмечает их (Made=5) и по плану раскроя списывает со склада взятые обрезки и кладет на склад "
+                   "остатки не короче минимального; --plan-order — детали по хлыстам в порядке плана раскроя"),
     {dbOption(), required(text(QStringLiteral("out"))), flag(QStringLiteral("plan-order")),
-     text(QStringLiteral("kerf")), text(QStringLiteral("trim")), text(QStringLiteral("offcuts"))},
+     text(QStringLiteral("kerf")), text(QStringLiteral("trim"))},
     zadat,
 });
 

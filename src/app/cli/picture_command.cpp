@@ -10,7 +10,7 @@
 #include <QSaveFile>
 #include <QSvgGenerator>
 
-#include "construction/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "construction/drawing.h"
 #include "construction/model_dialogs.h"
 #include "construction/persistence.h"

@@ -6,7 +6,7 @@
 #include <QJsonDocument>
 #include <memory>
 
-#include "construction/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "construction/model_dialogs.h"
 #include "construction/persistence.h"
 #include "construction/product_json.h"

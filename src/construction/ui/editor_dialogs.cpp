@@ -1,6 +1,6 @@
 #include "construction/ui/editor_dialogs.h"
 
-#include "construction/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "construction/model.h"
 #include "construction/ui/con_dlg.h"
 #include "construction/ui/dialog_exec.h"
@@ -45,7 +45,8 @@ std::optional<TNewFrameEntry> TEditorDialogs::newFrame()
     TRamaForm dlg(messages_, parent);
     if (model != nullptr && model->catalogue != nullptr) {
         const QString frame = model->catalogue->defaultArticle(model->SysNo, etFrame);
-        if (const std::optional<TProfileData> p = frame.isEmpty() ? std::nullopt : model->catalogue->profile(frame))
+        if (const std::optional<catalogue::TypeProfRow> p =
+                frame.isEmpty() ? std::nullopt : model->catalogue->profile(frame))
             dlg.MinSize = 2 * p->Width;
     }
     if (ExecDialog(dlg) != QDialog::Accepted || !(dlg.W > 0) || !(dlg.H > 0))

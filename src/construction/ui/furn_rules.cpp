@@ -40,15 +40,15 @@ std::vector<TFurnRow> DbFurnSource::types(int sideNum, double weight, int sysNo)
     return out;
 }
 
-std::vector<TFurndetRow> DbFurnSource::details(int furnNo)
+std::vector<catalogue::FurndetRow> DbFurnSource::details(int furnNo)
 {
-    std::vector<TFurndetRow> out;
+    std::vector<catalogue::FurndetRow> out;
     QSqlQuery q = engine_.query(
         QStringLiteral("SELECT SideNo, MinLength, MaxLength, MinAlp, MaxAlp, MinRadius, MaxRadius, Clockw, Stoyka, "
                        "Stoykrep FROM Furndet WHERE FurnNo=:FurnNo ORDER BY SideNo"),
         {{QStringLiteral("FurnNo"), furnNo}});
     while (q.next()) {
-        TFurndetRow r;
+        catalogue::FurndetRow r;
         r.FurnNo = furnNo;
         r.SideNo = q.value(0).toInt();
         r.MinLength = q.value(1).toInt();
@@ -110,7 +110,7 @@ std::vector<int> DbFurnSource::heightItems(int furnNo, int height)
     return out;
 }
 
-bool SideMatches(const TFurndetRow& r, const TSashSide& s)
+bool SideMatches(const catalogue::FurndetRow& r, const TSashSide& s)
 {
     if (!within(r.MinLength, s.Len, r.MaxLength) || !within(r.MinAlp, s.Angle, r.MaxAlp) ||
         !within(r.MinRadius, s.Radius, r.MaxRadius))
@@ -124,7 +124,7 @@ bool SideMatches(const TFurndetRow& r, const TSashSide& s)
     return true;
 }
 
-bool FurnTypeFits(const std::vector<TFurndetRow>& rules, const std::vector<TSashSide>& sides)
+bool FurnTypeFits(const std::vector<catalogue::FurndetRow>& rules, const std::vector<TSashSide>& sides)
 {
     if (rules.size() != sides.size())
         return false;

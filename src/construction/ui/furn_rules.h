@@ -6,7 +6,7 @@
 #include <QString>
 #include <vector>
 
-#include "construction/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "construction/contours.h"
 
 namespace velaris::db {
@@ -44,7 +44,7 @@ class FurnSource {
 public:
     virtual ~FurnSource() = default;
     virtual std::vector<TFurnRow> types(int sideNum, double weight, int sysNo) = 0;
-    virtual std::vector<TFurndetRow> details(int furnNo) = 0;
+    virtual std::vector<catalogue::FurndetRow> details(int furnNo) = 0;
     // Items of the fitting type in the colour whose article is of the kind (11 handle, 12 hinge).
     virtual std::vector<TFurnItem> items(int furnNo, int color, int kind) = 0;
     virtual std::vector<TFurnStmtRow> rules(int specNo) = 0;
@@ -57,7 +57,7 @@ class DbFurnSource : public FurnSource {
 public:
     explicit DbFurnSource(db::Engine& engine) : engine_(engine) {}
     std::vector<TFurnRow> types(int sideNum, double weight, int sysNo) override;
-    std::vector<TFurndetRow> details(int furnNo) override;
+    std::vector<catalogue::FurndetRow> details(int furnNo) override;
     std::vector<TFurnItem> items(int furnNo, int color, int kind) override;
     std::vector<TFurnStmtRow> rules(int specNo) override;
     std::vector<int> heightItems(int furnNo, int height) override;
@@ -67,9 +67,9 @@ private:
 };
 
 // Whether one side rule of a fitting type accepts the side.
-bool SideMatches(const TFurndetRow& rule, const TSashSide& side);
+bool SideMatches(const catalogue::FurndetRow& rule, const TSashSide& side);
 // Whether the rules, in table order, accept the sides one by one and are as many.
-bool FurnTypeFits(const std::vector<TFurndetRow>& rules, const std::vector<TSashSide>& sides);
+bool FurnTypeFits(const std::vector<catalogue::FurndetRow>& rules, const std::vector<TSashSide>& sides);
 // Whether every side rule of an item names an existing side that it accepts.
 bool ItemFits(const std::vector<TFurnStmtRow>& rules, const std::vector<TSashSide>& sides);
 // Height of the fittings line above the construction line at the lower end of the

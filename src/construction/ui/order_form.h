@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "construction/ui/editor_commands.h"
-#include "construction/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "construction/drawing.h"
 #include "construction/editing.h"
 #include "construction/sash_motion.h"
@@ -127,7 +127,7 @@ private:
     void releaseLock();
 
     db::TMainData& data_;
-    DbCatalogue catalogue_;
+    catalogue::DbCatalogue catalogue_;
     TEditorDialogs dialogs_;
     TOrderEditor editor_;
     TProductDrawing drawing_;

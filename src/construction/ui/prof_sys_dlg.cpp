@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 #include <map>
 
-#include "construction/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "construction/model.h"
 #include "construction/persistence.h"
 #include "construction/product_pictures.h"
@@ -153,7 +153,7 @@ void TProfSysDlg::proposeSchemeSize()
     QListWidgetItem* item = Schemes->currentItem();
     if (item == nullptr)
         return;
-    DbCatalogue catalogue(engine_);
+    catalogue::DbCatalogue catalogue(engine_);
     TIzdData scheme(&catalogue, nullptr);
     RecordingMessages quiet;
     try {

@@ -58,7 +58,7 @@ CuttingPlan planWithProgress(db::Engine& engine, const std::vector<TProductKey>&
     QProgressDialog progress(QStringLiteral("Рассчитывается раскрой"), QString(), 0, 1, parent);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(300);
-    return planCutting(readCuttingJob(engine, products), readCuttingSettings(engine), [&](int done, int total) {
+    return planProducts(engine, products, readCuttingSettings(engine), [&](int done, int total) {
         progress.setMaximum(total);
         progress.setValue(done);
         QCoreApplication::processEvents();
@@ -183,10 +183,12 @@ void TZadatForm::writeTask()
     try {
         {
             WaitCursor wait;
+            // The workshop cuts by the plan: its offcuts leave the stock, its remainders enter it.
+            const CuttingPlan plan = planWithProgress(engine_, products, this);
             std::vector<ZadatPiece> pieces = readZadatPieces(engine_, products);
             if (planOrder_->isChecked())
-                pieces = inPlanOrder(pieces, planWithProgress(engine_, products, this));
-            writeMachineTask(engine_, products, fileName, pieces);
+                pieces = inPlanOrder(pieces, plan);
+            writeMachineTask(engine_, products, fileName, pieces, &plan);
         }
         messages_.inform(QStringLiteral("Задание в формате ZADAT сформировано"));
         close();

@@ -20,7 +20,10 @@
 #include "db/main_data.h"
 #include "documents/ui/print_choice_dialog.h"
 #include "platform/user_error.h"
+#include "production/cutting_job.h"
+#include "warehouse/product_orders.h"
 #include "warehouse/ui/grid_cells.h"
+#include "warehouse/ui/product_order_dialog.h"
 
 namespace velaris::warehouse {
 
@@ -108,6 +111,7 @@ TZakForm::TZakForm(db::TMainData& data, int department, int number, QWidget* par
     deliveryDays_ = new QLineEdit(QStringLiteral("0"));
     recalc_ = new QPushButton(QStringLiteral("Пересчитать"));
     fill_ = new QPushButton(QStringLiteral("Заполнить"));
+    forProducts_ = new QPushButton(QStringLiteral("По изделиям..."));
     auto* right = new QVBoxLayout(rightPanel_);
     right->addWidget(new QLabel(QStringLiteral("Начальная дата статистики")));
     right->addWidget(startDate_);
@@ -115,6 +119,7 @@ TZakForm::TZakForm(db::TMainData& data, int department, int number, QWidget* par
     right->addWidget(deliveryDays_);
     right->addWidget(recalc_);
     right->addWidget(fill_);
+    right->addWidget(forProducts_);
     right->addStretch();
     auto* orderTab = new QWidget;
     auto* orderLayout = new QHBoxLayout(orderTab);
@@ -163,6 +168,8 @@ TZakForm::TZakForm(db::TMainData& data, int department, int number, QWidget* par
 
     connect(recalc_, &QPushButton::clicked, this, [this] { recalculate(); });
     connect(fill_, &QPushButton::clicked, this, [this] { fill(); });
+    connect(forProducts_, &QPushButton::clicked, this, [this] { fillForProducts(); });
+    chooseProducts = [](ProductOrderDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
     connect(states_, &QButtonGroup::idClicked, this, [this](int id) { setState(id); });
     connect(supplier_, &QComboBox::activated, this, [this] { chooseSupplier(supplier_->currentData().toInt()); });
     connect(allSuppliers_, &QRadioButton::clicked, this, [this] { chooseSupplier(0); });
@@ -221,8 +228,8 @@ void TZakForm::reload()
 void TZakForm::showView()
 {
     const bool preparing = order_.preparing();
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{supplier_, oneSupplier_, allSuppliers_, recalc_, fill_, startDate_})
+    for (QWidget* w : std::initializer_list<QWidget*>{supplier_, oneSupplier_, allSuppliers_, recalc_, fill_,
+                                                      forProducts_, startDate_})
         w->setEnabled(preparing);
     work_->setVisible(preparing);
     rightPanel_->setVisible(preparing);
@@ -339,6 +346,29 @@ void TZakForm::fill()
         return;
     WaitCursor wait;
     db::guarded(data_.messages(), [&] { fillOrder(data_.engine(), order_, *inputs); });
+    showView();
+}
+
+void TZakForm::fillForProducts()
+{
+    if (!order_.preparing())
+        return;
+    db::guarded(data_.messages(), [&] {
+        ProductOrderDialog dialog(orderableProducts(data_.engine()), this);
+        if (!chooseProducts(dialog) || dialog.chosen().empty())
+            return;
+        WaitCursor wait;
+        const std::vector<NoteProduct> products = dialog.chosen();
+        PlannedBars planned;
+        if (dialog.barsFromPlan()) {
+            std::vector<TProductKey> keys;
+            for (const NoteProduct& p : products)
+                keys.push_back({p.InvNo, p.DepNo, p.OrdNo});
+            planned = production::planProducts(data_.engine(), keys, production::readCuttingSettings(data_.engine()))
+                          .newBarsByArticle();
+        }
+        fillOrderForProducts(data_.engine(), order_, products, planned);
+    });
     showView();
 }
 

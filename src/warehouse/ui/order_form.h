@@ -31,6 +31,8 @@ class TMainData;
 
 namespace velaris::warehouse {
 
+class ProductOrderDialog;
+
 class TZakForm : public QWidget {
     Q_OBJECT
 public:
@@ -51,6 +53,10 @@ public:
 
     void recalculate(); // "Пересчитать"
     void fill();        // "Заполнить"
+    // "По изделиям...": the lines become the material of the products chosen in
+    // `chooseProducts` (by default the dialog "Заказ по изделиям").
+    void fillForProducts();
+    std::function<bool(ProductOrderDialog&)> chooseProducts;
     void setState(int mad);
     void chooseSupplier(int clNum); // 0: "Все"
     // A line's package or quantity as typed in the working grid.
@@ -87,6 +93,7 @@ private:
     QLineEdit* deliveryDays_;
     QPushButton* recalc_;
     QPushButton* fill_;
+    QPushButton* forProducts_;
     QTableWidget* work_;
     QTableWidget* readOnly_;
     QTabWidget* tabs_;

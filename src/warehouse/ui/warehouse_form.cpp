@@ -18,6 +18,7 @@
 #include "db/main_data.h"
 #include "platform/messages.h"
 #include "platform/user_error.h"
+#include "warehouse/offcuts.h"
 #include "warehouse/stock.h"
 #include "warehouse/stock_notes.h"
 #include "warehouse/ui/grid_cells.h"
@@ -117,6 +118,11 @@ TWhsForm::TWhsForm(db::TMainData& data, NoteWindows& notes, QWidget* parent)
         this);
     freeGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tabs_->addTab(freeGrid_, QStringLiteral("Состояние склада с учетом резерва"));
+    offcutGrid_ = makeGrid(
+        {QStringLiteral("Склад"), QStringLiteral("Артикул"), QStringLiteral("Длина, мм"), QStringLiteral("Количество")},
+        this);
+    offcutGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tabs_->addTab(offcutGrid_, QStringLiteral("Обрезки профилей"));
     (new QVBoxLayout(this))->addWidget(tabs_);
 
     // Only the installation that keeps the stock changes notes.
@@ -159,8 +165,11 @@ void TWhsForm::refresh()
         case 1:
             fillStock();
             break;
-        default:
+        case 2:
             fillFree();
+            break;
+        default:
+            fillOffcuts();
         }
     });
 }
@@ -218,6 +227,23 @@ void TWhsForm::fillFree()
         freeGrid_->setItem(r, 3, qty);
     }
     freeGrid_->resizeColumnsToContents();
+}
+
+void TWhsForm::fillOffcuts()
+{
+    const auto rows = offcutRows(data_.engine());
+    offcutGrid_->setRowCount(int(rows.size()));
+    for (int r = 0; r < int(rows.size()); ++r) {
+        const OffcutRow& o = rows[size_t(r)];
+        offcutGrid_->setItem(r, 0, cell(QString::number(o.WhsNo)));
+        offcutGrid_->setItem(r, 1, cell(o.Artikl));
+        for (const auto& [column, value] : {std::pair{2, o.Len}, {3, o.Qty}}) {
+            auto* number = cell(QString::number(value));
+            number->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            offcutGrid_->setItem(r, column, number);
+        }
+    }
+    offcutGrid_->resizeColumnsToContents();
 }
 
 void TWhsForm::newNote()

@@ -53,6 +53,7 @@ public:
     QTableWidget* notesGrid() const { return notesGrid_; }
     QTableWidget* stockGrid() const { return stockGrid_; }
     QTableWidget* freeGrid() const { return freeGrid_; }
+    QTableWidget* offcutGrid() const { return offcutGrid_; }
     QRadioButton* receiptsButton() const { return receipts_; }
     QRadioButton* issuesButton() const { return issues_; }
     QCheckBox* unpostedOnly() const { return unposted_; }
@@ -75,6 +76,7 @@ private:
     void fillNotes();
     void fillStock();
     void fillFree();
+    void fillOffcuts();
 
     db::TMainData& data_;
     NoteWindows& notes_;
@@ -88,6 +90,7 @@ private:
     QPushButton* deleteButton_;
     QTableWidget* stockGrid_;
     QTableWidget* freeGrid_;
+    QTableWidget* offcutGrid_;
 };
 
 } // namespace velaris::warehouse

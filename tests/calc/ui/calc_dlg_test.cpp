@@ -16,8 +16,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "calc/demo_catalogue.h"
-#include "construction/catalogue.h"
+#include "catalogue/demo_catalogue.h"
+#include "catalogue/catalogue.h"
 #include "construction/editing.h"
 #include "construction/ui/editor_dialogs.h"
 #include "db/engine.h"
@@ -39,8 +39,8 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         createSchema();
-        loadDemoCatalogue(engine());
-        catalogue = std::make_unique<DbCatalogue>(engine());
+        catalogue::loadDemoCatalogue(engine());
+        catalogue = std::make_unique<catalogue::DbCatalogue>(engine());
         dialogs = std::make_unique<ui::TEditorDialogs>(engine(), messages, registry);
         editor = std::make_unique<TOrderEditor>(catalogue.get(), *dialogs, messages, true);
         editor->Model.SysNo = 1;
@@ -53,7 +53,7 @@ protected:
 
     RecordingMessages messages;
     Registry registry;
-    std::unique_ptr<DbCatalogue> catalogue;
+    std::unique_ptr<catalogue::DbCatalogue> catalogue;
     std::unique_ptr<ui::TEditorDialogs> dialogs;
     std::unique_ptr<TOrderEditor> editor;
 };

@@ -13,7 +13,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "calc/demo_catalogue.h"
+#include "catalogue/demo_catalogue.h"
 #include "construction/ui/arc_height.h"
 #include "construction/ui/el_prop_dlg.h"
 #include "construction/ui/furn_prop_form.h"
@@ -364,7 +364,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         createSchema();
-        calc::loadDemoCatalogue(engine());
+        catalogue::loadDemoCatalogue(engine());
     }
     static std::vector<TSashSide> rectangle(int w, int h)
     {

@@ -16,7 +16,7 @@
 #include <functional>
 #include <map>
 
-#include "calc/demo_catalogue.h"
+#include "catalogue/demo_catalogue.h"
 #include "construction/ui/dialog_exec.h"
 #include "construction/ui/order_canvas.h"
 #include "construction/ui/order_form.h"
@@ -87,7 +87,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         createSchema();
-        calc::loadDemoCatalogue(engine());
+        catalogue::loadDemoCatalogue(engine());
         data.connect(openSecondEngine());
         data.loadRunTimeValues();
         data.employee = QStringLiteral("Администратор");

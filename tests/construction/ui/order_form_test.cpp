@@ -94,7 +94,7 @@ TEST_P(OrderFormTest, NewProductDrawnAndCalculatedStoresWhatTheCommandLineCalcul
     ASSERT_FALSE(stored.empty());
 
     // What velaris-cli calc computes and stores for the stored product.
-    DbCatalogue catalogue(engine());
+    catalogue::DbCatalogue catalogue(engine());
     HeadlessDialogs headless;
     TIzdData izd(&catalogue, &headless);
     RecordingMessages quiet;
@@ -410,7 +410,7 @@ TEST_P(OrderFormTest, ASilentEditorPricesAStoredProductWithoutDialogsOrStoring)
     EXPECT_TRUE(silent->Calculate());
     EXPECT_FALSE(silent->CalcFailed);
     // The price a no-save run computes for the same product.
-    DbCatalogue catalogue(engine());
+    catalogue::DbCatalogue catalogue(engine());
     HeadlessDialogs headless;
     TIzdData izd(&catalogue, &headless);
     RecordingMessages quiet;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
@@ -23,14 +24,17 @@
 #include "platform/messages.h"
 #include "documents/ui/print_choice_dialog.h"
 #include "warehouse/component_orders.h"
+#include "warehouse/offcuts.h"
 #include "warehouse/stock.h"
 #include "warehouse/ui/min_stock_form.h"
 #include "warehouse/ui/note_form.h"
 #include "warehouse/ui/order_form.h"
+#include "warehouse/ui/product_order_dialog.h"
 #include "warehouse/ui/order_list_form.h"
 #include "warehouse/ui/simple_stock_form.h"
 #include "warehouse/ui/warehouse_form.h"
 #include "warehouse/warehouse_fixture.h"
+#include "production/production_rows.h"
 
 using namespace velaris;
 using namespace velaris::warehouse;
@@ -88,6 +92,41 @@ protected:
 
 } // namespace
 
+VELARIS_DB_TEST_P(WarehouseWindowsTest, OrderForProductsTakesBarsFromTheCuttingPlanOrByLength)
+{
+    // Product 1/1/1: five pieces of 3,5 m of a profile cut from bars of 6 m: 17,5 m is
+    // 3 bars by length, but each bar holds one piece: the plan cuts 5. Product 1/1/2
+    // is left out in the dialog.
+    production::test::addArticle(engine(), "KV70-R");
+    product(1, 1, 1);
+    production::test::addPiece(engine(), {1, 1, 1}, 1, "KV70-R", 3.5, 90, 90, 5);
+    product(1, 2, 1);
+    spec(1, 2, "C", 4);
+    TZakForm form(*data, 1, 0);
+    ASSERT_TRUE(form.found());
+    bool plan = true;
+    QStringList listed;
+    form.chooseProducts = [&](ProductOrderDialog& dialog) {
+        for (int r = 0; r < dialog.productList()->rowCount(); ++r)
+            listed << text(dialog.productList(), r, 2);
+        dialog.productList()->clearSelection();
+        dialog.productList()->selectRow(0);
+        EXPECT_TRUE(dialog.planBox()->isChecked()); // the plan is the default
+        dialog.planBox()->setChecked(plan);
+        return true;
+    };
+    form.fillForProducts();
+    EXPECT_EQ(listed, (QStringList{"1", "2"}));
+    QTableWidget* work = form.workGrid();
+    ASSERT_EQ(work->rowCount(), 1);
+    EXPECT_EQ(text(work, 0, 0), QStringLiteral("KV70-R"));
+    EXPECT_EQ(text(work, 0, 7), QStringLiteral("30,000"));
+    plan = false;
+    form.fillForProducts();
+    ASSERT_EQ(work->rowCount(), 1);
+    EXPECT_EQ(text(work, 0, 7), QStringLiteral("18,000"));
+}
+
 VELARIS_DB_TEST_P(WarehouseWindowsTest, WarehouseWindowShowsNotesStockAndFreeStock)
 {
     postedNote(true, "A", 10);
@@ -117,6 +156,12 @@ VELARIS_DB_TEST_P(WarehouseWindowsTest, WarehouseWindowShowsNotesStockAndFreeSto
     ASSERT_EQ(form->freeGrid()->rowCount(), 3);
     EXPECT_EQ(text(form->freeGrid(), 0, 3), QStringLiteral("6,0000")); // 10 less the reserve of 4
     EXPECT_EQ(text(form->freeGrid(), 2, 3), QStringLiteral("-1,0000"));
+    addOffcuts(engine(), "A", 2976.6, 2, 3);
+    form->tabs()->setCurrentIndex(3);
+    ASSERT_EQ(form->offcutGrid()->rowCount(), 1);
+    EXPECT_EQ(text(form->offcutGrid(), 0, 0) + "/" + text(form->offcutGrid(), 0, 2) + "/" +
+                  text(form->offcutGrid(), 0, 3),
+              QStringLiteral("3/2976/2"));
 
     // Deleting: an open note is refused, a closed one goes after the question.
     form->tabs()->setCurrentIndex(0);

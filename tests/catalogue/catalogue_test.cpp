@@ -4,16 +4,16 @@
 
 #include <vector>
 
-#include "construction/catalogue.h"
+#include "catalogue/catalogue.h"
 
 using namespace velaris;
 
 namespace {
 
-std::vector<int> conNos(const std::vector<TConnectRow>& rows)
+std::vector<int> conNos(const std::vector<catalogue::ConnectRow>& rows)
 {
     std::vector<int> out;
-    for (const TConnectRow& r : rows)
+    for (const catalogue::ConnectRow& r : rows)
         out.push_back(r.ConNo);
     return out;
 }
@@ -22,7 +22,7 @@ std::vector<int> conNos(const std::vector<TConnectRow>& rows)
 
 TEST(MemoryCatalogue, ConnectionLookUpsAnswerEachQueryAndFollowTheRows)
 {
-    MemoryCatalogue cat;
+    catalogue::MemoryCatalogue cat;
     cat.addConnect(1, "A", "B", 10, 0, 180, 0);
     cat.addConnect(2, "A", "B", 20, 90, 360, 0);
     cat.addConnect(3, "A", "B", 30, 0, 360, 1);
@@ -37,7 +37,7 @@ TEST(MemoryCatalogue, ConnectionLookUpsAnswerEachQueryAndFollowTheRows)
         {"A", "B", 45, 0, {1}}, {"A", "B", 120, 0, {1, 2}}, {"A", "B", 200, 0, {2}}, {"A", "B", 45, 1, {3}},
         {"B", "A", 45, 0, {}},  {"AB", "B", 45, 0, {5}},    {"A", "BB", 45, 0, {}},
     };
-    const std::vector<TConnectRow>& first = cat.connections("A", "B", 45, 0);
+    const std::vector<catalogue::ConnectRow>& first = cat.connections("A", "B", 45, 0);
     // Twice: the second round answers from what was kept.
     for (int round = 0; round < 2; ++round)
         for (const Case& c : cases)

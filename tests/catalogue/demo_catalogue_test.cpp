@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 #include <QFile>
 
-#include "calc/demo_catalogue.h"
+#include "catalogue/demo_catalogue.h"
 #include "platform/user_error.h"
 #include "support/db_fixture.h"
 
@@ -32,7 +32,7 @@ protected:
 VELARIS_DB_TEST_P(DemoCatalogueTest, LoadsTheWholeSystem)
 {
     createSchema();
-    const int rows = calc::loadDemoCatalogue(engine());
+    const int rows = catalogue::loadDemoCatalogue(engine());
     EXPECT_GT(rows, 200);
     EXPECT_EQ(engine().scalar("SELECT COUNT(*) FROM TypeProf WHERE Artikl LIKE 'KV70-%'").toInt(), 8);
     EXPECT_EQ(engine().scalar("SELECT Name FROM TypeProf WHERE Artikl='KV70-R'").toString().trimmed(),
@@ -60,12 +60,12 @@ VELARIS_DB_TEST_P(DemoCatalogueTest, RefusesAnythingButCheckedInserts)
         good + "DELETE FROM TypeProf;\n",
     };
     for (const QByteArray& text : bad) {
-        EXPECT_THROW(calc::loadDemoCatalogue(engine(), write(text)), UserError) << text.toStdString();
+        EXPECT_THROW(catalogue::loadDemoCatalogue(engine(), write(text)), UserError) << text.toStdString();
         EXPECT_EQ(engine().scalar("SELECT COUNT(*) FROM TypeProf WHERE Artikl='T-1'").toInt(), 0);
         EXPECT_TRUE(engine().tableExists("Ords"));
     }
     // Quotes inside a value are data, bound as such.
-    calc::loadDemoCatalogue(engine(), write("INSERT INTO TypeProf (Artikl, Name) VALUES ('T-2', 'a''); --');\n"));
+    catalogue::loadDemoCatalogue(engine(), write("INSERT INTO TypeProf (Artikl, Name) VALUES ('T-2', 'a''); --');\n"));
     EXPECT_EQ(engine().scalar("SELECT Name FROM TypeProf WHERE Artikl='T-2'").toString().trimmed(), "a'); --");
 }
 

@@ -8,7 +8,7 @@ namespace velaris::db {
 class Engine;
 }
 
-namespace velaris::calc {
+namespace velaris::catalogue {
 
 // Where the catalogue file is: $VELARIS_DEMO_DIR, data/demo beside the program's
 // build tree, share/velaris/demo of an installation, or the source tree.
@@ -20,4 +20,4 @@ QString demoCatalogueFile();
 // row is refused (nothing is kept then). Returns the number of rows written.
 int loadDemoCatalogue(db::Engine& engine, const QString& file = demoCatalogueFile());
 
-} // namespace velaris::calc
+} // namespace velaris::catalogue

@@ -1,4 +1,4 @@
-#include "calc/demo_catalogue.h"
+#include "catalogue/demo_catalogue.h"
 
 #include "db/engine.h"
 #include "db/schema.h"
@@ -9,7 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace velaris::calc {
+namespace velaris::catalogue {
 
 namespace {
 
@@ -170,4 +170,4 @@ int loadDemoCatalogue(db::Engine& engine, const QString& file)
     return rows;
 }
 
-} // namespace velaris::calc
+} // namespace velaris::catalogue
