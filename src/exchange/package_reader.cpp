@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QSet>
 #include <QSqlQuery>
+#include <optional>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
@@ -68,10 +69,23 @@ TimeMap changeTimes(db::Engine& engine, const QString& select, bool product)
     return times;
 }
 
+// Which package rows a copy leaves out: those of skipped invoices or products (by
+// their key columns), or the own department's rows.
+struct RowFilter {
+    enum class Kind { All, Invoice, Product, OtherDepartment };
+    Kind kind = Kind::All;
+    const char* inv = nullptr;
+    const char* dep = nullptr;
+};
+const RowFilter AllRows;
+RowFilter ofInvoice(const char* inv, const char* dep) { return {RowFilter::Kind::Invoice, inv, dep}; }
+RowFilter ofProduct(const char* inv, const char* dep) { return {RowFilter::Kind::Product, inv, dep}; }
+
 class PackageApplier {
 public:
-    PackageApplier(Installation& inst, PackageDatabase& package, int from, ReadResult& result)
-        : inst_(inst), engine_(inst.engine), package_(package), from_(from), result_(result)
+    // `attached`: the package is attached to the working database as "pkg".
+    PackageApplier(Installation& inst, PackageDatabase& package, int from, ReadResult& result, bool attached)
+        : inst_(inst), engine_(inst.engine), package_(package), from_(from), result_(result), attached_(attached)
     {
     }
 
@@ -87,22 +101,14 @@ public:
         status(QStringLiteral("Ввод информации: счета"));
         applyDeletions();
         compareInvoicesAndProducts();
-        const auto keepInvoice = [this](const char* inv, const char* dep) {
-            return [this, inv, dep](const QSqlQuery& q) {
-                return !skipped_.count({q.value(inv).toInt(), q.value(dep).toInt(), -1});
-            };
-        };
-        const auto keepProduct = [this](const char* inv, const char* dep) {
-            return [this, inv, dep](const QSqlQuery& q) {
-                return !skipped_.count({q.value(inv).toInt(), q.value(dep).toInt(), q.value("OrdNo").toInt()});
-            };
-        };
-        copy(16, keepInvoice("InvNum", "Department"));
-        copy(18, keepProduct("InvNum", "Department"));
+        if (attached_)
+            listSkipped();
+        copy(16, ofInvoice("InvNum", "Department"));
+        copy(18, ofProduct("InvNum", "Department"));
         for (int tableNo : {19, 20, 21, 22, 23})
-            copy(tableNo, keepProduct("InvNo", "DepNo"));
+            copy(tableNo, ofProduct("InvNo", "DepNo"));
         for (int tableNo : {9, 34, 35, 45})
-            copy(tableNo, keepInvoice("InvNo", "DepNo"));
+            copy(tableNo, ofInvoice("InvNo", "DepNo"));
 
         status(QStringLiteral("Ввод информации: системная"));
         copy(43); // merged with the local log, never replacing it
@@ -133,15 +139,70 @@ private:
             inst_.status(text);
     }
 
-    void copy(int tableNo, const std::function<bool(const QSqlQuery&)>& keep = {})
+    void copy(int tableNo, const RowFilter& filter = AllRows)
     {
         const QStringList columns = package_.columns(tableNo);
         if (columns.isEmpty())
             return;
-        result_.rows[tableName(tableNo)] += copyRows(package_.engine(),
-                                                     QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) +
-                                                         QStringLiteral(" FROM ") + tableName(tableNo),
-                                                     {}, engine_, tableNo, columns, CopyMode::Replace, keep);
+        const QString table = tableName(tableNo);
+        if (attached_) {
+            result_.rows[table] += engine_.exec(insertSelect(tableNo, columns, table, QStringLiteral("pkg.") + table,
+                                                             QStringLiteral("p"), condition(filter), CopyMode::Replace),
+                                                {{"Own", inst_.department}});
+            return;
+        }
+        result_.rows[table] +=
+            copyRows(package_.engine(),
+                     QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) + QStringLiteral(" FROM ") + table, {},
+                     engine_, tableNo, columns, CopyMode::Replace, keep(filter));
+    }
+
+    // The filter as a condition on the package row p, for a copy inside the engine.
+    static QString condition(const RowFilter& f)
+    {
+        switch (f.kind) {
+        case RowFilter::Kind::All:
+            return QStringLiteral(":Own=:Own");
+        case RowFilter::Kind::OtherDepartment:
+            return QStringLiteral("p.DepNo<>:Own");
+        case RowFilter::Kind::Invoice:
+        case RowFilter::Kind::Product:
+            return QStringLiteral("NOT EXISTS (SELECT 1 FROM ExchangeSkipped s WHERE s.InvNo=p.") +
+                   QString::fromLatin1(f.inv) + QStringLiteral(" AND s.DepNo=p.") + QString::fromLatin1(f.dep) +
+                   QStringLiteral(" AND s.OrdNo=") +
+                   (f.kind == RowFilter::Kind::Invoice ? QStringLiteral("-1") : QStringLiteral("p.OrdNo")) +
+                   QStringLiteral(") AND :Own=:Own");
+        }
+        return {};
+    }
+
+    // The filter as a test of a package row read by a query, for a copy row by row.
+    std::function<bool(const QSqlQuery&)> keep(const RowFilter& f)
+    {
+        switch (f.kind) {
+        case RowFilter::Kind::All:
+            return {};
+        case RowFilter::Kind::OtherDepartment:
+            return [this](const QSqlQuery& q) { return q.value("DepNo").toInt() != inst_.department; };
+        case RowFilter::Kind::Invoice:
+        case RowFilter::Kind::Product:
+            return [this, f](const QSqlQuery& q) {
+                return !skipped_.count({q.value(f.inv).toInt(), q.value(f.dep).toInt(),
+                                        f.kind == RowFilter::Kind::Invoice ? -1 : q.value("OrdNo").toInt()});
+            };
+        }
+        return {};
+    }
+
+    // The skipped keys where the engine's copy can see them.
+    void listSkipped()
+    {
+        engine_.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ExchangeSkipped (InvNo INTEGER, DepNo INTEGER, "
+                                    "OrdNo INTEGER, PRIMARY KEY (InvNo, DepNo, OrdNo))"));
+        engine_.exec(QStringLiteral("DELETE FROM ExchangeSkipped"));
+        for (const Key& k : skipped_)
+            engine_.exec(QStringLiteral("INSERT INTO ExchangeSkipped (InvNo, DepNo, OrdNo) VALUES (:I, :D, :O)"),
+                         {{"I", std::get<0>(k)}, {"D", std::get<1>(k)}, {"O", std::get<2>(k)}});
     }
 
     QSqlQuery packageQuery(int tableNo, const QString& select)
@@ -229,7 +290,7 @@ private:
                 continue;
             if (tableNo == 44) {
                 engine_.exec(QStringLiteral("DELETE FROM TypSch WHERE DepNo<>:DepNo"), {{"DepNo", inst_.department}});
-                copy(tableNo, [this](const QSqlQuery& q) { return q.value("DepNo").toInt() != inst_.department; });
+                copy(tableNo, RowFilter{RowFilter::Kind::OtherDepartment});
             } else {
                 engine_.exec(QStringLiteral("DELETE FROM ") + tableName(tableNo));
                 copy(tableNo);
@@ -265,6 +326,7 @@ private:
     PackageDatabase& package_;
     int from_;
     ReadResult& result_;
+    bool attached_;
     KeySet deletedInvoices_, deletedProducts_, skipped_;
 };
 
@@ -312,8 +374,11 @@ ReadResult readPackage(Installation& inst, const QString& packageFile, const QSt
     if (applied.isValid() && applied >= from.date)
         return result;
 
+    std::optional<AttachedPackage> attached;
+    if (AttachedPackage::possible(inst.engine))
+        attached.emplace(inst.engine, workDir);
     db::Transaction transaction(inst.engine);
-    PackageApplier(inst, package, from.integer, result).apply(settings);
+    PackageApplier(inst, package, from.integer, result, attached.has_value()).apply(settings);
     transaction.commit();
     result.applied = true;
     return result;

@@ -2,6 +2,7 @@
 // between the working database and the package.
 #include "exchange/package_tables.h"
 
+#include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
@@ -48,22 +49,28 @@ const db::ColumnDef& columnDef(int tableNo, const QString& name)
     return *db::findColumn(tableNo, name.toLatin1().constData());
 }
 
-QString insertStatement(int tableNo, const QStringList& columns, CopyMode mode)
+// The upsert clause of a Replace copy: a row with the same key takes the new values.
+QString onConflict(int tableNo, const QStringList& columns, CopyMode mode)
 {
-    QStringList marks, updates;
     const QStringList keys = keyColumns(tableNo);
-    for (const QString& c : columns) {
-        marks << QStringLiteral("?");
+    if (mode != CopyMode::Replace || keys.isEmpty())
+        return {};
+    QStringList updates;
+    for (const QString& c : columns)
         if (!keys.contains(c))
             updates << c + QStringLiteral("=excluded.") + c;
-    }
-    QString sql = QStringLiteral("INSERT INTO ") + tableName(tableNo) + QStringLiteral(" (") +
-                  columns.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) +
-                  QLatin1Char(')');
-    if (mode == CopyMode::Replace && !keys.isEmpty())
-        sql += QStringLiteral(" ON CONFLICT (") + keys.join(QLatin1Char(',')) + QStringLiteral(") DO ") +
-               (updates.isEmpty() ? QStringLiteral("NOTHING") : QStringLiteral("UPDATE SET ") + updates.join(','));
-    return sql;
+    return QStringLiteral(" ON CONFLICT (") + keys.join(QLatin1Char(',')) + QStringLiteral(") DO ") +
+           (updates.isEmpty() ? QStringLiteral("NOTHING") : QStringLiteral("UPDATE SET ") + updates.join(','));
+}
+
+QString insertStatement(int tableNo, const QStringList& columns, CopyMode mode)
+{
+    QStringList marks;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    return QStringLiteral("INSERT INTO ") + tableName(tableNo) + QStringLiteral(" (") + columns.join(QLatin1Char(',')) +
+           QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')') +
+           onConflict(tableNo, columns, mode);
 }
 
 } // namespace
@@ -150,6 +157,39 @@ QStringList PackageDatabase::columns(int tableNo) const
 }
 
 int PackageDatabase::rowCount(int tableNo) { return hasTable(tableNo) ? engine_->rowCount(tableName(tableNo)) : 0; }
+
+AttachedPackage::AttachedPackage(db::Engine& working, const QString& dir) : working_(working)
+{
+    // Kept for the working database's own schema, which is trusted.
+    QSqlQuery trusted = working_.query(QStringLiteral("PRAGMA trusted_schema"));
+    trusted_ = trusted.next() ? trusted.value(0).toString() : QStringLiteral("1");
+    working_.query(QStringLiteral("PRAGMA trusted_schema=OFF"));
+    working_.exec(QStringLiteral("ATTACH DATABASE :File AS pkg"), {{"File", QDir(dir).filePath(PackageDatabaseFile)}});
+    working_.query(QStringLiteral("PRAGMA pkg.synchronous=OFF"));
+}
+
+AttachedPackage::~AttachedPackage()
+{
+    try {
+        working_.exec(QStringLiteral("DETACH DATABASE pkg"));
+        working_.query(QStringLiteral("PRAGMA trusted_schema=") + (trusted_ == QLatin1String("0") ? "0" : "1"));
+    } catch (const db::DbError& e) {
+        qWarning("package: detach: %s", qPrintable(e.text()));
+    }
+}
+
+bool AttachedPackage::possible(const db::Engine& working) { return working.driver() == db::Driver::Local; }
+
+QString insertSelect(int tableNo, const QStringList& columns, const QString& to, const QString& from,
+                     const QString& alias, const QString& where, CopyMode mode)
+{
+    QStringList selected;
+    for (const QString& c : columns)
+        selected << alias + QLatin1Char('.') + c;
+    return QStringLiteral("INSERT INTO ") + to + QStringLiteral(" (") + columns.join(QLatin1Char(',')) +
+           QStringLiteral(") SELECT ") + selected.join(QLatin1Char(',')) + QStringLiteral(" FROM ") + from +
+           QLatin1Char(' ') + alias + QStringLiteral(" WHERE ") + where + onConflict(tableNo, columns, mode);
+}
 
 qint64 copyRows(db::Engine& from, const QString& select, const QVariantMap& params, db::Engine& to, int tableNo,
                 const QStringList& columns, CopyMode mode, const std::function<bool(const QSqlQuery&)>& keep)

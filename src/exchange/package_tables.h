@@ -58,6 +58,29 @@ enum class CopyMode {
 qint64 copyRows(db::Engine& from, const QString& select, const QVariantMap& params, db::Engine& to, int tableNo,
                 const QStringList& columns, CopyMode mode, const std::function<bool(const QSqlQuery&)>& keep = {});
 
+// The package file attached to a working database of the local driver as schema
+// "pkg", so that rows move by INSERT ... SELECT inside the engine. Attach before the
+// transaction begins; the file is detached when this ends. A package from elsewhere
+// is attached only after PackageDatabase checked it, with an untrusted schema.
+class AttachedPackage {
+public:
+    AttachedPackage(db::Engine& working, const QString& dir);
+    ~AttachedPackage();
+    AttachedPackage(const AttachedPackage&) = delete;
+    AttachedPackage& operator=(const AttachedPackage&) = delete;
+    // Whether the working database can attach the package (the local driver).
+    static bool possible(const db::Engine& working);
+
+private:
+    db::Engine& working_;
+    QString trusted_;
+};
+
+// "INSERT INTO to (columns) SELECT columns FROM from alias WHERE where": the select
+// list of `columns` prefixed by `alias`, with an upsert on the key for Replace.
+QString insertSelect(int tableNo, const QStringList& columns, const QString& to, const QString& from,
+                     const QString& alias, const QString& where, CopyMode mode);
+
 // The schema column names of a table, in order.
 QStringList schemaColumns(int tableNo);
 QString tableName(int tableNo);

@@ -2,6 +2,7 @@
 #include "exchange/package_writer.h"
 
 #include <QSqlQuery>
+#include <optional>
 
 #include "db/engine.h"
 #include "db/settings.h"
@@ -13,10 +14,12 @@ namespace velaris::exchange {
 
 namespace {
 
-// Copies selected rows of the working database into the package.
+// Copies selected rows of the working database into the package: inside the engine
+// when the package is attached to the working database, else row by row.
 class PackageFiller {
 public:
-    PackageFiller(db::Engine& working, db::Engine& package, int toDepartment, TableCounts& counts)
+    // `package` is null when the package is attached as "pkg".
+    PackageFiller(db::Engine& working, db::Engine* package, int toDepartment, TableCounts& counts)
         : working_(working), package_(package), toDepartment_(toDepartment), counts_(counts)
     {
     }
@@ -25,22 +28,50 @@ public:
     void copy(int tableNo, const QString& where, QVariantMap params = {})
     {
         const QStringList columns = schemaColumns(tableNo);
-        QStringList selected;
-        for (const QString& c : columns)
-            selected << QStringLiteral("r.") + c;
-        params.insert(QStringLiteral("ToDep"), toDepartment_);
-        if (!where.contains(QLatin1String(":ToDep")))
-            params.remove(QStringLiteral("ToDep"));
-        counts_[tableName(tableNo)] +=
-            copyRows(working_,
-                     QStringLiteral("SELECT ") + selected.join(QLatin1Char(',')) + QStringLiteral(" FROM ") +
-                         tableName(tableNo) + QStringLiteral(" r WHERE ") + where,
-                     params, package_, tableNo, columns, CopyMode::Insert);
+        if (where.contains(QLatin1String(":ToDep")))
+            params.insert(QStringLiteral("ToDep"), toDepartment_);
+        const QString table = tableName(tableNo);
+        qint64 rows = 0;
+        if (!package_) {
+            rows = working_.exec(insertSelect(tableNo, columns, QStringLiteral("pkg.") + table, table,
+                                              QStringLiteral("r"), where, CopyMode::Insert),
+                                 params);
+        } else {
+            QStringList selected;
+            for (const QString& c : columns)
+                selected << QStringLiteral("r.") + c;
+            rows = copyRows(working_,
+                            QStringLiteral("SELECT ") + selected.join(QLatin1Char(',')) + QStringLiteral(" FROM ") +
+                                table + QStringLiteral(" r WHERE ") + where,
+                            params, *package_, tableNo, columns, CopyMode::Insert);
+        }
+        counts_[table] += rows;
+    }
+
+    // "UPDATE table " + `change` on the package's copy.
+    void update(int tableNo, const QString& change)
+    {
+        const QString table = tableName(tableNo);
+        const QString sql =
+            QStringLiteral("UPDATE ") + (package_ ? table : QStringLiteral("pkg.") + table) + QLatin1Char(' ') + change;
+        (package_ ? *package_ : working_).exec(sql);
+    }
+
+    void putSetting(const QString& key, int value, const QDateTime& date)
+    {
+        const QVariantMap row{{"INIItem", key}, {"INIInt", value}, {"INIDate", date}};
+        if (package_)
+            package_->insertRow(QStringLiteral("SysIni"), row);
+        else
+            working_.exec(QStringLiteral("INSERT INTO pkg.SysIni (INIItem, INIInt, INIDate) VALUES (:INIItem, "
+                                         ":INIInt, :INIDate)"),
+                          row);
+        ++counts_[QStringLiteral("SysIni")];
     }
 
 private:
     db::Engine& working_;
-    db::Engine& package_;
+    db::Engine* package_;
     int toDepartment_;
     TableCounts& counts_;
 };
@@ -105,8 +136,8 @@ void forgetRestoredDeletions(db::Engine& engine)
                                   "o.WhOrdNo=DelDocs.InvNo AND o.DepNo=DelDocs.DepNo)"));
 }
 
-void writePackageSettings(db::Engine& working, db::Engine& package, int from, int to, bool system,
-                          const QDateTime& runTime, TableCounts& counts)
+void writePackageSettings(db::Engine& working, PackageFiller& fill, int from, int to, bool system,
+                          const QDateTime& runTime)
 {
     if (system) {
         QStringList marks;
@@ -115,23 +146,92 @@ void writePackageSettings(db::Engine& working, db::Engine& package, int from, in
             marks << QStringLiteral(":K") + QString::number(i);
             params.insert(QStringLiteral("K") + QString::number(i), centralSettings()[i]);
         }
-        counts[QStringLiteral("SysIni")] +=
-            copyRows(working,
-                     QStringLiteral("SELECT INIItem, INIValue, INIInt, INIDate FROM SysIni WHERE INIItem IN (") +
-                         marks.join(QLatin1Char(',')) + QLatin1Char(')'),
-                     params, package, 24, schemaColumns(24), CopyMode::Insert);
+        fill.copy(24, QStringLiteral("r.INIItem IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'), params);
     }
-    auto put = [&](const QString& key, int value, const QDateTime& date = {}) {
-        package.insertRow(QStringLiteral("SysIni"), {{"INIItem", key}, {"INIInt", value}, {"INIDate", date}});
-        ++counts[QStringLiteral("SysIni")];
-    };
-    put(package_key::FromDepartment, from, runTime);
-    put(package_key::ForDepartment, to);
-    put(package_key::Version, PackageVersion);
-    put(package_key::Format, PackageFormat);
+    fill.putSetting(package_key::FromDepartment, from, runTime);
+    fill.putSetting(package_key::ForDepartment, to, {});
+    fill.putSetting(package_key::Version, PackageVersion, {});
+    fill.putSetting(package_key::Format, PackageFormat, {});
     const QDateTime received = db::readSettingDate(working, receivedKey(to));
     if (received.isValid())
-        put(receivedKey(to), 0, received);
+        fill.putSetting(receivedKey(to), 0, received);
+}
+
+// Every step of a package after the pair settings were read, in the order the
+// receiver reads them back.
+void fillPackage(Installation& inst, const PairSettings& pair, int to, bool all, WriteResult& result,
+                 PackageFiller fill)
+{
+    db::Engine& engine = inst.engine;
+    const bool invoices = pair.invOut;
+    const bool finished = pair.finInvOut && !invoices;
+    const bool system = pair.sysOut;
+    const bool hidePurchasePrices =
+        !db::readSettingText(engine, QStringLiteral("Зак.цена в отделе ") + QString::number(to))
+             .trimmed()
+             .startsWith(QChar(u'Д'), Qt::CaseInsensitive);
+    if (all)
+        engine.exec(QStringLiteral("DELETE FROM ChnInf WHERE ToDep=:ToDep"), {{"ToDep", to}});
+    forgetRestoredDeletions(engine);
+    const QString always = QStringLiteral("1=1");
+
+    if (invoices) {
+        status(inst, QStringLiteral("Вывод информации: клиенты"));
+        logSent(engine, ClientRecords, QStringLiteral("r.ClDep<>:ToDep"), to, result.runTime);
+        fill.copy(3, QStringLiteral("r.ClDep<>:ToDep AND ") + unconfirmedCondition(ClientRecords));
+    }
+    if (invoices || system || finished || pair.whSpOut)
+        fill.copy(43, always);
+    if (invoices || system || finished) {
+        status(inst, QStringLiteral("Вывод информации: счета"));
+        if (invoices || finished) {
+            logSent(engine, InvoiceRecords, QStringLiteral("r.InvState>1"), to, result.runTime);
+            fill.copy(16, unconfirmedCondition(InvoiceRecords));
+            fill.copy(9, ofUnconfirmedInvoice());
+            fill.copy(45, ofUnconfirmedInvoice());
+            fill.copy(34, QStringLiteral("r.Typ=1 AND ") + ofUnconfirmedInvoice());
+            fill.copy(35, QStringLiteral("r.Typ=1 AND ") + ofUnconfirmedInvoice());
+        }
+        logSent(engine, ProductRecords, productSelection(invoices, system, finished), to, result.runTime);
+        fill.copy(18, unconfirmedCondition(ProductRecords));
+        for (int tableNo : {22, 19, 21, 20})
+            fill.copy(tableNo, ofUnconfirmedProduct());
+        if (invoices || finished)
+            fill.copy(23, ofUnconfirmedProduct());
+        if (hidePurchasePrices)
+            fill.update(18, QStringLiteral("SET PriceDeal=0"));
+    }
+    if (system) {
+        status(inst, QStringLiteral("Вывод информации: системная"));
+        for (int tableNo : systemTables()) {
+            if (isTableConfirmed(engine, tableNo, to))
+                continue;
+            fill.copy(tableNo, always);
+            logTableSent(engine, tableNo, to, result.runTime);
+        }
+        if (hidePurchasePrices)
+            fill.update(27, QStringLiteral("SET DealPrice=Price, Ratio=1, Pr1=Price, RatA=1"));
+    }
+    if (invoices || system) {
+        status(inst, QStringLiteral("Вывод информации: документы"));
+        const QString where = QStringLiteral("r.DepNo<>:ToDep AND ") + documentSelection(invoices, system);
+        logSent(engine, DocumentRecords, where, to, result.runTime);
+        fill.copy(7, where + QStringLiteral(" AND ") + unconfirmedCondition(DocumentRecords));
+    }
+    if (pair.whsOut || pair.whSpOut) {
+        status(inst, QStringLiteral("Вывод информации: склад"));
+        if (pair.whsOut && !isTableConfirmed(engine, 31, to)) {
+            fill.copy(31, always);
+            logTableSent(engine, 31, to, result.runTime);
+        }
+        if (pair.whSpOut) {
+            logSent(engine, StockNoteRecords, always, to, result.runTime);
+            fill.copy(32, unconfirmedCondition(StockNoteRecords));
+            fill.copy(33, QStringLiteral("EXISTS (SELECT 1 FROM ChnInf c WHERE c.ToDep=:ToDep AND c.Typ=6 AND "
+                                         "c.InvNo=r.MoveNo AND c.DepNo=0 AND c.OrdNo=0 AND c.Podt=0)"));
+        }
+    }
+    writePackageSettings(engine, fill, inst.department, to, system, result.runTime);
 }
 
 } // namespace
@@ -159,90 +259,31 @@ WriteResult writePackage(Installation& inst, int to, bool all, const QString& wo
     if (!pair)
         throw UserError(QStringLiteral("Не задана конфигурация обмена ") + QString::number(inst.department) +
                         QStringLiteral("->") + QString::number(to));
-    const bool invoices = pair->invOut;
-    const bool finished = pair->finInvOut && !invoices;
-    const bool system = pair->sysOut;
-    const bool hidePurchasePrices =
-        !db::readSettingText(engine, QStringLiteral("Зак.цена в отделе ") + QString::number(to))
-             .trimmed()
-             .startsWith(QChar(u'Д'), Qt::CaseInsensitive);
-
     WriteResult result;
     result.runTime = inst.now();
-    db::Transaction transaction(engine);
-    if (all)
-        engine.exec(QStringLiteral("DELETE FROM ChnInf WHERE ToDep=:ToDep"), {{"ToDep", to}});
-    forgetRestoredDeletions(engine);
-
     auto package = createPackageDatabase(workDir);
-    db::Transaction packageTransaction(*package);
-    PackageFiller fill(engine, *package, to, result.rows);
-    const QString always = QStringLiteral("1=1");
-
-    if (invoices) {
-        status(inst, QStringLiteral("Вывод информации: клиенты"));
-        logSent(engine, ClientRecords, QStringLiteral("r.ClDep<>:ToDep"), to, result.runTime);
-        fill.copy(3, QStringLiteral("r.ClDep<>:ToDep AND ") + unconfirmedCondition(ClientRecords));
+    const bool attach = AttachedPackage::possible(engine);
+    if (attach)
+        package.reset();
+    {
+        std::optional<AttachedPackage> attached;
+        std::optional<db::Transaction> packageTransaction;
+        if (attach)
+            attached.emplace(engine, workDir);
+        else
+            packageTransaction.emplace(*package);
+        db::Transaction transaction(engine);
+        fillPackage(inst, *pair, to, all, result, PackageFiller(engine, package.get(), to, result.rows));
+        if (packageTransaction)
+            packageTransaction->commit();
+        // The log commits before the file is packed: a record logged as sent but
+        // never delivered stays unconfirmed, so it goes again with the next package.
+        transaction.commit();
     }
-    if (invoices || system || finished || pair->whSpOut)
-        fill.copy(43, always);
-    if (invoices || system || finished) {
-        status(inst, QStringLiteral("Вывод информации: счета"));
-        if (invoices || finished) {
-            logSent(engine, InvoiceRecords, QStringLiteral("r.InvState>1"), to, result.runTime);
-            fill.copy(16, unconfirmedCondition(InvoiceRecords));
-            fill.copy(9, ofUnconfirmedInvoice());
-            fill.copy(45, ofUnconfirmedInvoice());
-            fill.copy(34, QStringLiteral("r.Typ=1 AND ") + ofUnconfirmedInvoice());
-            fill.copy(35, QStringLiteral("r.Typ=1 AND ") + ofUnconfirmedInvoice());
-        }
-        logSent(engine, ProductRecords, productSelection(invoices, system, finished), to, result.runTime);
-        fill.copy(18, unconfirmedCondition(ProductRecords));
-        for (int tableNo : {22, 19, 21, 20})
-            fill.copy(tableNo, ofUnconfirmedProduct());
-        if (invoices || finished)
-            fill.copy(23, ofUnconfirmedProduct());
-        if (hidePurchasePrices)
-            package->exec(QStringLiteral("UPDATE InvSpec SET PriceDeal=0"));
-    }
-    if (system) {
-        status(inst, QStringLiteral("Вывод информации: системная"));
-        for (int tableNo : systemTables()) {
-            if (isTableConfirmed(engine, tableNo, to))
-                continue;
-            fill.copy(tableNo, always);
-            logTableSent(engine, tableNo, to, result.runTime);
-        }
-        if (hidePurchasePrices)
-            package->exec(QStringLiteral("UPDATE TypeProf SET DealPrice=Price, Ratio=1, Pr1=Price, RatA=1"));
-    }
-    if (invoices || system) {
-        status(inst, QStringLiteral("Вывод информации: документы"));
-        const QString where = QStringLiteral("r.DepNo<>:ToDep AND ") + documentSelection(invoices, system);
-        logSent(engine, DocumentRecords, where, to, result.runTime);
-        fill.copy(7, where + QStringLiteral(" AND ") + unconfirmedCondition(DocumentRecords));
-    }
-    if (pair->whsOut || pair->whSpOut) {
-        status(inst, QStringLiteral("Вывод информации: склад"));
-        if (pair->whsOut && !isTableConfirmed(engine, 31, to)) {
-            fill.copy(31, always);
-            logTableSent(engine, 31, to, result.runTime);
-        }
-        if (pair->whSpOut) {
-            logSent(engine, StockNoteRecords, always, to, result.runTime);
-            fill.copy(32, unconfirmedCondition(StockNoteRecords));
-            fill.copy(33, QStringLiteral("EXISTS (SELECT 1 FROM ChnInf c WHERE c.ToDep=:ToDep AND c.Typ=6 AND "
-                                         "c.InvNo=r.MoveNo AND c.DepNo=0 AND c.OrdNo=0 AND c.Podt=0)"));
-        }
-    }
-    writePackageSettings(engine, *package, inst.department, to, system, result.runTime, result.rows);
-    packageTransaction.commit();
-    package->close();
     package.reset();
 
     status(inst, QStringLiteral("Вывод информации: копирование"));
     result.volumes = packDirectory(workDir, packageFile, inst.messages, volumes);
-    transaction.commit();
     return result;
 }
 
