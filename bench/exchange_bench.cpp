@@ -223,14 +223,19 @@ void BM_Exchange_PackContainer(benchmark::State& state)
 }
 BENCHMARK(BM_Exchange_PackContainer)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The bytes read and written again, as cp does; QFile::copy may clone the file on a
+// file system that shares blocks, which copies nothing.
 void BM_Exchange_PlainFileCopy(benchmark::State& state)
 {
     const QString source = packageTablesFile();
     QTemporaryDir target;
     for (auto _ : state) {
-        const QString copy = QDir(target.path()).filePath(exchange::PackageFileName);
-        QFile::remove(copy);
-        QFile::copy(source, copy);
+        QFile in(source);
+        QFile out(QDir(target.path()).filePath(exchange::PackageFileName));
+        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            state.SkipWithError("cannot copy");
+        while (!in.atEnd())
+            out.write(in.read(1 << 20));
     }
 }
 BENCHMARK(BM_Exchange_PlainFileCopy)->Unit(benchmark::kMillisecond)->Iterations(5);

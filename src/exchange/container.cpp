@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QtEndian>
+#include <cstring>
 
 #include "platform/messages.h"
 
@@ -16,6 +17,8 @@ namespace {
 
 const QString DiskCaption = QStringLiteral("Диск");
 const QString WriteFailed = QStringLiteral("Ошибка записи на диск! Возможно он переполнен");
+// Blocks handed to the medium at once.
+constexpr qint64 BlocksPerWrite = 64;
 
 void appendLe32(QByteArray& out, quint32 value)
 {
@@ -81,18 +84,20 @@ public:
         open();
         qint64 at = 0;
         while (at < bytes.size()) {
-            const qint64 block = std::min<qint64>(VolumeBlockSize, bytes.size() - at);
-            const qint64 room = options_.volumeBytes > 0 ? options_.volumeBytes - inVolume_ : block;
-            const qint64 written = room > 0 ? file_.write(bytes.constData() + at, std::min(block, room)) : 0;
-            if (written == block) {
-                at += block;
-                inVolume_ += block;
+            const qint64 chunk = std::min<qint64>(BlocksPerWrite * VolumeBlockSize, bytes.size() - at);
+            const qint64 room = options_.volumeBytes > 0 ? options_.volumeBytes - inVolume_ : chunk;
+            const qint64 written = room > 0 ? file_.write(bytes.constData() + at, std::min(chunk, room)) : 0;
+            if (written == chunk) {
+                at += chunk;
+                inVolume_ += chunk;
                 continue;
             }
+            // The medium is full: the volume keeps the whole blocks written.
+            const qint64 whole = std::max<qint64>(0, written) / VolumeBlockSize * VolumeBlockSize;
+            at += whole;
+            inVolume_ += whole;
             nextVolume();
         }
-        if (!file_.flush())
-            throw UserError(WriteFailed);
         file_.close();
         return volume_ + 1;
     }
@@ -102,7 +107,8 @@ private:
     {
         while (true) {
             file_.setFileName(QDir(dir_).filePath(volumeName(name_, volume_)));
-            if (file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            // Unbuffered, so that a full medium shows in the write that meets it.
+            if (file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
                 inVolume_ = 0;
                 return;
             }
@@ -111,11 +117,10 @@ private:
         }
     }
 
-    // The medium is full: the interrupted block is cut off, so the volume ends with
-    // whole blocks, and the next volume takes the block again from its start.
+    // The interrupted block is cut off, so the volume ends with whole blocks, and the
+    // next volume takes the block again from its start.
     void nextVolume()
     {
-        file_.flush();
         file_.resize(inVolume_);
         file_.close();
         const bool empty = inVolume_ == 0;
@@ -161,11 +166,25 @@ QDateTime unpackedTime(quint32 packed)
 
 quint32 byteSum(const char* data, qint64 size, quint32 start)
 {
+    // Eight bytes at a time: the byte pairs of a word add up in four 16-bit lanes,
+    // which are folded into the sum before they can overflow.
+    constexpr quint64 Lanes = 0x00FF00FF00FF00FFull;
+    constexpr qint64 WordsPerFold = 128; // 128 × 2 × 255 < 65 536
     const auto* bytes = reinterpret_cast<const unsigned char*>(data);
-    quint32 sum = start;
-    for (qint64 i = 0; i < size; ++i)
+    quint64 sum = start;
+    qint64 i = 0;
+    while (size - i >= 8 * WordsPerFold) {
+        quint64 lanes = 0;
+        for (qint64 w = 0; w < WordsPerFold; ++w, i += 8) {
+            quint64 word;
+            std::memcpy(&word, bytes + i, 8);
+            lanes += (word & Lanes) + ((word >> 8) & Lanes);
+        }
+        sum += (lanes & 0xffff) + (lanes >> 16 & 0xffff) + (lanes >> 32 & 0xffff) + (lanes >> 48);
+    }
+    for (; i < size; ++i)
         sum += bytes[i];
-    return sum;
+    return quint32(sum);
 }
 
 QString volumeName(const QString& fileName, int k)

@@ -194,3 +194,17 @@ TEST(Container, CancellingTheNextDiskFails)
         EXPECT_EQ(e.text(), "Ошибка записи на диск! Возможно он переполнен");
     }
 }
+
+TEST(Container, TheSumOfManyBytesWrapsAtTwoToThe32)
+{
+    QByteArray bytes(5 * 1024 * 1024 + 13, '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((i * 131) ^ (i >> 7));
+    quint64 expected = 7;
+    for (char c : bytes)
+        expected += static_cast<unsigned char>(c);
+    EXPECT_EQ(byteSum(bytes.constData(), bytes.size(), 7), quint32(expected));
+    // 16 843 009 bytes of 0xff pass 2^32.
+    const QByteArray full(16843009, char(0xff));
+    EXPECT_EQ(byteSum(full.constData(), full.size()), quint32(quint64(16843009) * 255));
+}
