@@ -32,6 +32,8 @@
 #include "warehouse/ui/simple_stock_form.h"
 #include "warehouse/ui/warehouse_form.h"
 #include "production/ui/zadat_form.h"
+#include "schemes/ui/connection_fill_form.h"
+#include "schemes/ui/schemes_form.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -173,7 +175,7 @@ void TMainForm::buildMenus()
     command(referenceMenu_, QStringLiteral("П&ечать отчетов по настройке"), [] {});
     QAction* fill = command(referenceMenu_, QStringLiteral("Заполнение соединенй"), [this] {
         if (mayUseReferences())
-            this->notYet();
+            addChildWindow(new schemes::ui::TCrConForm(data_.engine(), data_.messages()));
     });
     fill->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6));
 
@@ -571,6 +573,18 @@ void TMainForm::onReference(const QString& caption)
     }
     if (caption == QStringLiteral("Типовые д&окументы")) {
         addChildWindow(new documents::TDocForm(data_.engine(), data_.messages(), data_.department));
+        return;
+    }
+    if (caption == QStringLiteral("&Типовые схемы")) {
+        auto* form = new schemes::ui::TSchTypForm(data_.engine(), data_.messages());
+        form->openEditor = [this](int department, int ordNo) {
+            db::guarded(data_.messages(), [&] {
+                ui::TOrderForm::OpenEditor(mdi_, data_, 0, 0, department, ordNo, false, {},
+                                           [this](QWidget* editor) { return addChildWindow(editor); });
+            });
+            updateWindowCommands();
+        };
+        addChildWindow(form);
         return;
     }
     if (caption == QStringLiteral("&Бланки")) {

@@ -177,17 +177,21 @@ double ProductPriceOfGroups(const std::vector<PricedGroup>& groups, int prec, do
 
 PriceCurrency priceCurrency(db::Engine& engine, int invNo, int depNo)
 {
-    QSqlQuery q = engine.query(QStringLiteral("SELECT Invoices.Ratio, Curency.CurShortName, Curency.Prec "
-                                              "FROM Invoices LEFT JOIN Curency ON (Curency.Curency=Invoices.Curency) "
-                                              "WHERE (Invoices.InvNum=:InvNo) AND (Invoices.Department=:DepNo)"),
-                               {{QStringLiteral("InvNo"), invNo}, {QStringLiteral("DepNo"), depNo}});
     PriceCurrency c;
-    if (invNo != 0 && q.next()) {
-        // An invoice without a rate is priced in the base currency.
-        c.Ratio = q.value(0).toDouble() != 0 ? q.value(0).toDouble() : 1;
-        c.CurShortName = q.value(1).toString().trimmed();
-        c.Prec = q.value(2).isNull() ? 2 : q.value(2).toInt();
-        return c;
+    // Standard schemes (invoice 0) are priced in the base currency.
+    if (invNo != 0) {
+        QSqlQuery q =
+            engine.query(QStringLiteral("SELECT Invoices.Ratio, Curency.CurShortName, Curency.Prec "
+                                        "FROM Invoices LEFT JOIN Curency ON (Curency.Curency=Invoices.Curency) "
+                                        "WHERE (Invoices.InvNum=:InvNo) AND (Invoices.Department=:DepNo)"),
+                         {{QStringLiteral("InvNo"), invNo}, {QStringLiteral("DepNo"), depNo}});
+        if (q.next()) {
+            // An invoice without a rate is priced in the base currency.
+            c.Ratio = q.value(0).toDouble() != 0 ? q.value(0).toDouble() : 1;
+            c.CurShortName = q.value(1).toString().trimmed();
+            c.Prec = q.value(2).isNull() ? 2 : q.value(2).toInt();
+            return c;
+        }
     }
     QSqlQuery base = engine.query(QStringLiteral("SELECT CurShortName, Prec FROM Curency WHERE Curency=:Curency"),
                                   {{QStringLiteral("Curency"), BaseCurrency}});

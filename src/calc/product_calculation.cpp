@@ -20,13 +20,20 @@ QString calculationBlocker(const TIzdData& izd)
 ProductCalcResult CalculateProduct(db::Engine& engine, TIzdData& izd, TProductKey& key, CalcModes modes,
                                    CalcReporter& reporter, const CalcOwner& owner)
 {
+    catalogue::CalcCatalogue catalogue(engine);
+    return CalculateProduct(engine, izd, key, modes, reporter, catalogue, owner);
+}
+
+ProductCalcResult CalculateProduct(db::Engine& engine, TIzdData& izd, TProductKey& key, CalcModes modes,
+                                   CalcReporter& reporter, catalogue::CalcCatalogue& catalogue, const CalcOwner& owner)
+{
     ProductCalcResult r;
     r.failText = calculationBlocker(izd);
     if (!r.failText.isEmpty()) {
         reporter.failure(r.failText);
         return r;
     }
-    catalogue::CalcCatalogue catalogue(engine);
+    const int readsBefore = catalogue.roundTrips();
     TCalculation calc(&engine, izd, catalogue, reporter, modes);
     calc.currentDepartment = owner.department;
     calc.employee = owner.employee;
@@ -37,7 +44,7 @@ ProductCalcResult CalculateProduct(db::Engine& engine, TIzdData& izd, TProductKe
     r.ShapeCoef = calc.ShapeCoef;
     r.CurShortName = calc.CurShortName;
     r.lines = mergeOnKey(calc.SpecLines);
-    r.roundTrips = catalogue.roundTrips();
+    r.roundTrips = catalogue.roundTrips() - readsBefore;
     // A stored calculation ends with the stock check when "Пров.склад" asks for it.
     if (r.ok && !modes.SchemeMode && !modes.NoSaveMode && warehouse::stockCheckEnabled(engine))
         r.stockShortages = warehouse::productShortages(engine, {key.InvNo, key.DepNo, key.OrdNo});

@@ -38,5 +38,9 @@ struct CalcOwner {
 // `izd` must be loaded and rebuilt; the key may receive a product number.
 ProductCalcResult CalculateProduct(db::Engine& engine, TIzdData& izd, TProductKey& key, CalcModes modes,
                                    CalcReporter& reporter, const CalcOwner& owner = {});
+// The same over a catalogue cache that outlives the run, so that many runs over one
+// catalogue (the cells of a price table) read each row once.
+ProductCalcResult CalculateProduct(db::Engine& engine, TIzdData& izd, TProductKey& key, CalcModes modes,
+                                   CalcReporter& reporter, catalogue::CalcCatalogue& catalogue, const CalcOwner& owner = {});
 
 } // namespace velaris::calc

@@ -10,6 +10,7 @@
 #include <QProcess>
 
 #include "db/settings.h"
+#include "production/production_rows.h"
 #include "support/cli_run.h"
 #include "warehouse_fixture.h"
 
@@ -34,6 +35,29 @@ protected:
 };
 
 } // namespace
+
+VELARIS_DB_TEST_P(WarehouseCliTest, OrderForProductsInBarsOfThePlanOrByLength)
+{
+    // Two copies of three pieces of 3,5 m: 21 m is 4 bars of 6 m, the plan cuts 6.
+    createSchema();
+    production::test::addArticle(engine(), "KV70-R");
+    invoice(7);
+    product(7, 1, 2);
+    production::test::addPiece(engine(), {7, 1, 1}, 1, "KV70-R", 3.5, 90, 90, 3);
+    engine().close();
+    const Result plan = cli({"order", "--new", "--products", "7/1/1"});
+    ASSERT_EQ(plan.code, 0) << plan.err.toStdString();
+    EXPECT_EQ(plan.json["lines"][0]["artikl"].toString(), "KV70-R");
+    EXPECT_EQ(plan.json["lines"][0]["qty"].toDouble(), 36);
+    const Result length = cli({"order", "--new", "--products", "7/1/1", "--by-length"});
+    ASSERT_EQ(length.code, 0) << length.err.toStdString();
+    EXPECT_EQ(length.json["order"].toInt(), 2);
+    EXPECT_EQ(length.json["lines"][0]["qty"].toDouble(), 24);
+    EXPECT_EQ(cli({"order", "--new", "--products", "7/x/1"}).code, 2);
+    EXPECT_EQ(cli({"order", "--new", "--fill", "--by-length"}).code, 2);
+    engine().open();
+    EXPECT_EQ(rows("OrdWhs"), 2);
+}
 
 VELARIS_DB_TEST_P(WarehouseCliTest, ReceiptIssueStockAndOrder)
 {

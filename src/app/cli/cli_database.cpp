@@ -37,6 +37,22 @@ std::unique_ptr<db::Engine> openDatabase(const CliArgs& args, db::OpenMode mode)
     return engine;
 }
 
+std::vector<TProductKey> productKeys(const QString& list)
+{
+    std::vector<TProductKey> keys;
+    for (const QString& item : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList parts = item.trimmed().split(QLatin1Char('/'));
+        bool ok = parts.size() == 3;
+        int v[3] = {0, 0, 0};
+        for (int i = 0; ok && i < 3; ++i)
+            v[i] = parts[i].toInt(&ok);
+        if (!ok || v[0] < 0 || v[1] <= 0 || v[2] <= 0)
+            throw UsageError(QStringLiteral("Неверное изделие «%1»: нужно СЧЕТ/ОТДЕЛ/ИЗДЕЛИЕ").arg(item));
+        keys.push_back({v[0], v[1], v[2]});
+    }
+    return keys;
+}
+
 TProductKey productKey(const CliArgs& args)
 {
     return {args.requiredInt(QStringLiteral("invoice")), args.requiredInt(QStringLiteral("department")),

@@ -30,6 +30,8 @@ std::unique_ptr<db::Engine> openDatabase(const CliArgs& args, db::OpenMode mode 
 
 // --invoice (0 for standard schemes), --department and --product of productOptions().
 TProductKey productKey(const CliArgs& args);
+// "I/D/P[,…]": products by invoice, department and number; UsageError naming a bad item.
+std::vector<TProductKey> productKeys(const QString& list);
 
 // A product loaded from the database with its catalogue, answering no question.
 struct CliProduct {

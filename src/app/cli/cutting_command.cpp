@@ -23,22 +23,6 @@ namespace {
 
 using namespace production;
 
-std::vector<TProductKey> parseProducts(const QString& list)
-{
-    std::vector<TProductKey> keys;
-    for (const QString& item : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const QStringList parts = item.trimmed().split(QLatin1Char('/'));
-        bool ok = parts.size() == 3;
-        int v[3] = {0, 0, 0};
-        for (int i = 0; ok && i < 3; ++i)
-            v[i] = parts[i].toInt(&ok);
-        if (!ok || v[0] < 0 || v[1] <= 0 || v[2] <= 0)
-            throw UsageError(QStringLiteral("Неверное изделие «%1»: нужно СЧЕТ/ОТДЕЛ/ИЗДЕЛИЕ").arg(item));
-        keys.push_back({v[0], v[1], v[2]});
-    }
-    return keys;
-}
-
 double millimetres(const CliArgs& args, const QString& name, double fallback)
 {
     if (!args.has(name))
@@ -80,7 +64,7 @@ std::vector<TProductKey> chosenProducts(db::Engine& engine, const CliArgs& args)
     if (args.has(QStringLiteral("products")) == args.has(QStringLiteral("made")))
         throw UsageError(QStringLiteral("Задайте --products или --made"));
     if (args.has(QStringLiteral("products")))
-        return parseProducts(args.required(QStringLiteral("products")));
+        return productKeys(args.required(QStringLiteral("products")));
     return productsMarked(engine, args.requiredInt(QStringLiteral("made")));
 }
 

@@ -20,6 +20,7 @@ ProductOrderDialog::ProductOrderDialog(const std::vector<NoteProduct>& products,
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->verticalHeader()->hide();
+    list_->horizontalHeader()->setStretchLastSection(true);
     for (int r = 0; r < int(products.size()); ++r) {
         const NoteProduct& p = products[size_t(r)];
         const int values[] = {p.InvNo, p.DepNo, p.OrdNo};

@@ -89,6 +89,9 @@ VELARIS_DB_TEST_P(ZadatFormTest, PickMoveBackAndWriteTheTask)
     EXPECT_EQ(f.readAll().count("\r\n"), 2);
     EXPECT_EQ(madeOf(engine(), ready), made::Sent);
     EXPECT_EQ(madeOf(engine(), released), 1);
+    TZadatForm again(engine(), messages); // the task's products are in neither list
+    EXPECT_EQ(again.availableList()->rowCount(), 0);
+    EXPECT_EQ(again.pickedList()->rowCount(), 0);
 }
 
 VELARIS_DB_TEST_P(ZadatFormTest, NothingToWriteAsksNothing)

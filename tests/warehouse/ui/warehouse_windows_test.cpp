@@ -113,6 +113,8 @@ VELARIS_DB_TEST_P(WarehouseWindowsTest, OrderForProductsTakesBarsFromTheCuttingP
         dialog.productList()->selectRow(0);
         EXPECT_TRUE(dialog.planBox()->isChecked()); // the plan is the default
         dialog.planBox()->setChecked(plan);
+        if (isLocal() && plan)
+            save(dialog, "product_order_dialog.png");
         return true;
     };
     form.fillForProducts();
@@ -162,6 +164,8 @@ VELARIS_DB_TEST_P(WarehouseWindowsTest, WarehouseWindowShowsNotesStockAndFreeSto
     EXPECT_EQ(text(form->offcutGrid(), 0, 0) + "/" + text(form->offcutGrid(), 0, 2) + "/" +
                   text(form->offcutGrid(), 0, 3),
               QStringLiteral("3/2976/2"));
+    if (isLocal())
+        save(*form, "stock_offcuts.png");
 
     // Deleting: an open note is refused, a closed one goes after the question.
     form->tabs()->setCurrentIndex(0);
