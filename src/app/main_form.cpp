@@ -12,6 +12,12 @@
 #include "app/toolbar_icons.h"
 #include "app/widget_layout.h"
 #include "app/zoom_rule.h"
+#include "catalogue/ui/colour_forms.h"
+#include "catalogue/ui/con_man_form.h"
+#include "catalogue/ui/oth_form.h"
+#include "catalogue/ui/price_lst_form.h"
+#include "catalogue/ui/prf_form.h"
+#include "catalogue/ui/vkl_form.h"
 #include "construction/ui/order_form.h"
 #include "sales/ui/clients_form.h"
 #include "sales/ui/inv_arc_form.h"
@@ -595,11 +601,43 @@ void TMainForm::onReference(const QString& caption)
         exchange::TDepChngForm(data_, this).exec();
         return;
     }
+    if (openCatalogue(caption))
+        return;
     if (caption == QStringLiteral("Вал&юта")) {
         db::guarded(data_.messages(), [&] { ui::TCurenForm(data_, this).exec(); });
         return;
     }
     notYet();
+}
+
+// The reference catalogues of articles, connections, inserts and colours, each a
+// modal window that marks its tables changed when it closes after a change.
+bool TMainForm::openCatalogue(const QString& caption)
+{
+    using namespace catalogue;
+    db::Engine& engine = data_.engine();
+    Messages& messages = data_.messages();
+    std::unique_ptr<QDialog> window;
+    if (caption == QStringLiteral("&Комплектующие"))
+        window = std::make_unique<TPrfForm>(engine, messages, this);
+    else if (caption == QStringLiteral("&Соединения"))
+        window = std::make_unique<TConManForm>(engine, messages, this);
+    else if (caption == QStringLiteral("&Вставки"))
+        window = std::make_unique<TVklForm>(engine, messages, this);
+    else if (caption == QStringLiteral("&Цветовые группы"))
+        window = std::make_unique<TChnClrForm>(engine, messages, this);
+    else if (caption == QStringLiteral("Цвета"))
+        window = std::make_unique<TColorForm>(engine, messages, this);
+    else if (caption == QStringLiteral("&Ценовые группы"))
+        window = std::make_unique<TPriceLstForm>(engine, messages, data_.department, this);
+    else if (caption == QStringLiteral("&Норма отходов"))
+        window = std::make_unique<TOthForm>(engine, messages, TOthForm::Mode::WasteNorms, 0, this);
+    else if (caption == QStringLiteral("&Заменяемые комплектующие"))
+        window = std::make_unique<TArtChnForm>(engine, messages, this);
+    else
+        return false;
+    window->exec();
+    return true;
 }
 
 void TMainForm::onWarehouse()

@@ -99,6 +99,7 @@ private:
     void onNewInvoice();
     void onNewProduct();
     void onReference(const QString& caption);
+    bool openCatalogue(const QString& caption);
     void onWarehouse();
     void onComponentOrders();
     void onAccounting1C();

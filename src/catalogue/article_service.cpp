@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "catalogue/article_columns.h"
+#include "catalogue/changes.h"
 #include "db/deletes.h"
 #include "db/engine.h"
 #include "db/schema.h"
@@ -102,6 +103,7 @@ std::vector<int> renameArticle(db::Engine& engine, const QString& from, const QS
     for (int tableNo : changed)
         db::markTableChanged(engine, tableNo);
     transaction.commit();
+    markChanged();
     return changed;
 }
 

@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 
 #include "catalogue/article_service.h"
+#include "catalogue/changes.h"
 #include "db/engine.h"
 #include "platform/user_error.h"
 
@@ -230,6 +231,7 @@ void applyPriceList(db::Engine& engine, const PriceListPlan& plan)
                         {{"GrNo", c.groupNo}, {"Artikl", c.artikl}});
     }
     transaction.commit();
+    markChanged();
 }
 
 QByteArray exportPriceList(db::Engine& engine)

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QTime>
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -68,7 +69,7 @@ public:
         return kept(defaults_, sysNo, [&] { return db_.defaultProfiles(sysNo); });
     }
     const std::vector<catalogue::ConnectRow>& connections(const QString& art1, const QString& art2, int alpha,
-                                                int outSide) override
+                                                          int outSide) override
     {
         return db_.connections(art1, art2, alpha, outSide);
     }
@@ -252,9 +253,9 @@ PriceTable PriceTableRun::compute()
                 CellPricer pricer(engine, scheme_);
                 for (size_t row; (row = nextRow++) < table.heights.size();)
                     if (!priceRow(pricer, table.widths, table.heights[row], stop_, [&](const PriceCell& cell) {
+                            // Reported when this thread next looks, so the workers do not wake it per cell.
                             std::lock_guard lock(mutex);
                             finished.push_back(cell);
-                            wake.notify_one();
                         }))
                         break;
             } catch (...) {
@@ -273,7 +274,7 @@ PriceTable PriceTableRun::compute()
             workers.emplace_back(work);
         std::unique_lock lock(mutex);
         while (running > 0 || !finished.empty()) {
-            wake.wait(lock, [&] { return running == 0 || !finished.empty(); });
+            wake.wait_for(lock, std::chrono::milliseconds(20), [&] { return running == 0; });
             while (!finished.empty()) {
                 const PriceCell cell = finished.front();
                 finished.pop_front();

@@ -1,0 +1,230 @@
+// The catalogue windows under the offscreen platform on both drivers: the article
+// window (store with defaults, rename with the usage question, deletion refused,
+// search, colour, close marks the table), the connection window (store, components,
+// dependent variant with the analogue message, regenerate) and the insert window;
+// the README's pictures are written with VELARIS_SCREENSHOT_DIR.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTableWidget>
+
+#include "catalogue/demo_catalogue.h"
+#include "catalogue/article_service.h"
+#include "catalogue/connection_service.h"
+#include "catalogue/insert_service.h"
+#include "catalogue/ui/con_man_form.h"
+#include "catalogue/ui/prf_form.h"
+#include "catalogue/ui/vkl_form.h"
+#include "catalogue/catalogue_fixture.h"
+#include "platform/messages.h"
+
+using namespace velaris;
+using namespace velaris::catalogue;
+
+namespace {
+
+class CatalogueWindowsTest : public test::CatalogueTest {
+protected:
+    void save(QWidget& w, const char* name)
+    {
+        w.show();
+        const QImage image = w.grab().toImage();
+        ASSERT_FALSE(image.isNull());
+        const QString dir = qEnvironmentVariable("VELARIS_SCREENSHOT_DIR");
+        if (!dir.isEmpty()) {
+            QDir().mkpath(dir);
+            EXPECT_TRUE(image.save(dir + QLatin1Char('/') + QString::fromLatin1(name)));
+        }
+    }
+    int rowOf(QTableWidget* grid, const QString& text)
+    {
+        for (int r = 0; r < grid->rowCount(); ++r)
+            if (grid->item(r, 0)->text() == text)
+                return r;
+        return -1;
+    }
+    void choose(RecordEditor* editor, const char* column, const QVariant& value)
+    {
+        auto* combo = qobject_cast<QComboBox*>(editor->editor(column));
+        ASSERT_NE(combo, nullptr) << column;
+        const int index = combo->findData(value);
+        ASSERT_GE(index, 0) << column << " " << value.toString().toStdString();
+        combo->setCurrentIndex(index);
+    }
+    void type(RecordEditor* editor, const char* column, const QString& text)
+    {
+        auto* line = qobject_cast<QLineEdit*>(editor->editor(column));
+        ASSERT_NE(line, nullptr) << column;
+        line->setText(text);
+    }
+    RecordingMessages messages;
+};
+
+VELARIS_DB_TEST_P(CatalogueWindowsTest, ArticleWindowStoresRenamesAndRefuses)
+{
+    addArticle(QStringLiteral("USED"), 2);
+    addArticle(QStringLiteral("ZETA"), 7);
+    engine().insertRow(QStringLiteral("Connect"), {{"ConNo", 1}, {"Artikl1", "USED"}, {"Artikl2", "USED"}});
+    TPrfForm form(engine(), messages);
+    ASSERT_EQ(form.grid()->rowCount(), 2);
+
+    form.newArticle();
+    EXPECT_EQ(form.editor()->value("Length1").toInt(), 6000);
+    type(form.editor(), "Artikl", "NEW-1");
+    choose(form.editor(), "ElementType", 4);
+    qobject_cast<QComboBox*>(form.editor()->editor("Name"))->setCurrentText(QStringLiteral("Профиль створки"));
+    type(form.editor(), "DealPrice", "12,345");
+    EXPECT_FALSE(form.storeCurrent());
+    EXPECT_EQ(messages.shown.last(), QStringLiteral("Вы забыли указать единицы измерения"));
+    choose(form.editor(), "Unit", 1);
+    form.askColour = [](QColor) { return QColor(255, 0, 0); };
+    form.chooseColour();
+    ASSERT_TRUE(form.storeCurrent()) << messages.shown.join(u'\n').toStdString();
+    QVariantMap stored = readArticle(engine(), "NEW-1");
+    EXPECT_DOUBLE_EQ(stored.value("DealPrice").toDouble(), 12.34);
+    EXPECT_EQ(stored.value("Color").toInt(), 255);
+    EXPECT_EQ(stored.value("Unit").toInt(), 1);
+    EXPECT_EQ(form.grid()->rowCount(), 3);
+
+    // A second article of the same code is refused.
+    form.newArticle();
+    type(form.editor(), "Artikl", "NEW-1");
+    choose(form.editor(), "ElementType", 4);
+    qobject_cast<QComboBox*>(form.editor()->editor("Name"))->setCurrentText(QStringLiteral("Другой"));
+    choose(form.editor(), "Unit", 1);
+    EXPECT_FALSE(form.storeCurrent());
+    EXPECT_EQ(messages.shown.last(), QStringLiteral("Такой артикул уже существует"));
+
+    // Renaming a used article asks the long question; No keeps the code.
+    form.grid()->setCurrentCell(rowOf(form.grid(), "USED"), 0);
+    type(form.editor(), "Artikl", "USED-2");
+    messages.script({false});
+    EXPECT_FALSE(form.storeCurrent());
+    EXPECT_TRUE(messages.asked.last().startsWith(QStringLiteral("Это артикул этого комплектующего используется")));
+    EXPECT_EQ(form.editor()->value("Artikl").toString(), QStringLiteral("USED"));
+    type(form.editor(), "Artikl", "USED-2");
+    messages.script({true});
+    EXPECT_TRUE(form.storeCurrent());
+    EXPECT_EQ(count(QStringLiteral("Connect WHERE Artikl1='USED-2' AND Artikl2='USED-2'")), 1);
+
+    // A used article is not deleted; an unused one is, after the question.
+    form.deleteCurrent();
+    EXPECT_EQ(messages.shown.last(), QStringLiteral("Данный артикул был использован в других таблицах и/или "
+                                                    "изделиях. Его удаление и изменение невозможно!"));
+    EXPECT_EQ(count(QStringLiteral("TypeProf WHERE Artikl='USED-2'")), 1);
+    form.searchField()->setText(QStringLiteral("Y"));
+    form.find();
+    EXPECT_EQ(form.editor()->value("Artikl").toString(), QStringLiteral("ZETA"));
+    messages.script({true});
+    form.deleteCurrent();
+    EXPECT_TRUE(readArticle(engine(), "ZETA").isEmpty());
+
+    // The rename marked the tables it changed; closing marks the catalogue again.
+    addSentMark(TypeProfTableNo);
+    form.close();
+    EXPECT_TRUE(markedChanged(TypeProfTableNo));
+}
+
+VELARIS_DB_TEST_P(CatalogueWindowsTest, ConnectionWindowWithComponentsAndColourVariants)
+{
+    addArticle(QStringLiteral("SASH-W"), 4, 1);
+    addArticle(QStringLiteral("FRAME-W"), 2, 1);
+    addArticle(QStringLiteral("SASH-G"), 4, 3);
+    addArticle(QStringLiteral("FRAME-G"), 2, 3);
+    addArticle(QStringLiteral("SEAL-W"), 9, 1);
+    engine().insertRow(QStringLiteral("Colors"), {{"ColorNo", 3}, {"Color", 0}, {"Name", "Золотой"}});
+    addSentMark(ConnectTableNo);
+    TConManForm form(engine(), messages);
+    EXPECT_EQ(form.mains()->rowCount(), 0);
+    form.pages()->setCurrentIndex(1);
+    EXPECT_EQ(form.pages()->currentIndex(), 0); // nothing to depend on yet
+
+    choose(form.mainEditor(), "Artikl1", "FRAME-W");
+    choose(form.mainEditor(), "Artikl2", "SASH-W");
+    type(form.mainEditor(), "Name", "Створка");
+    EXPECT_EQ(form.jointKind()->count(), 0);
+    EXPECT_FALSE(form.storeMain());
+    EXPECT_EQ(messages.shown.last(), QStringLiteral("Такого соединения быть не может"));
+    choose(form.mainEditor(), "Artikl1", "SASH-W");
+    choose(form.mainEditor(), "Artikl2", "FRAME-W");
+    ASSERT_EQ(form.jointKind()->count(), 1);
+    EXPECT_EQ(form.jointKind()->currentText(), QStringLiteral("Нахлест"));
+    ASSERT_TRUE(form.storeMain()) << messages.shown.join(u'\n').toStdString();
+    EXPECT_EQ(form.mains()->rowCount(), 1);
+
+    form.newComponent();
+    choose(form.componentEditor(), "Artikl", "SEAL-W");
+    qobject_cast<QCheckBox*>(form.componentEditor()->editor("ClrDpn"))->setChecked(true);
+    ASSERT_TRUE(form.storeComponent()) << messages.shown.join(u'\n').toStdString();
+    EXPECT_EQ(form.components()->rowCount(), 1);
+
+    form.pages()->setCurrentIndex(1);
+    ASSERT_EQ(form.pages()->currentIndex(), 1);
+    EXPECT_EQ(form.header()->text(), QStringLiteral("Главное соединение: артикул1 - SASH-W артикул2 - FRAME-W"));
+    choose(form.dependentEditor(), "Artikl1", "SASH-G");
+    choose(form.dependentEditor(), "Artikl2", "FRAME-G");
+    EXPECT_EQ(form.dependentEditor()->value("ColorGrp").toInt(), 3);
+    messages.shown.clear();
+    ASSERT_TRUE(form.storeDependent());
+    EXPECT_EQ(messages.shown, QStringList{"Не возможно подобрать аналог SEAL-W для цвета Золотой!"});
+    EXPECT_EQ(form.dependents()->rowCount(), 1);
+    EXPECT_EQ(form.dependentComponents()->rowCount(), 1);
+
+    form.pages()->setCurrentIndex(0);
+    messages.shown.clear();
+    form.regenerate();
+    EXPECT_EQ(messages.shown.size(), 1);
+    form.close();
+    EXPECT_TRUE(markedChanged(ConnectTableNo));
+}
+
+VELARIS_DB_TEST_P(CatalogueWindowsTest, InsertWindowRefusesDeletingAUsedInsert)
+{
+    addArticle(QStringLiteral("FRAME-W"), 2, 1);
+    addArticle(QStringLiteral("STEEL"), 5, 1);
+    TVklForm form(engine(), messages);
+    choose(form.mainEditor(), "Artikl", "FRAME-W");
+    type(form.mainEditor(), "Name", "Армирование");
+    EXPECT_EQ(form.mainEditor()->value("MaxLen").toInt(), 10000);
+    ASSERT_TRUE(form.storeMain()) << messages.shown.join(u'\n').toStdString();
+    form.newComponent();
+    choose(form.componentEditor(), "Artikl", "STEEL");
+    ASSERT_TRUE(form.storeComponent()) << messages.shown.join(u'\n').toStdString();
+    EXPECT_EQ(form.components()->rowCount(), 1);
+    engine().insertRow(QStringLiteral("OrdCons"), {{"InvNo", 1},
+                                                   {"DepNo", 1},
+                                                   {"OrdNo", 1},
+                                                   {"Elem1", 1},
+                                                   {"Elem2", 0},
+                                                   {"Code", 0},
+                                                   {"X1", 0},
+                                                   {"Y1", 0},
+                                                   {"ConNo", 1}});
+    form.deleteMain();
+    EXPECT_EQ(messages.shown.last(), QStringLiteral("Данная вставка использовалась в изделиях. Ее нельзя удалять и "
+                                                    "изменять основной артикул"));
+    EXPECT_EQ(count(QStringLiteral("Vkladka")), 1);
+}
+
+VELARIS_DB_TEST_P(CatalogueWindowsTest, Screenshots)
+{
+    if (!isLocal())
+        GTEST_SKIP() << "pictures from the local database";
+    catalogue::loadDemoCatalogue(engine());
+    TPrfForm articles(engine(), messages);
+    articles.grid()->setCurrentCell(3, 0);
+    save(articles, "article_catalogue.png");
+    TConManForm connections(engine(), messages);
+    connections.mains()->setCurrentCell(2, 0);
+    save(connections, "connection_catalogue.png");
+}
+
+} // namespace
+
+INSTANTIATE_DB_SUITE(CatalogueWindowsTest);
