@@ -129,6 +129,38 @@ VELARIS_DB_TEST_P(DepartmentsTest, RefusedPackagesSayWhy)
     }
 }
 
+VELARIS_DB_TEST_P(DepartmentsTest, APackageOfAnotherVersionOrFormatIsRefused)
+{
+    addInvoice(*dep(2).engine, 5, 2, T0);
+    const std::tuple<const char*, int, QString> cases[] = {
+        {"Версия", 2044, "Версия Программы в другом отделе ОТЛИЧАЕТСЯ!"},
+        {"Формат пакета", 0, "Пакет другого отдела записан в формате 0, эта программа читает формат 1. "
+                             "Информация не обновлена!"},
+    };
+    for (const auto& [key, value, text] : cases) {
+        const QString dir = newDir();
+        write(2, 1, dir, true);
+        // Unpacked, changed and packed again, as an older program would have written it.
+        QTemporaryDir work;
+        RecordingMessages m;
+        unpackToDirectory(QDir(dir).filePath(PackageFileName), work.path(), m, [](const QString&) { return true; });
+        {
+            db::Engine package(db::ConnectionTarget::parse(work.path()));
+            package.open(db::OpenMode::Existing);
+            package.exec("UPDATE SysIni SET INIInt=:v WHERE INIItem=:k", {{"v", value}, {"k", QString(key)}});
+            package.query("PRAGMA journal_mode=DELETE");
+        }
+        packDirectory(work.path(), QDir(dir).filePath(PackageFileName), m);
+        try {
+            read(1, dir);
+            ADD_FAILURE() << key;
+        } catch (const UserError& e) {
+            EXPECT_EQ(e.text(), text);
+        }
+        EXPECT_EQ(invoices(engine(), 5, 2), 0) << key;
+    }
+}
+
 VELARIS_DB_TEST_P(DepartmentsTest, TheLaterChangeWins)
 {
     db::Engine& e1 = engine();
