@@ -279,7 +279,16 @@ PriceTable PriceTableRun::compute()
                 const PriceCell cell = finished.front();
                 finished.pop_front();
                 lock.unlock();
-                take(cell);
+                // The workers must be joined before anything leaves this function.
+                try {
+                    take(cell);
+                } catch (...) {
+                    stop_ = true;
+                    lock.lock();
+                    if (!failure)
+                        failure = std::current_exception();
+                    continue;
+                }
                 lock.lock();
             }
         }

@@ -16,9 +16,13 @@
 
 #include "catalogue/demo_catalogue.h"
 #include "catalogue/article_service.h"
+#include "catalogue/colour_service.h"
 #include "catalogue/connection_service.h"
+#include "catalogue/price_service.h"
 #include "catalogue/insert_service.h"
+#include "catalogue/ui/colour_forms.h"
 #include "catalogue/ui/con_man_form.h"
+#include "catalogue/ui/price_lst_form.h"
 #include "catalogue/ui/prf_form.h"
 #include "catalogue/ui/vkl_form.h"
 #include "catalogue/catalogue_fixture.h"
@@ -210,6 +214,72 @@ VELARIS_DB_TEST_P(CatalogueWindowsTest, InsertWindowRefusesDeletingAUsedInsert)
     EXPECT_EQ(messages.shown.last(), QStringLiteral("Данная вставка использовалась в изделиях. Ее нельзя удалять и "
                                                     "изменять основной артикул"));
     EXPECT_EQ(count(QStringLiteral("Vkladka")), 1);
+}
+
+VELARIS_DB_TEST_P(CatalogueWindowsTest, ColourGroupsRefuseClosingWhileAnArticleIsInTwoGroups)
+{
+    addArticle(QStringLiteral("SEAL-W"), 9, 1);
+    TChnClrForm form(engine(), messages);
+    form.groupName()->setText(QStringLiteral("Уплотнитель"));
+    form.addGroup();
+    form.groupName()->setText(QStringLiteral("Другая"));
+    form.addGroup();
+    ASSERT_EQ(form.groups()->rowCount(), 2);
+    for (int row : {0, 1}) {
+        form.groups()->setCurrentCell(row, 0);
+        form.article()->setCurrentIndex(form.article()->findData("SEAL-W"));
+        form.addMember();
+    }
+    EXPECT_EQ(form.members()->rowCount(), 1);
+    form.show();
+    EXPECT_FALSE(form.close());
+    EXPECT_EQ(messages.shown.last(),
+              QStringLiteral("Артикул SEAL-W используется в нескольких группах. Оставьте его только в одной группе!"));
+    messages.script({true});
+    form.deleteGroup();
+    EXPECT_EQ(form.groups()->rowCount(), 1);
+    EXPECT_TRUE(form.close());
+}
+
+VELARIS_DB_TEST_P(CatalogueWindowsTest, PriceGroupWindowRepricesAndDeletingKeepsPrices)
+{
+    addArticle(QStringLiteral("A"), 7);
+    engine().exec(QStringLiteral("UPDATE TypeProf SET Pr1=10"));
+    TPriceLstForm form(engine(), messages, 1);
+    form.newGroup();
+    type(form.groupEditor(), "GroupName", "Фурнитура");
+    type(form.groupEditor(), "GroupRat1", "1,5");
+    type(form.groupEditor(), "GroupRat2", "2");
+    type(form.groupEditor(), "Zapas", "3");
+    ASSERT_TRUE(form.storeGroup()) << messages.shown.join(u'\n').toStdString();
+    form.articles()->setCurrentCell(0, 0);
+    form.articleGroup()->setCurrentIndex(1);
+    form.assignGroup();
+    EXPECT_EQ(form.articles()->item(0, 2)->text(), QStringLiteral("Фурнитура"));
+    ASSERT_TRUE(form.storeGroup());
+    EXPECT_DOUBLE_EQ(readArticle(engine(), "A").value("Price").toDouble(), 30);
+    EXPECT_EQ(readArticle(engine(), "A").value("Zapas").toInt(), 3);
+    messages.script({true});
+    form.deleteGroup();
+    EXPECT_EQ(form.groups()->rowCount(), 0);
+    EXPECT_DOUBLE_EQ(readArticle(engine(), "A").value("Price").toDouble(), 30);
+    EXPECT_EQ(readArticle(engine(), "A").value("GroupNo").toInt(), 0);
+}
+
+VELARIS_DB_TEST_P(CatalogueWindowsTest, ColourWindowKeepsTheBuiltInColour)
+{
+    TColorForm form(engine(), messages);
+    const int rows = form.grid()->rowCount();
+    ASSERT_GE(rows, 1);
+    form.grid()->setCurrentCell(0, 0); // -1 "Нет"
+    form.deleteCurrent();
+    EXPECT_EQ(form.grid()->rowCount(), rows);
+    EXPECT_TRUE(messages.asked.isEmpty());
+    form.addColour();
+    ASSERT_EQ(form.grid()->rowCount(), rows + 1);
+    form.askColour = [](QColor) { return QColor(0, 0, 255); };
+    form.chooseColour();
+    EXPECT_EQ(colours(engine()).back().Color, 0xFF0000);
 }
 
 VELARIS_DB_TEST_P(CatalogueWindowsTest, Screenshots)
