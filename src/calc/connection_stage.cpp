@@ -199,11 +199,14 @@ void adjacency(CalcRun& run, StageFlags& flags, const TElement& el, int side)
         const auto& rows = run.catalogue.conspec(j.ConNo);
         if (rows.empty())
             continue; // nothing to lay along this side, whatever its geometry
-        const TJoint* b1 = boundingJoint(product, el, j.Point1);
-        const TJoint* b2 = boundingJoint(product, el, j.Point2);
+        // A ring (one circular bar joined to itself) overlapped all the way round: no
+        // neighbour bounds the overlap, and its articles run the whole circle.
+        const bool ring = el.R != 0 && SamePoint(el.P1, el.P2) && SamePoint(j.Point1, j.Point2);
+        const TJoint* b1 = ring ? nullptr : boundingJoint(product, el, j.Point1);
+        const TJoint* b2 = ring ? nullptr : boundingJoint(product, el, j.Point2);
         const TElement* n1 = b1 ? OtherOf(*b1, el) : nullptr;
         const TElement* n2 = b2 ? OtherOf(*b2, el) : nullptr;
-        if (!n1 || !n2) {
+        if (!ring && (!n1 || !n2)) {
             run.fail(QStringLiteral("Ошибка в прилегающих соединениях"));
             continue;
         }
@@ -221,12 +224,16 @@ void adjacency(CalcRun& run, StageFlags& flags, const TElement& el, int side)
                 return m.Points[0];
             return m.Points[1];
         };
-        const auto q1 = meet(0, *n1, 0, j.Point1), q2 = meet(0, *n2, 0, j.Point2);
+        std::optional<TRealPoint> q1 = j.Point1, q2 = j.Point2;
+        if (!ring) {
+            q1 = meet(0, *n1, 0, j.Point1);
+            q2 = meet(0, *n2, 0, j.Point2);
+        }
         if (!q1 || !q2) {
             run.fail(QStringLiteral("Ошибка в прилегающих соединениях"));
             continue;
         }
-        const double sz = Distance(*q1, *q2);
+        const double sz = ring ? PieceLength(el) : Distance(*q1, *q2);
         const int szR = int(Round(sz)), rad = int(Round(el.WorkR));
         // Offsets are measured from the profile face on the article's side: the far edge
         // on the right (side 1), the working line (outer edge) on the left (side 2). A
@@ -243,7 +250,9 @@ void adjacency(CalcRun& run, StageFlags& flags, const TElement& el, int side)
             if (el.R != 0)
                 radius += el.ArcClockw ? -ownShift : ownShift;
             double len = 0;
-            if (r.Ratio != 0) {
+            if (r.Ratio != 0 && ring) {
+                len = 2 * std::numbers::pi * radius * r.Ratio;
+            } else if (r.Ratio != 0) {
                 auto end = [&](const TElement& n, const TJoint& b, TRealPoint near) {
                     const double d = neighbourSize(run.catalogue, b.ConNo, j.ConNo, r);
                     const bool right = editing::RightDistance(n.Corner1, n.Corner2, middle) >= 0;
