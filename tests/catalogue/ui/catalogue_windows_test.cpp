@@ -8,6 +8,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +24,7 @@
 #include "catalogue/insert_service.h"
 #include "catalogue/ui/colour_forms.h"
 #include "catalogue/ui/con_man_form.h"
+#include "catalogue/ui/oth_form.h"
 #include "catalogue/ui/price_lst_form.h"
 #include "catalogue/ui/prf_form.h"
 #include "catalogue/ui/vkl_form.h"
@@ -280,6 +283,54 @@ VELARIS_DB_TEST_P(CatalogueWindowsTest, ColourWindowKeepsTheBuiltInColour)
     form.askColour = [](QColor) { return QColor(0, 0, 255); };
     form.chooseColour();
     EXPECT_EQ(colours(engine()).back().Color, 0xFF0000);
+}
+
+VELARIS_DB_TEST_P(CatalogueWindowsTest, ArticleWindowImportsAPriceListAfterShowingIt)
+{
+    addArticle(QStringLiteral("A"), 2, 1, 10, 1);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("list.csv");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("A;;11,5\nB;Новое;2\n").toUtf8());
+    file.close();
+    TPrfForm form(engine(), messages);
+    form.askPriceList = [&] { return path; };
+    messages.script({false});
+    form.importPriceList();
+    ASSERT_EQ(messages.asked.size(), 1);
+    EXPECT_TRUE(messages.asked.last().contains(QStringLiteral("Артикул A: закупочная цена 10,00 → 11,50")));
+    EXPECT_DOUBLE_EQ(readArticle(engine(), "A").value("DealPrice").toDouble(), 10);
+    messages.script({true});
+    form.importPriceList();
+    EXPECT_DOUBLE_EQ(readArticle(engine(), "A").value("DealPrice").toDouble(), 11.5);
+    EXPECT_EQ(form.grid()->rowCount(), 2);
+}
+
+VELARIS_DB_TEST_P(CatalogueWindowsTest, ElementTypesInBothModes)
+{
+    TOthForm norms(engine(), messages, TOthForm::Mode::WasteNorms);
+    ASSERT_GE(norms.grid()->rowCount(), 14);
+    EXPECT_FALSE(norms.grid()->item(1, 1)->flags() & Qt::ItemIsEditable);
+    norms.grid()->item(1, 2)->setText(QStringLiteral("7"));
+    EXPECT_EQ(elementTypes(engine(), false).at(1).TypeOth, 7);
+    norms.grid()->item(1, 2)->setText(QStringLiteral("семь"));
+    EXPECT_EQ(messages.shown.last(), QStringLiteral("Норма отходов — целое число"));
+    EXPECT_EQ(elementTypes(engine(), false).at(1).TypeOth, 7);
+
+    TOthForm types(engine(), messages, TOthForm::Mode::CustomTypes);
+    EXPECT_EQ(types.grid()->rowCount(), 0);
+    types.addType();
+    ASSERT_EQ(types.grid()->rowCount(), 1);
+    types.grid()->item(0, 1)->setText(QStringLiteral("Подоконник"));
+    const int typ = types.chosenType();
+    EXPECT_EQ(elementTypes(engine(), true).front().TypeName, QStringLiteral("Подоконник"));
+    addArticle(QStringLiteral("P"), 7);
+    engine().exec(QStringLiteral("UPDATE TypeProf SET CustTyp=:T"), {{"T", typ}});
+    messages.script({true});
+    types.deleteCurrent();
+    EXPECT_EQ(messages.shown.last(), QStringLiteral("Нельзя удалить тип, который используют некоторые комплектующие"));
+    EXPECT_EQ(types.grid()->rowCount(), 1);
 }
 
 VELARIS_DB_TEST_P(CatalogueWindowsTest, Screenshots)
