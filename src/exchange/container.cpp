@@ -70,27 +70,62 @@ bool isVolumeFileName(const QString& name)
     return pattern.match(name).hasMatch();
 }
 
-// Writes the package bytes in blocks into the volumes of `packageFile`.
+// Writes the package into the volumes of `packageFile`: the bytes are gathered and
+// handed to the medium in runs of whole blocks, the sum kept on the way.
 class VolumeWriter {
 public:
     VolumeWriter(const QString& packageFile, Messages& messages, const VolumeOptions& options)
         : dir_(QFileInfo(packageFile).absolutePath()), name_(QFileInfo(packageFile).fileName()), messages_(messages),
           options_(options)
     {
+        buffer_.reserve(RunBytes);
+        open();
     }
 
-    int write(const QByteArray& bytes)
+    // Package bytes, counted in the sum.
+    void append(const char* data, qint64 size)
     {
-        open();
+        sum_ = byteSum(data, size, sum_);
+        appendRaw(data, size);
+    }
+
+    // The zero byte and the sum end the package. Returns the volumes written.
+    int finish()
+    {
+        append("", 1);
+        char sum[4];
+        qToLittleEndian(sum_, sum);
+        appendRaw(sum, 4);
+        flush();
+        file_.close();
+        return volume_ + 1;
+    }
+
+private:
+    static constexpr qint64 RunBytes = BlocksPerWrite * VolumeBlockSize;
+
+    void appendRaw(const char* data, qint64 size)
+    {
+        while (size > 0) {
+            const qint64 take = std::min<qint64>(size, RunBytes - buffer_.size());
+            buffer_.append(data, take);
+            data += take;
+            size -= take;
+            if (buffer_.size() == RunBytes)
+                flush();
+        }
+    }
+
+    void flush()
+    {
         qint64 at = 0;
-        while (at < bytes.size()) {
-            const qint64 chunk = std::min<qint64>(BlocksPerWrite * VolumeBlockSize, bytes.size() - at);
-            const qint64 room = options_.volumeBytes > 0 ? options_.volumeBytes - inVolume_ : chunk;
-            const qint64 written = room > 0 ? file_.write(bytes.constData() + at, std::min(chunk, room)) : 0;
-            if (written == chunk) {
-                at += chunk;
-                inVolume_ += chunk;
-                continue;
+        while (at < buffer_.size()) {
+            const qint64 run = buffer_.size() - at;
+            const qint64 room = options_.volumeBytes > 0 ? options_.volumeBytes - inVolume_ : run;
+            const qint64 written = room > 0 ? file_.write(buffer_.constData() + at, std::min(run, room)) : 0;
+            if (written == run) {
+                inVolume_ += run;
+                break;
             }
             // The medium is full: the volume keeps the whole blocks written.
             const qint64 whole = std::max<qint64>(0, written) / VolumeBlockSize * VolumeBlockSize;
@@ -98,11 +133,9 @@ public:
             inVolume_ += whole;
             nextVolume();
         }
-        file_.close();
-        return volume_ + 1;
+        buffer_.clear();
     }
 
-private:
     void open()
     {
         while (true) {
@@ -140,7 +173,22 @@ private:
     QFile file_;
     int volume_ = 0;
     qint64 inVolume_ = 0;
+    QByteArray buffer_;
+    quint32 sum_ = 0;
 };
+
+// The header of one file: name length, name, size, packed time.
+QByteArray entryHeader(const QString& name, qint64 size, const QDateTime& time)
+{
+    if (!isPlainFileName(name) || size > qint64(UINT32_MAX))
+        throw UserError(QStringLiteral("Файл нельзя передать другому отделу: ") + name);
+    QByteArray header;
+    header.append(char(name.size()));
+    header.append(name.toLatin1());
+    appendLe32(header, quint32(size));
+    appendLe32(header, packedTime(time));
+    return header;
+}
 
 } // namespace
 
@@ -206,20 +254,8 @@ bool isPlainFileName(const QString& name)
 QByteArray packFiles(const std::vector<PackedFile>& files)
 {
     QByteArray out;
-    qint64 total = 5;
     for (const PackedFile& f : files)
-        total += 1 + f.name.size() + 8 + f.data.size();
-    out.reserve(total);
-    for (const PackedFile& f : files) {
-        const QByteArray name = f.name.toLatin1();
-        if (!isPlainFileName(f.name) || f.data.size() > qint64(UINT32_MAX))
-            throw UserError(QStringLiteral("Файл нельзя передать другому отделу: ") + f.name);
-        out.append(char(name.size()));
-        out.append(name);
-        appendLe32(out, quint32(f.data.size()));
-        appendLe32(out, packedTime(f.time));
-        out.append(f.data);
-    }
+        out += entryHeader(f.name, f.data.size(), f.time) + f.data;
     out.append('\0');
     appendLe32(out, byteSum(out.constData(), out.size()));
     return out;
@@ -255,27 +291,37 @@ std::vector<PackedFile> unpackFiles(const QByteArray& package, const std::functi
 int packDirectory(const QString& dir, const QString& packageFile, Messages& messages, const VolumeOptions& options)
 {
     const QFileInfo package(packageFile);
-    std::vector<PackedFile> files;
-    QStringList packed;
+    QFileInfoList files;
     for (const QFileInfo& info : QDir(dir).entryInfoList(QDir::Files | QDir::NoSymLinks, QDir::Name)) {
         if (info.absoluteFilePath() == package.absoluteFilePath())
             continue;
-        QFile file(info.absoluteFilePath());
-        if (!file.open(QIODevice::ReadOnly))
-            throw UserError(QStringLiteral("Не могу прочитать файл ") + info.absoluteFilePath());
-        files.push_back({info.fileName(), info.lastModified(), file.readAll()});
-        packed << info.absoluteFilePath();
+        entryHeader(info.fileName(), info.size(), info.lastModified()); // refuses what cannot be sent
+        files << info;
     }
-    const QByteArray bytes = packFiles(files);
-
-    QDir target = package.absoluteDir();
-    for (const QFileInfo& info : target.entryInfoList(QDir::Files | QDir::Hidden)) {
+    for (const QFileInfo& info : package.absoluteDir().entryInfoList(QDir::Files | QDir::Hidden)) {
         if (isVolumeFileName(info.fileName()) && !QFile::remove(info.absoluteFilePath()))
             qWarning("package: cannot delete %s", qPrintable(info.absoluteFilePath()));
     }
-    const int volumes = VolumeWriter(packageFile, messages, options).write(bytes);
-    for (const QString& path : packed)
-        QFile::remove(path);
+    VolumeWriter writer(packageFile, messages, options);
+    for (const QFileInfo& info : files) {
+        QFile file(info.absoluteFilePath());
+        if (!file.open(QIODevice::ReadOnly))
+            throw UserError(QStringLiteral("Не могу прочитать файл ") + info.absoluteFilePath());
+        const qint64 size = file.size();
+        const QByteArray header = entryHeader(info.fileName(), size, info.lastModified());
+        writer.append(header.constData(), header.size());
+        if (size > 0) {
+            // Mapped, not read: the bytes go from the page cache to the package once.
+            const uchar* mapped = file.map(0, size);
+            if (!mapped)
+                throw UserError(QStringLiteral("Не могу прочитать файл ") + info.absoluteFilePath());
+            writer.append(reinterpret_cast<const char*>(mapped), size);
+            file.unmap(const_cast<uchar*>(mapped));
+        }
+    }
+    const int volumes = writer.finish();
+    for (const QFileInfo& info : files)
+        QFile::remove(info.absoluteFilePath());
     return volumes;
 }
 
