@@ -152,7 +152,7 @@ VELARIS_DB_TEST_P(PriceTableTest, StoredTableIsReplacedOnlyByAComputedOne)
     schemes::PriceTableRun failing(engine(), TwoSash, {900, 1500, 300, 1200, 2000, 400});
     failing.threads = 3;
     failing.onCell = [](const schemes::PriceCell&, int done, int) {
-        if (done == 2)
+        if (done == 5) // in the second row, which a worker computes
             throw UserError("отказ");
     };
     EXPECT_THROW(failing.compute(), UserError);
