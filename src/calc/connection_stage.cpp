@@ -41,9 +41,9 @@ void jointItems(CalcRun& run, StageFlags& flags, const TJoint& j)
     for (const catalogue::ConspecRow& r : run.catalogue.conspec(j.ConNo)) {
         if (r.Ratio != 0 || r.MinAlpha > alp || r.MaxAlpha < alp || r.Qty == 0)
             continue;
-        run.spec.AddSpecLine(r.Artikl, 0, 0, 0, r.Qty * count,
-                             run.catalogue.articleOf(r.Artikl).Unit == 1 ? 0 : r.Size1, 0, 0, 0, 0,
-                             run.catalogue.articleOf(r.Artikl).Optim == 1, 0);
+        const catalogue::TypeProfRow& article = run.catalogue.articleOf(r.Artikl);
+        run.spec.AddSpecLine(r.Artikl, 0, 0, 0, r.Qty * count, article.Unit == 1 ? 0 : r.Size1, 0, 0, 0, 0,
+                             article.Optim == 1, 0);
     }
 }
 
@@ -95,11 +95,12 @@ bool endPieces(CalcRun& run, StageFlags& flags, size_t at)
                     s2 = weldedDeduction(s2, a2, J2.Biss);
                 double len = (L - s1 - s2) * std::max(c.Ratio, c1.Ratio);
                 double qty = std::max(c.Qty, c1.Qty);
-                if (len != 0 && run.catalogue.articleOf(c.Artikl).Unit == 1) {
+                const catalogue::TypeProfRow& article = run.catalogue.articleOf(c.Artikl);
+                if (len != 0 && article.Unit == 1) {
                     qty = std::floor(qty * len);
                     len = 0;
                 }
-                const bool detailed = run.catalogue.articleOf(c.Artikl).Optim == 1;
+                const bool detailed = article.Optim == 1;
                 auto add = [&](const TElement& x) {
                     run.spec.AddSpecLine(c.Artikl, x.ElNo, x.ConstNo, detailed ? x.WorkR : 0, qty, len, 0, a1, a2, 0,
                                          detailed, 0);
@@ -173,12 +174,12 @@ void frameSide(CalcRun& run, StageFlags& flags, const TElement& el, const TJoint
             continue;
         double len = (span - 2 * r.Size1) * r.Ratio;
         double qty = r.Qty;
-        if (len != 0 && run.catalogue.articleOf(r.Artikl).Unit == 1) {
+        const catalogue::TypeProfRow& article = run.catalogue.articleOf(r.Artikl);
+        if (len != 0 && article.Unit == 1) {
             qty = std::floor(len * qty);
             len = 0;
         }
-        run.spec.AddSpecLine(r.Artikl, 0, 0, el.WorkR, qty * count, len, 0, 0, 0, 0,
-                             run.catalogue.articleOf(r.Artikl).Optim > 0, 0);
+        run.spec.AddSpecLine(r.Artikl, 0, 0, el.WorkR, qty * count, len, 0, 0, 0, 0, article.Optim > 0, 0);
     }
 }
 
@@ -273,12 +274,12 @@ void adjacency(CalcRun& run, StageFlags& flags, const TElement& el, int side)
                 len *= r.Ratio;
             }
             double qty = r.Qty;
-            if (len != 0 && run.catalogue.articleOf(r.Artikl).Unit == 1) {
+            const catalogue::TypeProfRow& article = run.catalogue.articleOf(r.Artikl);
+            if (len != 0 && article.Unit == 1) {
                 qty = std::floor(len * r.Qty);
                 len = 0;
             }
-            run.spec.AddSpecLine(r.Artikl, 0, 0, radius, qty, len, 0, 0, 0, 0,
-                                 run.catalogue.articleOf(r.Artikl).Optim == 1, 0);
+            run.spec.AddSpecLine(r.Artikl, 0, 0, radius, qty, len, 0, 0, 0, 0, article.Optim == 1, 0);
         }
     }
 }

@@ -74,8 +74,8 @@ void CalcFittings(CalcRun& run)
                 continue;
             if (!(r.Color == -1 || r.Color == c.Color))
                 continue;
-            const bool handleOrHinge = run.catalogue.articleOf(r.Artikl).ElementType == etHandle ||
-                                       run.catalogue.articleOf(r.Artikl).ElementType == etHinge;
+            const int kind = run.catalogue.articleOf(r.Artikl).ElementType;
+            const bool handleOrHinge = kind == etHandle || kind == etHinge;
             if (!(r.Artikl == c.ArtRuch || r.Artikl == c.ArtPetl || !handleOrHinge))
                 continue;
             if (!((r.FixRuch == fixRuch && r.FixRuch == 1) || (r.MinRuch <= hRuch && r.MaxRuch >= hRuch)))

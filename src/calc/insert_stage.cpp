@@ -37,12 +37,12 @@ void lengthRule(CalcRun& run, const TElement& el, const catalogue::VklSpecRow& r
         len = (s.L * radius / s.R - row.Size1) * row.Ratio;
     }
     double qty = row.Qty;
-    if (len != 0 && run.catalogue.articleOf(row.Artikl).Unit == 1) {
+    const catalogue::TypeProfRow& article = run.catalogue.articleOf(row.Artikl);
+    if (len != 0 && article.Unit == 1) {
         qty = std::floor(len * qty);
         len = 0;
     }
-    run.spec.AddSpecLine(row.Artikl, el.ElNo, el.ConstNo, radius, qty, len, 0, 0, 0, 0,
-                         run.catalogue.articleOf(row.Artikl).Optim == 1, 0);
+    run.spec.AddSpecLine(row.Artikl, el.ElNo, el.ConstNo, radius, qty, len, 0, 0, 0, 0, article.Optim == 1, 0);
 }
 
 GridValues rowGrid(const TIzdData& izd, const TElement& el, const catalogue::VklSpecRow& row)

@@ -4,7 +4,6 @@
 #include "catalogue/fitting_offers.h"
 #include "catalogue/readers.h"
 #include "construction/model.h"
-#include "construction/standard_schemes.h"
 #include "construction/ui/con_dlg.h"
 #include "construction/ui/dialog_exec.h"
 #include "construction/ui/div_form.h"
@@ -16,6 +15,7 @@
 #include "construction/ui/shprus_form.h"
 #include "db/engine.h"
 #include "platform/rounding.h"
+#include "schemes/standard_schemes.h"
 
 namespace velaris::ui {
 
@@ -36,7 +36,7 @@ int TEditorDialogs::chooseProfileSystem()
     if (ExecDialog(dlg) != QDialog::Accepted)
         return 0;
     if (dlg.SchemeChosen)
-        return StandardSchemeSystem(engine_, dlg.SchemeDepNo, dlg.SchemeOrdNo);
+        return schemes::SchemeSystem(engine_, dlg.SchemeDepNo, dlg.SchemeOrdNo);
     return dlg.SysNo;
 }
 

@@ -20,12 +20,12 @@
 #include "construction/model.h"
 #include "construction/persistence.h"
 #include "construction/product_pictures.h"
-#include "construction/standard_schemes.h"
 #include "construction/ui/ru_number.h"
 #include "db/engine.h"
 #include "platform/messages.h"
 #include "platform/registry.h"
 #include "platform/rounding.h"
+#include "schemes/standard_schemes.h"
 
 namespace velaris::ui {
 
@@ -125,11 +125,12 @@ void TProfSysDlg::buildTree()
 void TProfSysDlg::buildSchemes()
 {
     try {
-        for (const TStandardScheme& scheme : ReadStandardSchemes(engine_)) {
+        for (const schemes::StandardScheme& scheme : schemes::ListSchemes(engine_)) {
             QImage picture(SchemePictureSize, QImage::Format_ARGB32);
             picture.fill(Qt::white);
             QPainter canvas(&picture);
-            DrawStoredPicture(canvas, QRectF(QPointF(0, 0), QSizeF(SchemePictureSize)), scheme.Scheme);
+            DrawStoredPicture(canvas, QRectF(QPointF(0, 0), QSizeF(SchemePictureSize)),
+                              schemes::SchemePicture(engine_, scheme.Department, scheme.OrdNo));
             canvas.end();
             auto* item = new QListWidgetItem(
                 QIcon(QPixmap::fromImage(picture)),
