@@ -164,6 +164,16 @@ VELARIS_DB_TEST_P(CatalogueWindowsTest, ConnectionWindowWithComponentsAndColourV
     EXPECT_EQ(form.jointKind()->currentText(), QStringLiteral("Нахлест"));
     ASSERT_TRUE(form.storeMain()) << messages.shown.join(u'\n').toStdString();
     EXPECT_EQ(form.mains()->rowCount(), 1);
+    // A new name is stored at once; a new article only after the question.
+    type(form.mainEditor(), "Name", "Створка-рама");
+    ASSERT_TRUE(form.storeMain());
+    EXPECT_TRUE(messages.asked.isEmpty());
+    choose(form.mainEditor(), "Artikl2", "FRAME-G");
+    messages.script({false});
+    EXPECT_FALSE(form.storeMain());
+    EXPECT_EQ(messages.asked, QStringList{"Изменить артикул?"});
+    EXPECT_EQ(readConnection(engine(), 1).value("Artikl2").toString(), QStringLiteral("FRAME-W"));
+    EXPECT_EQ(form.mainEditor()->value("Artikl2").toString(), QStringLiteral("FRAME-W"));
 
     form.newComponent();
     choose(form.componentEditor(), "Artikl", "SEAL-W");
