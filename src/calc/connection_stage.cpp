@@ -211,24 +211,10 @@ void adjacency(CalcRun& run, StageFlags& flags, const TElement& el, int side)
             run.fail(QStringLiteral("Ошибка в прилегающих соединениях"));
             continue;
         }
-        // Where the element's working line (its arc for an arched element) at `offset` to
-        // the article's side meets a neighbour's working line moved by `nOffset`.
-        auto meet = [&](double offset, const TElement& n, double nOffset,
-                        TRealPoint near) -> std::optional<TRealPoint> {
-            if (el.R == 0)
-                return IntersectLines(el.Corner1, el.Corner2, offset, n.Corner1, n.Corner2, nOffset);
-            const double r = el.WorkR + (el.ArcClockw ? -offset : offset);
-            const TPointPair m = IntersectLineCircle(el.WorkCentre, r, n.Corner1, n.Corner2, nOffset);
-            if (m.Count == 0)
-                return std::nullopt;
-            if (m.Count == 1 || Distance(m.Points[0], near) <= Distance(m.Points[1], near))
-                return m.Points[0];
-            return m.Points[1];
-        };
         std::optional<TRealPoint> q1 = j.Point1, q2 = j.Point2;
         if (!ring) {
-            q1 = meet(0, *n1, 0, j.Point1);
-            q2 = meet(0, *n2, 0, j.Point2);
+            q1 = MeetNear(el, 0, *n1, 0, j.Point1);
+            q2 = MeetNear(el, 0, *n2, 0, j.Point2);
         }
         if (!q1 || !q2) {
             run.fail(QStringLiteral("Ошибка в прилегающих соединениях"));
@@ -257,7 +243,8 @@ void adjacency(CalcRun& run, StageFlags& flags, const TElement& el, int side)
                 auto end = [&](const TElement& n, const TJoint& b, TRealPoint near) {
                     const double d = neighbourSize(run.catalogue, b.ConNo, j.ConNo, r);
                     const bool right = editing::RightDistance(n.Corner1, n.Corner2, middle) >= 0;
-                    return meet(ownShift, n, faceShift(n, right, d), near);
+                    // An arched neighbour bounds the article on its arc, not on its chord.
+                    return MeetNear(el, ownShift, n, faceShift(n, right, d), near);
                 };
                 const auto p1 = end(*n1, *b1, *q1), p2 = end(*n2, *b2, *q2);
                 if (!p1 || !p2) {

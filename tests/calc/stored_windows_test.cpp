@@ -165,14 +165,15 @@ VELARIS_DB_TEST_P(StoredWindowsTest, ArchedWindowCutsItsHeadOnTheArc)
             {"GS-F", 1, 4.1708, 0, 0, 0},     // 1000 + 2 · 800 + 1570.8
             {"KV70-B24", 1, 0.872, 0, 0, 0},  // bottom, between the uprights' faces: 1000 − 2 · 64
             {"KV70-B24", 1, 1.3697, 0, 0, 0}, // along the head's face: π · 436
-            // The uprights' beads end on the head's chord, 64 below it: 800 − 64 − 64.
-            {"KV70-B24", 2, 0.672, 0, 0, 0},
+            // The uprights' beads run from the bottom's face up to the head's face, which
+            // the upright's face (x = 64) touches at y = 800: 800 − 64.
+            {"KV70-B24", 2, 0.736, 0, 0, 0},
             {"GB-01", 8, 0, 0, 0, 0}, // four glass sides
             // 0.9 × 0.75 + π · 0.45² / 2 = 0.675 + 0.31809
             {"SP-4-16-4", 1, 0, 0.9931, 0, 0},
         },
-        // 17.60 (4.1912 m) + 0.20 + 4.38 (3.2424 m) + 0.30 + 1.33 + 3.05 (3.5857 m) + 0.24 + 18.37
-        45.47);
+        // 17.60 (4.1912 m) + 0.20 + 4.38 (3.2424 m) + 0.30 + 1.33 + 3.16 (3.7137 m) + 0.24 + 18.37
+        45.58);
 }
 
 // 1200 × 1000 with an upright impost at 600 meeting the frame in two T-joints.
