@@ -64,13 +64,15 @@ double statisticsValue(db::Engine& engine, int kind, const QDateTime& from, cons
                                   "i.InvDate>=:Dat1 AND i.InvDate<:Dat2"),
                    from, to);
     case Discount: {
-        const double given =
-            sum(engine,
-                QStringLiteral("SELECT SUM((i.DiscountPcnt / 100 * i.Amount + i.DiscountAbs) / i.Ratio) "
-                               "FROM ") +
-                    WrittenInvoices + QStringLiteral(" AND i.Ratio<>0"),
-                from, to);
-        const double invoiced = statisticsValue(engine, Invoiced, from, to);
+        // The discount given and the invoiced sum in one pass over the invoices.
+        QSqlQuery q = engine.query(
+            QStringLiteral("SELECT SUM((i.DiscountPcnt / 100 * i.Amount + i.DiscountAbs) / i.Ratio), "
+                           "SUM(i.Amount / i.Ratio) FROM ") +
+                WrittenInvoices + QStringLiteral(" AND i.Ratio<>0"),
+            period(from, to));
+        if (!q.next())
+            return 0;
+        const double given = q.value(0).toDouble(), invoiced = q.value(1).toDouble();
         return invoiced != 0 ? given / invoiced * 100 : 0;
     }
     case Invoiced:
