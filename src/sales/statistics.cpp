@@ -17,9 +17,12 @@ QVariantMap period(const QDateTime& from, const QDateTime& to)
     return {{QStringLiteral("Dat1"), from}, {QStringLiteral("Dat2"), roundUpToDay(to)}};
 }
 
+// Planned afresh for each period: a plan kept for any period (the server's generic
+// plan of a kept statement) does not know how many rows a period holds.
 double sum(db::Engine& engine, const QString& sql, const QDateTime& from, const QDateTime& to)
 {
-    return engine.scalar(sql, period(from, to)).toDouble(); // no row or NULL gives 0
+    QSqlQuery q = engine.query(sql, period(from, to));
+    return q.next() ? q.value(0).toDouble() : 0; // no row or NULL gives 0
 }
 
 const QString WrittenInvoices = QStringLiteral("Invoices i WHERE i.InvN<>0 AND i.InvDate>=:Dat1 AND i.InvDate<:Dat2");
