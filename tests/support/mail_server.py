@@ -66,6 +66,17 @@ class Lines(socketserver.StreamRequestHandler):
             raise EOFError
         return raw.rstrip(b"\r\n").decode("utf-8", "replace")
 
+    def sasl_plain(self, words, prompt):
+        """The name and password of "AUTH PLAIN [response]": after a prompt when not given."""
+        if len(words) < 2:
+            self.send(prompt)
+            words = words + [self.line()]
+        return plain_login(words[1])
+
+
+def valid_login(name, password):
+    return name in USERS and USERS[name] == password
+
 
 def plain_login(b64):
     try:
@@ -86,14 +97,8 @@ class Smtp(Lines):
                 if verb in ("EHLO", "HELO"):
                     self.send("250-localhost\r\n250-AUTH PLAIN\r\n250 8BITMIME")
                 elif verb == "AUTH":
-                    args = cmd.split(" ")
-                    b64 = args[2] if len(args) > 2 else None
-                    if b64 is None:
-                        self.send("334 ")
-                        b64 = self.line()
-                    name, password = plain_login(b64)
-                    if name in USERS and USERS[name] == password:
-                        user = name
+                    if valid_login(*self.sasl_plain(cmd.split(" ")[1:], "334 ")):
+                        user = True
                         self.send("235 2.7.0 Authentication successful")
                     else:
                         self.send("535 5.7.8 Authentication failed")
@@ -240,15 +245,10 @@ class Imap(Lines):
             return None
         if verb in ("AUTHENTICATE", "LOGIN"):
             if verb == "AUTHENTICATE":
-                parts = args.split(" ")
-                b64 = parts[1] if len(parts) > 1 else None
-                if b64 is None:
-                    self.send("+ ")
-                    b64 = self.line()
-                name, password = plain_login(b64)
+                name, password = self.sasl_plain(args.split(" "), "+ ")
             else:
                 name, password = [unquote(t) for t in tokens(args)][:2]
-            if name in USERS and USERS[name] == password:
+            if valid_login(name, password):
                 self.user = name
                 return "OK [CAPABILITY %s] Logged in" % caps
             return "NO [AUTHENTICATIONFAILED] Invalid credentials"
