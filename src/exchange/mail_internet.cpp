@@ -474,32 +474,24 @@ public:
             throw UserError(ReceiveFailed);
         const std::vector<qint64> uids = searchResults(response);
         std::vector<MailMessage> found;
-        if (uids.empty())
-            return found;
-        QByteArray set;
-        for (qint64 uid : uids)
-            set += (set.isEmpty() ? "" : ",") + QByteArray::number(uid);
-        response.clear();
-        if (!imapRequest(inbox_, "UID FETCH " + set + " (UID BODYSTRUCTURE)", &response))
-            throw UserError(ReceiveFailed);
-        for (const Node& fetched : fetchResults(response)) {
-            const Node* uidItem = item(fetched, "UID");
-            const Node* structure = item(fetched, "BODYSTRUCTURE");
-            if (!uidItem || !structure)
-                continue;
-            const qint64 uid = uidItem->text.toLongLong();
-            QByteArray head;
-            if (uid <= 0 || !imapRequest(inbox_ + "/;UID=" + QByteArray::number(uid) +
-                                             ";SECTION=HEADER.FIELDS%20(FROM%20SUBJECT%20DATE)",
-                                         {}, &head))
+        // One message at a time, so one the parser cannot read does not hide the others:
+        // it is listed without attachments and so put aside.
+        for (const qint64 uid : uids) {
+            const QByteArray number = QByteArray::number(uid);
+            QByteArray structure, head;
+            if (!imapRequest(inbox_, "UID FETCH " + number + " (UID BODYSTRUCTURE)", &structure) ||
+                !imapRequest(inbox_ + "/;UID=" + number + ";SECTION=HEADER.FIELDS%20(FROM%20SUBJECT%20DATE)", {},
+                             &head))
                 continue; // gone meanwhile
             const Headers headers = parseHeaders(head);
             if (headers.subject != subject)
                 continue;
             std::vector<Part> parts;
-            collectAttachments(*structure, {}, parts);
+            const std::vector<Node> fetched = fetchResults(structure);
+            if (const Node* body = fetched.empty() ? nullptr : item(fetched.front(), "BODYSTRUCTURE"))
+                collectAttachments(*body, {}, parts);
             MailMessage message;
-            message.id = QString::number(uid);
+            message.id = QString::fromLatin1(number);
             message.subject = headers.subject;
             message.sender = headers.from;
             message.sent = headers.date;
