@@ -1,4 +1,5 @@
-// Article catalogue on SQLite: renaming an article named by 100 000 OrdSpec rows and
+// Article catalogue on SQLite (argument 0) and, when VELARIS_TEST_PG names a server
+// (scripts/with-postgres), on PostgreSQL (argument 1): renaming an article named by 100 000 OrdSpec rows and
 // 1 000 connections against the bare UPDATEs of the same columns in one transaction,
 // and the usage check of an unused article (every article column queried) against
 // the same bare queries one after another.
@@ -36,14 +37,32 @@ void insertMany(Engine& e, const QString& head, int count, Row row)
     }
 }
 
+// A throw-away database on the server named by VELARIS_TEST_PG.
+ConnectionTarget serverDatabase()
+{
+    const ConnectionTarget admin = ConnectionTarget::parse(qEnvironmentVariable("VELARIS_TEST_PG"));
+    Engine engine(admin);
+    engine.open();
+    const QString name = QStringLiteral("velaris_bench_%1").arg(QCoreApplication::applicationPid());
+    engine.tryExec(QStringLiteral("DROP DATABASE IF EXISTS ") + name);
+    engine.exec(QStringLiteral("CREATE DATABASE ") + name);
+    ConnectionTarget t = admin;
+    t.path = admin.host() + QLatin1Char(':') + QString::number(admin.port()) + QLatin1Char('/') + name;
+    return t;
+}
+
 struct Catalogue {
     QTemporaryDir dir;
     std::unique_ptr<Engine> engine;
     QString current = QStringLiteral("PROFILE-A"); // the article's code now
+    QString serverName;
 
-    Catalogue()
+    explicit Catalogue(bool server)
     {
-        engine = std::make_unique<Engine>(ConnectionTarget::parse(dir.path()));
+        const ConnectionTarget target = server ? serverDatabase() : ConnectionTarget::parse(dir.path());
+        if (server)
+            serverName = target.databaseName();
+        engine = std::make_unique<Engine>(target);
         engine->open();
         RecordingMessages m;
         BootstrapOptions o;
@@ -71,21 +90,42 @@ struct Catalogue {
                    [](int i) { return QStringLiteral("(%1, 'OTHER', 'PROFILE-A', 'Угол')").arg(i + 1); });
         t.commit();
     }
+    ~Catalogue()
+    {
+        if (serverName.isEmpty())
+            return;
+        engine.reset();
+        Engine admin(ConnectionTarget::parse(qEnvironmentVariable("VELARIS_TEST_PG")));
+        admin.open();
+        admin.tryExec(QStringLiteral("DROP DATABASE IF EXISTS ") + serverName + QStringLiteral(" WITH (FORCE)"));
+    }
     QString next() const
     {
         return current == QStringLiteral("PROFILE-A") ? QStringLiteral("PROFILE-B") : QStringLiteral("PROFILE-A");
     }
 };
 
-Catalogue& catalogue()
+// The catalogue of the benchmark's driver; null when there is no server to run on.
+Catalogue* catalogue(benchmark::State& state)
 {
-    static Catalogue c;
-    return c;
+    if (state.range(0) == 0) {
+        static Catalogue local(false);
+        return &local;
+    }
+    if (qEnvironmentVariableIsEmpty("VELARIS_TEST_PG")) {
+        state.SkipWithError("no server (VELARIS_TEST_PG)");
+        return nullptr;
+    }
+    static Catalogue server(true);
+    return &server;
 }
 
 void BM_Rename_Service(benchmark::State& state)
 {
-    Catalogue& c = catalogue();
+    Catalogue* on = catalogue(state);
+    if (!on)
+        return;
+    Catalogue& c = *on;
     for (auto _ : state) {
         catalogue::renameArticle(*c.engine, c.current, c.next());
         c.current = c.next();
@@ -93,11 +133,14 @@ void BM_Rename_Service(benchmark::State& state)
     state.counters["specRows"] =
         c.engine->scalar("SELECT COUNT(*) FROM OrdSpec WHERE Artikl=:a", {{"a", c.current}}).toDouble();
 }
-BENCHMARK(BM_Rename_Service)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rename_Service)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_Rename_BareUpdates(benchmark::State& state)
 {
-    Catalogue& c = catalogue();
+    Catalogue* on = catalogue(state);
+    if (!on)
+        return;
+    Catalogue& c = *on;
     for (auto _ : state) {
         const QVariantMap codes{{"Old", c.current}, {"New", c.next()}};
         Transaction t(*c.engine);
@@ -110,20 +153,26 @@ void BM_Rename_BareUpdates(benchmark::State& state)
         c.current = c.next();
     }
 }
-BENCHMARK(BM_Rename_BareUpdates)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rename_BareUpdates)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_UsageCheck_Service(benchmark::State& state)
 {
-    Catalogue& c = catalogue();
+    Catalogue* on = catalogue(state);
+    if (!on)
+        return;
+    Catalogue& c = *on;
     for (auto _ : state)
         if (catalogue::isArticleUsed(*c.engine, QStringLiteral("UNUSED")))
             state.SkipWithError("found in use");
 }
-BENCHMARK(BM_UsageCheck_Service)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UsageCheck_Service)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_UsageCheck_BareQueries(benchmark::State& state)
 {
-    Catalogue& c = catalogue();
+    Catalogue* on = catalogue(state);
+    if (!on)
+        return;
+    Catalogue& c = *on;
     QStringList queries;
     for (const catalogue::ArticleColumn& col : catalogue::articleColumns())
         queries << QStringLiteral("SELECT 1 FROM %1 WHERE %2=:Artikl LIMIT 1")
@@ -136,7 +185,7 @@ void BM_UsageCheck_BareQueries(benchmark::State& state)
     }
     state.counters["queries"] = double(queries.size());
 }
-BENCHMARK(BM_UsageCheck_BareQueries)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UsageCheck_BareQueries)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,91 +1,85 @@
-// The permanent invoice list on SQLite: 20 000 permanent invoices, each with a client,
-// two works, two payments and two products, read as the "Счета" tab reads them (the
-// works' names, the paid share and the warehouse state from grouped sub-selects of
-// the same statement), against the bare SELECT of the same Invoices columns.
+// The permanent invoice list: 20 000 permanent invoices, each with a client, two
+// works, a payment and two products, read as the "Счета" tab reads them (the works'
+// names, the paid share and the warehouse state from sub-selects of the same
+// statement, every value converted for the grid), against the bare SELECT of the
+// same Invoices columns. Both drivers; the server runs need VELARIS_TEST_PG
+// (scripts/bench-sales runs them and prints the ratios).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
-#include <memory>
+#include <QSqlQuery>
+#include <map>
 
-#include "db/bootstrap.h"
-#include "db/engine.h"
-#include "platform/messages.h"
+#include "bench_database.h"
 #include "sales/invoice_list.h"
 
 using namespace velaris;
 using namespace velaris::db;
+using velaris::bench::BenchDatabase;
 
 namespace {
 
 constexpr int Invoices = 20000;
 
-struct Office {
-    QTemporaryDir dir;
-    std::unique_ptr<Engine> engine;
+// The databases, dropped before the application ends.
+std::map<Driver, std::unique_ptr<BenchDatabase>> offices;
 
-    Office()
-    {
-        engine = std::make_unique<Engine>(ConnectionTarget::parse(dir.path()));
-        engine->open();
-        RecordingMessages m;
-        BootstrapOptions o;
-        o.employee = QStringLiteral("Продавец");
-        Bootstrap(*engine, m).run(o);
-        Engine& e = *engine;
+BenchDatabase* office(Driver driver)
+{
+    auto& slot = offices[driver];
+    if (!slot) {
+        slot = bench::makeBenchDatabase(driver, QStringLiteral("invoice_list"));
+        if (!slot)
+            return nullptr;
+        Engine& e = *slot->engine;
+        bench::seedInvoices(e, Invoices, QDateTime(QDate(2025, 1, 1), QTime(9, 0)));
         Transaction t(e);
-        for (int c = 1; c <= 500; ++c)
-            e.exec(QStringLiteral("INSERT INTO Clients (ClNum, ClDep, ClName) VALUES (:c, 1, :n)"),
-                   {{QStringLiteral("c"), c}, {QStringLiteral("n"), QStringLiteral("Клиент %1").arg(c)}});
-        const QDateTime day(QDate(2026, 1, 1), QTime(9, 0));
-        for (int i = 1; i <= Invoices; ++i) {
-            const QVariantMap k{{QStringLiteral("i"), i},
-                                {QStringLiteral("c"), i % 500 + 1},
-                                {QStringLiteral("d"), day.addSecs(i * 60)}};
-            e.exec(
-                QStringLiteral("INSERT INTO Invoices (InvNum, Department, InvN, InvDate, ClNum, Amount, Ratio, Paid, "
-                               "InvState, Sp, Arch, TermPaym) VALUES (:i, 1, :i, :d, :c, 1000, 1, 0, 0, 0, 0, 0)"),
-                k);
-            e.exec(QStringLiteral(
-                       "INSERT INTO DopWork (InvNo, DepNo, NameWork) VALUES (:i, 1, 'Монтаж'), (:i, 1, 'Доставка')"),
-                   k);
-            e.exec(QStringLiteral("INSERT INTO Paymnt (InvNo, DepNo, PDate, Amnt, Curency, Ratio) VALUES "
-                                  "(:i, 1, :d, 100, 1, 1)"),
-                   k);
-            e.exec(QStringLiteral("INSERT INTO InvSpec (InvNum, Department, OrdNo, Qty, Price, Made) VALUES "
-                                  "(:i, 1, 1, 1, 500, 0), (:i, 1, 2, 1, 500, 3)"),
-                   k);
-        }
+        bench::execWithCounter(e, 2,
+                               QStringLiteral("INSERT INTO DopWork (InvNo, DepNo, NameWork) SELECT i.InvNum, 1, "
+                                              "CASE WHEN n.k=0 THEN 'Монтаж' ELSE 'Доставка' END FROM Invoices i, n"));
+        e.exec(QStringLiteral("INSERT INTO Paymnt (InvNo, DepNo, PDate, PayDate, Amnt, Curency, Ratio) "
+                              "SELECT InvNum, 1, InvDate, InvDate, 100, 1, 1 FROM Invoices"));
+        bench::execWithCounter(e, 2,
+                               QStringLiteral("INSERT INTO InvSpec (InvNum, Department, OrdNo, Qty, Price, Made) "
+                                              "SELECT i.InvNum, 1, n.k+1, 1, 500, n.k*3 FROM Invoices i, n"));
         t.commit();
+        if (driver == Driver::Server)
+            e.exec(QStringLiteral("ANALYZE"));
     }
-};
-
-Office& office()
-{
-    static Office o;
-    return o;
+    return slot.get();
 }
 
-void BM_PermanentList(benchmark::State& state)
+void BM_PermanentList(benchmark::State& state, Driver driver)
 {
-    Engine& e = *office().engine;
+    BenchDatabase* d = office(driver);
+    if (!d) {
+        state.SkipWithError("no database (VELARIS_TEST_PG unset?)");
+        return;
+    }
     for (auto _ : state) {
-        auto rows = sales::permanentInvoices(e, false);
+        auto rows = sales::permanentInvoices(*d->engine, false);
         benchmark::DoNotOptimize(rows.data());
-        if (rows.size() != size_t(Invoices))
-            state.SkipWithError("wrong row count");
+        if (rows.size() != size_t(Invoices) || rows.front().works.isEmpty() || rows.front().paidShare != 10 ||
+            !rows.front().issued)
+            state.SkipWithError("wrong rows");
     }
 }
-BENCHMARK(BM_PermanentList)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PermanentList, Local, Driver::Local)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PermanentList, Server, Driver::Server)->Unit(benchmark::kMillisecond);
 
-void BM_BareSelectOfTheSameColumns(benchmark::State& state)
+void BM_BareSelectOfTheSameColumns(benchmark::State& state, Driver driver)
 {
-    Engine& e = *office().engine;
+    BenchDatabase* d = office(driver);
+    if (!d) {
+        state.SkipWithError("no database (VELARIS_TEST_PG unset?)");
+        return;
+    }
     for (auto _ : state) {
         QSqlQuery q =
-            e.query(QStringLiteral("SELECT InvNum, Department, InvN, InvDate, ClNum, TermPaym, InvState, Sp, "
-                                   "Arch, Paid, FinDate, Amount, Ratio FROM Invoices WHERE InvN<>0 AND Arch=0 "
-                                   "ORDER BY InvN, InvNum, Department"));
+            d->engine->query(QStringLiteral("SELECT InvNum, Department, InvN, InvDate, ClNum, TermPaym, InvState, Sp, "
+                                            "Arch, Paid, FinDate, Amount, Ratio FROM Invoices WHERE InvN<>0 AND "
+                                            "(:All=1 OR Arch=0) ORDER BY InvN, InvNum, Department"),
+                             {{QStringLiteral("All"), 0}});
         int n = 0;
         while (q.next()) {
             for (int c = 0; c < 13; ++c)
@@ -96,7 +90,8 @@ void BM_BareSelectOfTheSameColumns(benchmark::State& state)
             state.SkipWithError("wrong row count");
     }
 }
-BENCHMARK(BM_BareSelectOfTheSameColumns)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BareSelectOfTheSameColumns, Local, Driver::Local)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BareSelectOfTheSameColumns, Server, Driver::Server)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -106,5 +101,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    offices.clear();
     return 0;
 }

@@ -12,6 +12,8 @@
 #include "app/toolbar_icons.h"
 #include "app/widget_layout.h"
 #include "app/zoom_rule.h"
+#include "catalogue/ui/furn_form.h"
+#include "catalogue/ui/sysp_man_form.h"
 #include "catalogue/ui/colour_forms.h"
 #include "catalogue/ui/con_man_form.h"
 #include "catalogue/ui/oth_form.h"
@@ -599,6 +601,16 @@ void TMainForm::onReference(const QString& caption)
         return;
     if (caption == QStringLiteral("Вал&юта")) {
         db::guarded(data_.messages(), [&] { ui::TCurenForm(data_, this).exec(); });
+        return;
+    }
+    if (caption == QStringLiteral("Системы &профилей")) {
+        db::guarded(data_.messages(),
+                    [&] { addChildWindow(new catalogue::ui::TSyspManForm(data_.engine(), data_.messages())); });
+        return;
+    }
+    if (caption == QStringLiteral("&Фурнитура")) {
+        db::guarded(data_.messages(),
+                    [&] { addChildWindow(new catalogue::ui::TFurnForm(data_.engine(), data_.messages())); });
         return;
     }
     notYet();

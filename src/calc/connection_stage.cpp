@@ -41,9 +41,9 @@ void jointItems(CalcRun& run, StageFlags& flags, const TJoint& j)
     for (const catalogue::ConspecRow& r : run.catalogue.conspec(j.ConNo)) {
         if (r.Ratio != 0 || r.MinAlpha > alp || r.MaxAlpha < alp || r.Qty == 0)
             continue;
-        run.spec.AddSpecLine(r.Artikl, 0, 0, 0, r.Qty * count,
-                             run.catalogue.articleOf(r.Artikl).Unit == 1 ? 0 : r.Size1, 0, 0, 0, 0,
-                             run.catalogue.articleOf(r.Artikl).Optim == 1, 0);
+        const catalogue::TypeProfRow& article = run.catalogue.articleOf(r.Artikl);
+        run.spec.AddSpecLine(r.Artikl, 0, 0, 0, r.Qty * count, article.Unit == 1 ? 0 : r.Size1, 0, 0, 0, 0,
+                             article.Optim == 1, 0);
     }
 }
 
@@ -95,11 +95,12 @@ bool endPieces(CalcRun& run, StageFlags& flags, size_t at)
                     s2 = weldedDeduction(s2, a2, J2.Biss);
                 double len = (L - s1 - s2) * std::max(c.Ratio, c1.Ratio);
                 double qty = std::max(c.Qty, c1.Qty);
-                if (len != 0 && run.catalogue.articleOf(c.Artikl).Unit == 1) {
+                const catalogue::TypeProfRow& article = run.catalogue.articleOf(c.Artikl);
+                if (len != 0 && article.Unit == 1) {
                     qty = std::floor(qty * len);
                     len = 0;
                 }
-                const bool detailed = run.catalogue.articleOf(c.Artikl).Optim == 1;
+                const bool detailed = article.Optim == 1;
                 auto add = [&](const TElement& x) {
                     run.spec.AddSpecLine(c.Artikl, x.ElNo, x.ConstNo, detailed ? x.WorkR : 0, qty, len, 0, a1, a2, 0,
                                          detailed, 0);
@@ -173,12 +174,12 @@ void frameSide(CalcRun& run, StageFlags& flags, const TElement& el, const TJoint
             continue;
         double len = (span - 2 * r.Size1) * r.Ratio;
         double qty = r.Qty;
-        if (len != 0 && run.catalogue.articleOf(r.Artikl).Unit == 1) {
+        const catalogue::TypeProfRow& article = run.catalogue.articleOf(r.Artikl);
+        if (len != 0 && article.Unit == 1) {
             qty = std::floor(len * qty);
             len = 0;
         }
-        run.spec.AddSpecLine(r.Artikl, 0, 0, el.WorkR, qty * count, len, 0, 0, 0, 0,
-                             run.catalogue.articleOf(r.Artikl).Optim > 0, 0);
+        run.spec.AddSpecLine(r.Artikl, 0, 0, el.WorkR, qty * count, len, 0, 0, 0, 0, article.Optim > 0, 0);
     }
 }
 
@@ -199,34 +200,27 @@ void adjacency(CalcRun& run, StageFlags& flags, const TElement& el, int side)
         const auto& rows = run.catalogue.conspec(j.ConNo);
         if (rows.empty())
             continue; // nothing to lay along this side, whatever its geometry
-        const TJoint* b1 = boundingJoint(product, el, j.Point1);
-        const TJoint* b2 = boundingJoint(product, el, j.Point2);
+        // A ring (one circular bar joined to itself) overlapped all the way round: no
+        // neighbour bounds the overlap, and its articles run the whole circle.
+        const bool ring = el.R != 0 && SamePoint(el.P1, el.P2) && SamePoint(j.Point1, j.Point2);
+        const TJoint* b1 = ring ? nullptr : boundingJoint(product, el, j.Point1);
+        const TJoint* b2 = ring ? nullptr : boundingJoint(product, el, j.Point2);
         const TElement* n1 = b1 ? OtherOf(*b1, el) : nullptr;
         const TElement* n2 = b2 ? OtherOf(*b2, el) : nullptr;
-        if (!n1 || !n2) {
+        if (!ring && (!n1 || !n2)) {
             run.fail(QStringLiteral("Ошибка в прилегающих соединениях"));
             continue;
         }
-        // Where the element's working line (its arc for an arched element) at `offset` to
-        // the article's side meets a neighbour's working line moved by `nOffset`.
-        auto meet = [&](double offset, const TElement& n, double nOffset,
-                        TRealPoint near) -> std::optional<TRealPoint> {
-            if (el.R == 0)
-                return IntersectLines(el.Corner1, el.Corner2, offset, n.Corner1, n.Corner2, nOffset);
-            const double r = el.WorkR + (el.ArcClockw ? -offset : offset);
-            const TPointPair m = IntersectLineCircle(el.WorkCentre, r, n.Corner1, n.Corner2, nOffset);
-            if (m.Count == 0)
-                return std::nullopt;
-            if (m.Count == 1 || Distance(m.Points[0], near) <= Distance(m.Points[1], near))
-                return m.Points[0];
-            return m.Points[1];
-        };
-        const auto q1 = meet(0, *n1, 0, j.Point1), q2 = meet(0, *n2, 0, j.Point2);
+        std::optional<TRealPoint> q1 = j.Point1, q2 = j.Point2;
+        if (!ring) {
+            q1 = MeetNear(el, 0, *n1, 0, j.Point1);
+            q2 = MeetNear(el, 0, *n2, 0, j.Point2);
+        }
         if (!q1 || !q2) {
             run.fail(QStringLiteral("Ошибка в прилегающих соединениях"));
             continue;
         }
-        const double sz = Distance(*q1, *q2);
+        const double sz = ring ? PieceLength(el) : Distance(*q1, *q2);
         const int szR = int(Round(sz)), rad = int(Round(el.WorkR));
         // Offsets are measured from the profile face on the article's side: the far edge
         // on the right (side 1), the working line (outer edge) on the left (side 2). A
@@ -243,11 +237,14 @@ void adjacency(CalcRun& run, StageFlags& flags, const TElement& el, int side)
             if (el.R != 0)
                 radius += el.ArcClockw ? -ownShift : ownShift;
             double len = 0;
-            if (r.Ratio != 0) {
+            if (r.Ratio != 0 && ring) {
+                len = 2 * std::numbers::pi * radius * r.Ratio;
+            } else if (r.Ratio != 0) {
                 auto end = [&](const TElement& n, const TJoint& b, TRealPoint near) {
                     const double d = neighbourSize(run.catalogue, b.ConNo, j.ConNo, r);
                     const bool right = editing::RightDistance(n.Corner1, n.Corner2, middle) >= 0;
-                    return meet(ownShift, n, faceShift(n, right, d), near);
+                    // An arched neighbour bounds the article on its arc, not on its chord.
+                    return MeetNear(el, ownShift, n, faceShift(n, right, d), near);
                 };
                 const auto p1 = end(*n1, *b1, *q1), p2 = end(*n2, *b2, *q2);
                 if (!p1 || !p2) {
@@ -264,12 +261,12 @@ void adjacency(CalcRun& run, StageFlags& flags, const TElement& el, int side)
                 len *= r.Ratio;
             }
             double qty = r.Qty;
-            if (len != 0 && run.catalogue.articleOf(r.Artikl).Unit == 1) {
+            const catalogue::TypeProfRow& article = run.catalogue.articleOf(r.Artikl);
+            if (len != 0 && article.Unit == 1) {
                 qty = std::floor(len * r.Qty);
                 len = 0;
             }
-            run.spec.AddSpecLine(r.Artikl, 0, 0, radius, qty, len, 0, 0, 0, 0,
-                                 run.catalogue.articleOf(r.Artikl).Optim == 1, 0);
+            run.spec.AddSpecLine(r.Artikl, 0, 0, radius, qty, len, 0, 0, 0, 0, article.Optim == 1, 0);
         }
     }
 }

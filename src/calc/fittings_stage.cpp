@@ -1,5 +1,6 @@
 #include "calc/fittings_stage.h"
 
+#include "catalogue/fitting_rules.h"
 #include "platform/rounding.h"
 
 #include <cmath>
@@ -21,33 +22,11 @@ std::pair<int, int> sashSize(const std::vector<TSashSide>& s)
 
 namespace {
 
-bool setFits(catalogue::CalcCatalogue& catalogue, const SashView& v)
+bool setFits(catalogue::CalcCatalogue& catalogue, const SashView& v, const catalogue::SashShape& shape)
 {
-    const TConstruction& c = *v.c;
-    const catalogue::FurnTypeRow* type = catalogue.furnType(c.FurnNo);
-    if (!type || c.GlassWeight > type->MaxP || !v.sidesWalked)
-        return false;
-    const auto& sides = v.sides;
-    size_t side = 0;
-    int i = 1;
-    bool matched = false;
-    for (const catalogue::FurndetRow& r : catalogue.furndet(c.FurnNo)) {
-        bool ok = r.SideNo == i && side < sides.size();
-        if (ok) {
-            const TSashSide& s = sides[side];
-            ok = r.MinLength <= s.Len && s.Len <= r.MaxLength && r.MinAlp <= s.Angle && s.Angle <= r.MaxAlp &&
-                 r.MinRadius <= s.Radius && s.Radius <= r.MaxRadius && (s.Radius == 0 || (r.Clockw == 1) == s.Clockw);
-        }
-        if (!ok) {
-            if (r.SideNo >= i)
-                return false;
-            break;
-        }
-        matched = true;
-        ++i;
-        ++side;
-    }
-    return matched && side == sides.size();
+    const catalogue::FurnTypeRow* type = catalogue.furnType(v.c->FurnNo);
+    return type && v.sidesWalked &&
+           catalogue::CalcFurnTypeFits(*type, catalogue.furndet(v.c->FurnNo), v.c->GlassWeight, shape);
 }
 
 // Handle height parameters of the article query: (FixRuch, HRuch).
@@ -62,23 +41,6 @@ std::pair<int, int> handleHeight(const TIzdData& izd, const TConstruction& c)
     const bool vertical = std::abs(e.P2.X - e.P1.X) < std::abs(e.P2.Y - e.P1.Y);
     const double d = vertical ? std::abs(end.Y - corner.Y) : std::abs(end.X - corner.X);
     return {0, c.HRuch - int(Round(d))};
-}
-
-enum class StmtResult { Applies, DoesNotApply, ConfigError };
-
-StmtResult checkConditions(const std::vector<catalogue::FurnStmtRow>& conds, const std::vector<TSashSide>& sides)
-{
-    int j = 1;
-    for (const catalogue::FurnStmtRow& c : conds) {
-        if (c.SideNo < j || c.SideNo > int(sides.size()))
-            return StmtResult::ConfigError;
-        j = c.SideNo;
-        const TSashSide& s = sides[j - 1];
-        if (!(c.MinLength <= s.Len && s.Len <= c.MaxLength && c.MinAlp <= s.Angle && s.Angle <= c.MaxAlp &&
-              c.MinRadius <= s.Radius && s.Radius <= c.MaxRadius))
-            return StmtResult::DoesNotApply;
-    }
-    return StmtResult::Applies;
 }
 
 } // namespace
@@ -99,7 +61,8 @@ void CalcFittings(CalcRun& run)
         if (v.sidesWalked)
             std::tie(v.W, v.H) = sashSize(v.sides);
         bool failedHere = false;
-        if (!setFits(run.catalogue, v)) {
+        const catalogue::SashShape shape = ShapeOf(v.sides);
+        if (!setFits(run.catalogue, v, shape)) {
             run.fail(QStringLiteral("Фурнитура не подходит для этих размеров!"));
             failedHere = true;
         }
@@ -111,18 +74,19 @@ void CalcFittings(CalcRun& run)
                 continue;
             if (!(r.Color == -1 || r.Color == c.Color))
                 continue;
-            const bool handleOrHinge = run.catalogue.articleOf(r.Artikl).ElementType == etHandle ||
-                                       run.catalogue.articleOf(r.Artikl).ElementType == etHinge;
+            const int kind = run.catalogue.articleOf(r.Artikl).ElementType;
+            const bool handleOrHinge = kind == etHandle || kind == etHinge;
             if (!(r.Artikl == c.ArtRuch || r.Artikl == c.ArtPetl || !handleOrHinge))
                 continue;
             if (!((r.FixRuch == fixRuch && r.FixRuch == 1) || (r.MinRuch <= hRuch && r.MaxRuch >= hRuch)))
                 continue;
-            const StmtResult res = checkConditions(run.catalogue.furnStmt(r.SpecNo), v.sides);
-            if (res == StmtResult::ConfigError) {
+            const catalogue::FurnStmtResult res =
+                catalogue::CalcFurnStmtResult(run.catalogue.furnStmt(r.SpecNo), shape);
+            if (res == catalogue::FurnStmtResult::ConfigError) {
                 run.fail(QStringLiteral("Ошибка в конфигурации фурнитуры (критерии отбора спецификации)"));
                 return;
             }
-            if (res == StmtResult::DoesNotApply)
+            if (res == catalogue::FurnStmtResult::DoesNotApply)
                 continue;
             run.spec.AddSpecLine(r.Artikl, 0, c.ConsNo, 0, r.Qty, 0, 0, 0, 0, 0, false, 0);
             if (!c.ArtRuch.isEmpty() && r.Artikl == c.ArtRuch)

@@ -158,13 +158,14 @@ double firstOffset(double w, double pitch, double sideStp, int cntr, int minStp)
 void gridPlacement(CalcRun& run, const TElement& el, const catalogue::VklSpecRow& row, const GridValues& g)
 {
     const std::vector<QPointF> poly = gridOutline(run.product.izd, el);
-    const bool area = run.catalogue.articleOf(row.Artikl).isAreaArticle();
-    const bool counted = run.catalogue.articleOf(row.Artikl).Unit == 1;
+    const catalogue::TypeProfRow& article = run.catalogue.articleOf(row.Artikl);
+    const bool area = article.isAreaArticle();
+    const bool counted = article.Unit == 1;
     const bool crossPieces = g.pitch2 != 0 && row.Off1 == 0 && !counted;
-    const Family one = family(poly, g.angle1, g.pitch1, g.first1, g.margin1,
-                              row.WidStp != 0 ? row.WidStp : run.catalogue.articleOf(row.Artikl).Width);
-    const Family two = family(poly, g.angle2, g.pitch2, g.first2, g.margin2,
-                              row.WidStp1 != 0 ? row.WidStp1 : run.catalogue.articleOf(row.Artikl).Width);
+    const Family one =
+        family(poly, g.angle1, g.pitch1, g.first1, g.margin1, row.WidStp != 0 ? row.WidStp : article.Width);
+    const Family two =
+        family(poly, g.angle2, g.pitch2, g.first2, g.margin2, row.WidStp1 != 0 ? row.WidStp1 : article.Width);
 
     // The pieces of every line of `f`, cut where the lines of `other` cross it.
     auto lay = [&](const Family& f, const Family& other, bool otherHasBars) {
@@ -192,8 +193,8 @@ void gridPlacement(CalcRun& run, const TElement& el, const catalogue::VklSpecRow
                     len = 0;
                 }
                 const double width = area ? f.strip * row.Ratio : 0;
-                run.spec.AddSpecLine(row.Artikl, el.ElNo, el.ConstNo, 0, qty, len, width, 0, 0, 0,
-                                     run.catalogue.articleOf(row.Artikl).Optim > 0, 0);
+                run.spec.AddSpecLine(row.Artikl, el.ElNo, el.ConstNo, 0, qty, len, width, 0, 0, 0, article.Optim > 0,
+                                     0);
             }
         }
     };

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <set>
 
 namespace velaris::calc {
@@ -36,12 +37,12 @@ void lengthRule(CalcRun& run, const TElement& el, const catalogue::VklSpecRow& r
         len = (s.L * radius / s.R - row.Size1) * row.Ratio;
     }
     double qty = row.Qty;
-    if (len != 0 && run.catalogue.articleOf(row.Artikl).Unit == 1) {
+    const catalogue::TypeProfRow& article = run.catalogue.articleOf(row.Artikl);
+    if (len != 0 && article.Unit == 1) {
         qty = std::floor(len * qty);
         len = 0;
     }
-    run.spec.AddSpecLine(row.Artikl, el.ElNo, el.ConstNo, radius, qty, len, 0, 0, 0, 0,
-                         run.catalogue.articleOf(row.Artikl).Optim == 1, 0);
+    run.spec.AddSpecLine(row.Artikl, el.ElNo, el.ConstNo, radius, qty, len, 0, 0, 0, 0, article.Optim == 1, 0);
 }
 
 GridValues rowGrid(const TIzdData& izd, const TElement& el, const catalogue::VklSpecRow& row)
@@ -109,8 +110,13 @@ void expandRow(CalcRun& run, const TElement& el, const catalogue::VklSpecRow& ro
 double glassArea(const TIzdData& izd, int glassNo)
 {
     const auto pts = GlassRun(izd, glassNo);
-    if (pts.size() < 3)
+    if (pts.empty())
         return 0;
+    // A round glass: one arc all the way round from its only point.
+    if (pts.size() == 1) {
+        const double r = pts[0]->R1 != 0 ? pts[0]->R1 : pts[0]->R;
+        return std::numbers::pi * r * r;
+    }
     // Twice the signed area of the closed outline: straight edges by the shoelace
     // term, arcs by their chord term about the centre plus r² times the sweep.
     double twice = 0;

@@ -153,7 +153,11 @@ void storeArticle(db::Engine& engine, QVariantMap article, const QString& oldArt
     if (oldArtikl.isEmpty()) {
         if (articleExists(engine, artikl))
             throw UserError(QStringLiteral("Такой артикул уже существует"));
-        engine.insertRow(QStringLiteral("TypeProf"), article);
+        QVariantMap columns; // a window's row may carry shown values beside the stored ones
+        for (const db::ColumnDef& c : db::columnsOf(typeProf().no))
+            if (article.contains(QLatin1String(c.name)))
+                columns.insert(QLatin1String(c.name), article.value(QLatin1String(c.name)));
+        engine.insertRow(QStringLiteral("TypeProf"), columns);
     } else {
         renameArticle(engine, oldArtikl, artikl);
         QStringList sets;

@@ -23,6 +23,8 @@ public:
     CalcCatalogue() = default;
     // Rows read from the database on first use.
     explicit CalcCatalogue(db::Engine& engine) : engine_(&engine) {}
+    // The rows kept by `kept`, further ones read through `engine` (another thread's connection).
+    CalcCatalogue(const CalcCatalogue& kept, db::Engine& engine) : CalcCatalogue(kept) { engine_ = &engine; }
 
     // TypeProf row of an article; nullptr when there is none.
     const TypeProfRow* article(const QString& artikl);

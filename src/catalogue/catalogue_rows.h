@@ -107,6 +107,7 @@ struct FurnTypeRow {
     double MaxP = 0;
     int Ruchka = 0; // handle side
     int Hiden = 0;
+    double RatA = 0, RatB = 0;
 };
 
 // Furndet: the rule of one side of a fitting type; angles in degrees.
@@ -133,6 +134,7 @@ struct FurnSpcRow {
     int FixRuch = 1;
     int MinRuch = 0, MaxRuch = 0; // handle height range
     int Color = -1;               // -1: any colour
+    double RatA = 0, RatB = 0;
 };
 
 // FurnStmt: a side condition of a fitting article.

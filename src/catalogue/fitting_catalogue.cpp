@@ -2,6 +2,8 @@
 
 #include <QSqlQuery>
 
+#include "catalogue/changes.h"
+#include "catalogue/readers.h"
 #include "catalogue/table_writes.h"
 #include "db/engine.h"
 #include "platform/user_error.h"
@@ -16,9 +18,9 @@ const QString TypeUsed = QStringLiteral("Данный тип фурнитуры 
 
 QVariantMap furnKey(int furnNo) { return {{QStringLiteral("Fur"), furnNo}}; }
 
-FurnTypeEntry typeOf(const QSqlQuery& q)
+FurnTypeRow typeOf(const QSqlQuery& q)
 {
-    FurnTypeEntry t;
+    FurnTypeRow t;
     t.FurnNo = q.value(QStringLiteral("FurnNo")).toInt();
     t.Name = db::Engine::readString(q.value(QStringLiteral("Name")));
     t.SideNum = q.value(QStringLiteral("SideNum")).toInt();
@@ -30,17 +32,17 @@ FurnTypeEntry typeOf(const QSqlQuery& q)
     return t;
 }
 
-std::vector<FurnTypeEntry> typesOf(QSqlQuery q)
+std::vector<FurnTypeRow> typesOf(QSqlQuery q)
 {
-    std::vector<FurnTypeEntry> out;
+    std::vector<FurnTypeRow> out;
     while (q.next())
         out.push_back(typeOf(q));
     return out;
 }
 
-FurnSpcEntry spcOf(const QSqlQuery& q)
+FurnSpcRow spcOf(const QSqlQuery& q)
 {
-    FurnSpcEntry r;
+    FurnSpcRow r;
     r.SpecNo = q.value(QStringLiteral("SpecNo")).toInt();
     r.ChldNo = q.value(QStringLiteral("ChldNo")).toInt();
     r.FurnNo = q.value(QStringLiteral("FurnNo")).toInt();
@@ -55,15 +57,15 @@ FurnSpcEntry spcOf(const QSqlQuery& q)
     return r;
 }
 
-std::vector<FurnSpcEntry> spcRows(QSqlQuery q)
+std::vector<FurnSpcRow> spcRows(QSqlQuery q)
 {
-    std::vector<FurnSpcEntry> out;
+    std::vector<FurnSpcRow> out;
     while (q.next())
         out.push_back(spcOf(q));
     return out;
 }
 
-QVariantMap spcValues(const FurnSpcEntry& r)
+QVariantMap spcValues(const FurnSpcRow& r)
 {
     return {{QStringLiteral("SpecNo"), r.SpecNo},   {QStringLiteral("ChldNo"), r.ChldNo},
             {QStringLiteral("FurnNo"), r.FurnNo},   {QStringLiteral("Artikl"), r.Artikl},
@@ -73,7 +75,7 @@ QVariantMap spcValues(const FurnSpcEntry& r)
             {QStringLiteral("Color"), r.Color}};
 }
 
-void updateSpcRow(db::Engine& engine, const FurnSpcEntry& r)
+void updateSpcRow(db::Engine& engine, const FurnSpcRow& r)
 {
     engine.exec(QStringLiteral("UPDATE FurnSpc SET FurnNo=:FurnNo, Artikl=:Artikl, Qty=:Qty, RatA=:RatA, RatB=:RatB, "
                                "FixRuch=:FixRuch, MinRuch=:MinRuch, MaxRuch=:MaxRuch, Color=:Color "
@@ -103,21 +105,57 @@ void deleteContent(db::Engine& engine, int furnNo)
 
 } // namespace
 
+// --- New rows
+
+FurnTypeRow newFurnType()
+{
+    FurnTypeRow t;
+    t.MaxP = 100;
+    return t;
+}
+
+FurnSpcRow newMainRow(int furnNo)
+{
+    FurnSpcRow r;
+    r.FurnNo = furnNo;
+    r.Qty = 1;
+    r.FixRuch = 1;
+    r.Color = -1;
+    return r;
+}
+
+FurnSpcRow newChildRow(const FurnSpcRow& main)
+{
+    FurnSpcRow r = newMainRow(main.FurnNo);
+    r.SpecNo = main.SpecNo;
+    return r;
+}
+
+FurnStmtRow newCondition(int specNo)
+{
+    FurnStmtRow c;
+    c.SpecNo = specNo;
+    c.SideNo = 1;
+    c.MaxLength = 10000;
+    c.MaxAlp = 180;
+    return c;
+}
+
 // --- Types
 
-std::vector<FurnTypeEntry> furnTypes(db::Engine& engine, bool withDeleted)
+std::vector<FurnTypeRow> furnTypes(db::Engine& engine, bool withDeleted)
 {
     return typesOf(engine.query(withDeleted ? QStringLiteral("SELECT * FROM FurnType ORDER BY FurnNo")
                                             : QStringLiteral("SELECT * FROM FurnType WHERE Hiden=0 ORDER BY FurnNo")));
 }
 
-std::vector<FurnTypeEntry> copySources(db::Engine& engine, int furnNo)
+std::vector<FurnTypeRow> copySources(db::Engine& engine, int furnNo)
 {
     return typesOf(
         engine.query(QStringLiteral("SELECT * FROM FurnType WHERE FurnNo<>:Fur ORDER BY FurnNo"), furnKey(furnNo)));
 }
 
-FurnTypeEntry storeFurnType(db::Engine& engine, FurnTypeEntry type)
+FurnTypeRow storeFurnType(db::Engine& engine, FurnTypeRow type)
 {
     type.Name = type.Name.trimmed();
     if (type.Name.isEmpty())
@@ -138,7 +176,7 @@ FurnTypeEntry storeFurnType(db::Engine& engine, FurnTypeEntry type)
         engine.exec(QStringLiteral("UPDATE FurnType SET Name=:Name, SideNum=:SideNum, MaxP=:MaxP, Ruchka=:Ruchka, "
                                    "Hiden=:Hiden, RatA=:RatA, RatB=:RatB WHERE FurnNo=:FurnNo"),
                     row);
-    transaction.commit();
+    commitChange(transaction);
     return type;
 }
 
@@ -157,48 +195,28 @@ void deleteFurnType(db::Engine& engine, int furnNo)
         throw UserError(TypeUsed);
     deleteContent(engine, furnNo);
     engine.exec(QStringLiteral("DELETE FROM FurnType WHERE FurnNo=:Fur"), furnKey(furnNo));
-    transaction.commit();
+    commitChange(transaction);
 }
 
 // --- Sides
 
-std::vector<FurnSideEntry> furnSides(db::Engine& engine, int furnNo)
-{
-    std::vector<FurnSideEntry> out;
-    QSqlQuery q =
-        engine.query(QStringLiteral("SELECT * FROM Furndet WHERE FurnNo=:Fur ORDER BY SideNo"), furnKey(furnNo));
-    while (q.next()) {
-        FurnSideEntry s;
-        s.FurnNo = furnNo;
-        s.SideNo = q.value(QStringLiteral("SideNo")).toInt();
-        s.MinLength = q.value(QStringLiteral("MinLength")).toInt();
-        s.MaxLength = q.value(QStringLiteral("MaxLength")).toInt();
-        s.MinAlp = q.value(QStringLiteral("MinAlp")).toInt();
-        s.MaxAlp = q.value(QStringLiteral("MaxAlp")).toInt();
-        s.MinRadius = q.value(QStringLiteral("MinRadius")).toInt();
-        s.MaxRadius = q.value(QStringLiteral("MaxRadius")).toInt();
-        s.Clockw = q.value(QStringLiteral("Clockw")).toInt();
-        s.Stoyka = q.value(QStringLiteral("Stoyka")).toInt();
-        s.Stoykrep = q.value(QStringLiteral("Stoykrep")).toInt();
-        s.Os = q.value(QStringLiteral("Os")).toInt();
-        s.MinAl = q.value(QStringLiteral("MinAl")).toInt();
-        s.MaxAl = q.value(QStringLiteral("MaxAl")).toInt();
-        out.push_back(s);
-    }
-    return out;
-}
+std::vector<FurndetRow> furnSides(db::Engine& engine, int furnNo) { return readFurndet(engine, furnNo); }
 
-FurnSideEntry newSide(db::Engine& engine, int furnNo)
+FurndetRow newSide(db::Engine& engine, int furnNo)
 {
     if (furnNo == 0)
         throw UserError(NoType);
-    FurnSideEntry side;
+    FurndetRow side;
     side.FurnNo = furnNo;
     side.SideNo = sideCount(engine, furnNo) + 1;
+    side.MaxLength = 10000;
+    side.MinAlp = side.MaxAlp = 90;
+    side.Clockw = 1;
+    side.MaxAl = 160;
     return side;
 }
 
-void storeSide(db::Engine& engine, const FurnSideEntry& s)
+void storeSide(db::Engine& engine, const FurndetRow& s)
 {
     if (s.FurnNo == 0)
         throw UserError(NoType);
@@ -219,7 +237,7 @@ void storeSide(db::Engine& engine, const FurnSideEntry& s)
     if (updated == 0)
         engine.insertRow(QStringLiteral("Furndet"), row);
     updateSideNum(engine, s.FurnNo);
-    transaction.commit();
+    commitChange(transaction);
 }
 
 void deleteSide(db::Engine& engine, int furnNo, int sideNo)
@@ -253,25 +271,25 @@ void deleteSide(db::Engine& engine, int furnNo, int sideNo)
     }
     engine.exec(QStringLiteral("UPDATE FurnType SET Ruchka=0 WHERE (FurnNo=:Fur) AND (Ruchka=:Side)"), key);
     updateSideNum(engine, furnNo);
-    transaction.commit();
+    commitChange(transaction);
 }
 
 // --- Specification
 
-std::vector<FurnSpcEntry> mainRows(db::Engine& engine, int furnNo)
+std::vector<FurnSpcRow> mainRows(db::Engine& engine, int furnNo)
 {
     return spcRows(engine.query(
         QStringLiteral("SELECT * FROM FurnSpc WHERE (FurnNo=:Fur) AND (ChldNo=0) ORDER BY SpecNo"), furnKey(furnNo)));
 }
 
-std::vector<FurnSpcEntry> childRows(db::Engine& engine, int specNo)
+std::vector<FurnSpcRow> childRows(db::Engine& engine, int specNo)
 {
     return spcRows(engine.query(QStringLiteral("SELECT * FROM FurnSpc WHERE (SpecNo=:SpecNo) AND (ChldNo>0) "
                                                "ORDER BY ChldNo"),
                                 {{QStringLiteral("SpecNo"), specNo}}));
 }
 
-FurnSpcEntry storeMainRow(db::Engine& engine, FurnSpcEntry row)
+FurnSpcRow storeMainRow(db::Engine& engine, FurnSpcRow row)
 {
     if (row.FurnNo == 0)
         throw UserError(NoType);
@@ -289,11 +307,11 @@ FurnSpcEntry storeMainRow(db::Engine& engine, FurnSpcEntry row)
         engine.exec(QStringLiteral("UPDATE FurnSpc SET FurnNo=:Fur WHERE SpecNo=:SpecNo"),
                     {{QStringLiteral("Fur"), row.FurnNo}, {QStringLiteral("SpecNo"), row.SpecNo}});
     }
-    transaction.commit();
+    commitChange(transaction);
     return row;
 }
 
-FurnSpcEntry storeChildRow(db::Engine& engine, FurnSpcEntry row)
+FurnSpcRow storeChildRow(db::Engine& engine, FurnSpcRow row)
 {
     if (row.SpecNo == 0)
         throw UserError(NoMainRow);
@@ -301,7 +319,7 @@ FurnSpcEntry storeChildRow(db::Engine& engine, FurnSpcEntry row)
     if (row.Artikl.isEmpty())
         throw UserError(QStringLiteral("Вы забыли указать Артикул в дополнительной спецификации"));
     db::Transaction transaction(engine);
-    if (row.ChldNo <= 0) {
+    if (row.ChldNo == 0) {
         row.ChldNo = nextNumber(engine, "FurnSpc",
                                 QStringLiteral("SELECT Max(ChldNo) as MaxChld FROM FurnSpc\nWHERE (SpecNo=:SpecNo)"),
                                 {{QStringLiteral("SpecNo"), row.SpecNo}});
@@ -309,7 +327,7 @@ FurnSpcEntry storeChildRow(db::Engine& engine, FurnSpcEntry row)
     } else {
         updateSpcRow(engine, row);
     }
-    transaction.commit();
+    commitChange(transaction);
     return row;
 }
 
@@ -319,38 +337,21 @@ void deleteMainRow(db::Engine& engine, int specNo)
     db::Transaction transaction(engine);
     engine.exec(QStringLiteral("DELETE FROM FurnStmt WHERE SpecNo=:SpecNo"), key);
     engine.exec(QStringLiteral("DELETE FROM FurnSpc WHERE SpecNo=:SpecNo"), key);
-    transaction.commit();
+    commitChange(transaction);
 }
 
 void deleteChildRow(db::Engine& engine, int specNo, int chldNo)
 {
     engine.exec(QStringLiteral("DELETE FROM FurnSpc WHERE (SpecNo=:SpecNo) AND (ChldNo=:ChldNo) AND (ChldNo>0)"),
                 {{QStringLiteral("SpecNo"), specNo}, {QStringLiteral("ChldNo"), chldNo}});
+    markChanged();
 }
 
 // --- Conditions
 
-std::vector<FurnStmtEntry> conditions(db::Engine& engine, int specNo)
-{
-    std::vector<FurnStmtEntry> out;
-    QSqlQuery q = engine.query(QStringLiteral("SELECT * FROM FurnStmt WHERE SpecNo=:SpecNo ORDER BY SideNo"),
-                               {{QStringLiteral("SpecNo"), specNo}});
-    while (q.next()) {
-        FurnStmtEntry c;
-        c.SpecNo = specNo;
-        c.SideNo = q.value(QStringLiteral("SideNo")).toInt();
-        c.MinLength = q.value(QStringLiteral("MinLength")).toInt();
-        c.MaxLength = q.value(QStringLiteral("MaxLength")).toInt();
-        c.MinAlp = q.value(QStringLiteral("MinAlp")).toInt();
-        c.MaxAlp = q.value(QStringLiteral("MaxAlp")).toInt();
-        c.MinRadius = q.value(QStringLiteral("MinRadius")).toInt();
-        c.MaxRadius = q.value(QStringLiteral("MaxRadius")).toInt();
-        out.push_back(c);
-    }
-    return out;
-}
+std::vector<FurnStmtRow> conditions(db::Engine& engine, int specNo) { return readFurnStmt(engine, specNo); }
 
-void storeCondition(db::Engine& engine, const FurnStmtEntry& c, int oldSideNo)
+void storeCondition(db::Engine& engine, const FurnStmtRow& c, int oldSideNo)
 {
     if (c.SpecNo == 0)
         throw UserError(NoMainRow);
@@ -372,13 +373,14 @@ void storeCondition(db::Engine& engine, const FurnStmtEntry& c, int oldSideNo)
             throw;
         throw UserError(QStringLiteral("Условие для стороны %1 уже есть").arg(c.SideNo));
     }
-    transaction.commit();
+    commitChange(transaction);
 }
 
 void deleteCondition(db::Engine& engine, int specNo, int sideNo)
 {
     engine.exec(QStringLiteral("DELETE FROM FurnStmt WHERE (SpecNo=:SpecNo) AND (SideNo=:Side)"),
                 {{QStringLiteral("SpecNo"), specNo}, {QStringLiteral("Side"), sideNo}});
+    markChanged();
 }
 
 // --- Copy
@@ -411,7 +413,7 @@ void copyFurnType(db::Engine& engine, int fromFurnNo, int toFurnNo)
                 {{QStringLiteral("SpecNo"), newSpec}, {QStringLiteral("FurnNo"), toFurnNo}});
     }
     updateSideNum(engine, toFurnNo);
-    transaction.commit();
+    commitChange(transaction);
 }
 
 } // namespace velaris::catalogue

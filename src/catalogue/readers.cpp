@@ -223,24 +223,27 @@ std::optional<TypeProfRow> readTypeProf(db::Engine& engine, const QString& artik
     return typeProfAt(q, 0);
 }
 
-std::vector<QString> readSystemArticles(db::Engine& engine, int sysNo, int kind)
+QStringList readSystemArticles(db::Engine& engine, int sysNo, int kind)
 {
-    return rows<QString>(engine.query(QStringLiteral("SELECT TYPEPROF.Artikl FROM TYPEPROF , SYSPROF"
-                                                     " WHERE ((TYPEPROF.ElementType=:Typ) AND (TYPEPROF.Hiden = 0) AND"
-                                                     " (SYSPROF.SysNo= :SysNo) AND"
-                                                     " (SYSPROF.Prof=1) AND (SYSPROF.Artikl=TYPEPROF.Artikl))"),
-                                      {{QStringLiteral("Typ"), kind}, {QStringLiteral("SysNo"), sysNo}}),
-                         [](const QSqlQuery& q) { return text(q, 0); });
+    QSqlQuery q = engine.query(QStringLiteral("SELECT TYPEPROF.Artikl FROM TYPEPROF , SYSPROF"
+                                              " WHERE ((TYPEPROF.ElementType=:Typ) AND (TYPEPROF.Hiden = 0) AND"
+                                              " (SYSPROF.SysNo= :SysNo) AND"
+                                              " (SYSPROF.Prof=1) AND (SYSPROF.Artikl=TYPEPROF.Artikl))"),
+                               {{QStringLiteral("Typ"), kind}, {QStringLiteral("SysNo"), sysNo}});
+    QStringList out;
+    while (q.next())
+        out.append(text(q, 0));
+    return out;
 }
 
-std::vector<std::pair<TypeProfRow, int>> readSystemGlazingBars(db::Engine& engine, int sysNo)
+std::vector<TypeProfRow> readSystemGlazingBars(db::Engine& engine, int sysNo)
 {
-    QSqlQuery q = engine.query(withTypeProf("SELECT %1, SysProf.Dflt FROM TypeProf Prof, SysProf"
-                                            " WHERE (Prof.ElementType=14) AND (SysProf.Artikl=Prof.Artikl) AND"
-                                            "(SysProf.Prof>0) AND (SysProf.SysNo=:SysNo)"),
-                               {{QStringLiteral("SysNo"), sysNo}});
-    return rows<std::pair<TypeProfRow, int>>(
-        std::move(q), [](const QSqlQuery& r) { return std::make_pair(typeProfAt(r, 0), integer(r, 14)); });
+    return rows<TypeProfRow>(
+        engine.query(withTypeProf("SELECT %1 FROM TypeProf Prof, SysProf"
+                                  " WHERE (Prof.ElementType=14) AND (SysProf.Artikl=Prof.Artikl) AND"
+                                  "(SysProf.Prof>0) AND (SysProf.SysNo=:SysNo)"),
+                     {{QStringLiteral("SysNo"), sysNo}}),
+        [](const QSqlQuery& q) { return typeProfAt(q, 0); });
 }
 
 std::vector<std::pair<int, QString>> readElementKinds(db::Engine& engine)

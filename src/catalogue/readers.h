@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -27,9 +28,9 @@ struct WithArticle {
 // ---- TypeProf ----
 std::optional<TypeProfRow> readTypeProf(db::Engine& engine, const QString& artikl);
 // Visible articles of a kind that are profile rows (Prof 1) of a system.
-std::vector<QString> readSystemArticles(db::Engine& engine, int sysNo, int kind);
-// Glazing bar articles of a system with their SysProf default flag.
-std::vector<std::pair<TypeProfRow, int>> readSystemGlazingBars(db::Engine& engine, int sysNo);
+QStringList readSystemArticles(db::Engine& engine, int sysNo, int kind);
+// Glazing bar articles of a system.
+std::vector<TypeProfRow> readSystemGlazingBars(db::Engine& engine, int sysNo);
 
 // ---- TypeEl ----
 // The kinds an element may be given in the editor (TypeNum, TypeName), by name.

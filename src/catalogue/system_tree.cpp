@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "catalogue/changes.h"
 #include "catalogue/table_writes.h"
 #include "db/engine.h"
 #include "platform/user_error.h"
@@ -79,9 +80,9 @@ void requireName(const QString& name)
         throw UserError(QStringLiteral("Введите название системы"));
 }
 
-std::vector<SysProfEntry> entries(db::Engine& engine, int sysNo, bool fittings)
+std::vector<SysProfRow> entries(db::Engine& engine, int sysNo, bool fittings)
 {
-    std::vector<SysProfEntry> out;
+    std::vector<SysProfRow> out;
     QSqlQuery q = engine.query(
         fittings ? QStringLiteral("SELECT No1, SysNo, Artikl, Prof, Dflt, FurnNo, Color, ArtRuch, ArtPetl FROM SysProf "
                                   "WHERE (Prof>0) AND (FurnNo<>0) AND (SysNo=:SysNo) ORDER BY No1")
@@ -89,7 +90,7 @@ std::vector<SysProfEntry> entries(db::Engine& engine, int sysNo, bool fittings)
                                   "WHERE (Prof>0) AND (FurnNo=0) AND (SysNo=:SysNo) ORDER BY No1"),
         {{QStringLiteral("SysNo"), sysNo}});
     while (q.next()) {
-        SysProfEntry e;
+        SysProfRow e;
         e.No1 = q.value(0).toInt();
         e.SysNo = q.value(1).toInt();
         e.Artikl = db::Engine::readString(q.value(2));
@@ -105,7 +106,7 @@ std::vector<SysProfEntry> entries(db::Engine& engine, int sysNo, bool fittings)
 }
 
 // Writes an entry: a new one (No1 0) takes the next number in the same transaction.
-SysProfEntry writeEntry(db::Engine& engine, SysProfEntry e)
+SysProfRow writeEntry(db::Engine& engine, SysProfRow e)
 {
     QVariantMap row{{QStringLiteral("SysNo"), e.SysNo},     {QStringLiteral("Artikl"), e.Artikl},
                     {QStringLiteral("Prof"), e.Prof},       {QStringLiteral("Dflt"), e.Dflt},
@@ -124,7 +125,7 @@ SysProfEntry writeEntry(db::Engine& engine, SysProfEntry e)
     return e;
 }
 
-void requireSystem(const SysProfEntry& e)
+void requireSystem(const SysProfRow& e)
 {
     if (e.SysNo == 0)
         throw UserError(QStringLiteral("Выберите систему профилей"));
@@ -187,7 +188,7 @@ int addSystem(db::Engine& engine, int parentNo, const QString& name)
                 {{QStringLiteral("No"), no},
                  {QStringLiteral("SysNo"), parentNo},
                  {QStringLiteral("Art"), name.trimmed().left(20)}});
-    transaction.commit();
+    commitChange(transaction);
     return no;
 }
 
@@ -196,6 +197,7 @@ void renameSystem(db::Engine& engine, int no1, const QString& name)
     requireName(name);
     engine.exec(QStringLiteral("UPDATE SysProf SET Artikl=:Art WHERE (No1=:No)"),
                 {{QStringLiteral("Art"), name.trimmed().left(20)}, {QStringLiteral("No"), no1}});
+    markChanged();
 }
 
 bool canMoveSystem(db::Engine& engine, int no1, int targetNo)
@@ -212,6 +214,7 @@ bool moveSystem(db::Engine& engine, int no1, int targetNo)
         return false;
     engine.exec(QStringLiteral("UPDATE SysProf\nSET SysNo=:SysNo\nWHERE (Prof=0) AND (No1=:No)"),
                 {{QStringLiteral("SysNo"), targetNo}, {QStringLiteral("No"), no1}});
+    markChanged();
     return true;
 }
 
@@ -226,7 +229,7 @@ int copySystem(db::Engine& engine, int no1, int targetNo)
     for (const NodeRow& r : rows)
         byParent.emplace(parent.at(r.No1), &r);
     const int newNo = copyNode(engine, no1, targetNo, byParent);
-    transaction.commit();
+    commitChange(transaction);
     return newNo;
 }
 
@@ -245,14 +248,24 @@ void deleteSystem(db::Engine& engine, int no1)
         engine.exec(QStringLiteral("DELETE FROM SysProf WHERE (SysNo=:SysNo)"), {{QStringLiteral("SysNo"), *it}});
         engine.exec(QStringLiteral("DELETE FROM SysProf WHERE (No1=:No)"), {{QStringLiteral("No"), *it}});
     }
-    transaction.commit();
+    commitChange(transaction);
 }
 
-std::vector<SysProfEntry> profileEntries(db::Engine& engine, int sysNo) { return entries(engine, sysNo, false); }
+SysProfRow newSystemEntry(int sysNo)
+{
+    SysProfRow e;
+    e.SysNo = sysNo;
+    e.Prof = 1;
+    e.Dflt = 1;
+    e.Color = WhiteColor;
+    return e;
+}
 
-std::vector<SysProfEntry> fittingEntries(db::Engine& engine, int sysNo) { return entries(engine, sysNo, true); }
+std::vector<SysProfRow> profileEntries(db::Engine& engine, int sysNo) { return entries(engine, sysNo, false); }
 
-SysProfEntry storeProfileEntry(db::Engine& engine, SysProfEntry entry)
+std::vector<SysProfRow> fittingEntries(db::Engine& engine, int sysNo) { return entries(engine, sysNo, true); }
+
+SysProfRow storeProfileEntry(db::Engine& engine, SysProfRow entry)
 {
     entry.Artikl = entry.Artikl.trimmed();
     if (entry.Artikl.isEmpty() && entry.FurnNo == 0)
@@ -285,11 +298,11 @@ SysProfEntry storeProfileEntry(db::Engine& engine, SysProfEntry entry)
             entry.Dflt = 0;
     }
     entry = writeEntry(engine, entry);
-    transaction.commit();
+    commitChange(transaction);
     return entry;
 }
 
-SysProfEntry storeFittingEntry(db::Engine& engine, SysProfEntry entry)
+SysProfRow storeFittingEntry(db::Engine& engine, SysProfRow entry)
 {
     if (entry.FurnNo == 0)
         throw UserError(QStringLiteral("Не задан тип фурнитуры"));
@@ -306,13 +319,14 @@ SysProfEntry storeFittingEntry(db::Engine& engine, SysProfEntry entry)
             .isValid())
         throw UserError(QStringLiteral("Такой тип фурнитуры уже есть в списке"));
     entry = writeEntry(engine, entry);
-    transaction.commit();
+    commitChange(transaction);
     return entry;
 }
 
 void deleteEntry(db::Engine& engine, int no1)
 {
     engine.exec(QStringLiteral("DELETE FROM SysProf WHERE (No1=:No) AND (Prof>0)"), {{QStringLiteral("No"), no1}});
+    markChanged();
 }
 
 bool isSystemProfileType(int elementType)

@@ -7,6 +7,8 @@
 #include <QString>
 #include <vector>
 
+#include "catalogue/catalogue_rows.h"
+
 namespace velaris::db {
 class Engine;
 }
@@ -23,18 +25,8 @@ struct SystemNode {
     std::vector<SystemNode> children; // sorted by name
 };
 
-// A profile or fitting entry of a system. The defaults are those of a new entry.
-struct SysProfEntry {
-    int No1 = 0; // 0: not stored yet
-    int SysNo = 0;
-    QString Artikl;
-    int Prof = 1;
-    int Dflt = 1;
-    int FurnNo = 0;
-    int Color = WhiteColor;
-    QString ArtRuch;
-    QString ArtPetl;
-};
+// A new profile or fitting entry of a system (SysProf, Prof 1), marked default.
+SysProfRow newSystemEntry(int sysNo);
 
 inline const QString SystemsRootName = QStringLiteral("Системы");
 
@@ -61,15 +53,15 @@ int copySystem(db::Engine& engine, int no1, int targetNo);
 void deleteSystem(db::Engine& engine, int no1);
 
 // Entries of a system (0: the root's common entries): profile entries, in number order.
-std::vector<SysProfEntry> profileEntries(db::Engine& engine, int sysNo);
-std::vector<SysProfEntry> fittingEntries(db::Engine& engine, int sysNo);
+std::vector<SysProfRow> profileEntries(db::Engine& engine, int sysNo);
+std::vector<SysProfRow> fittingEntries(db::Engine& engine, int sysNo);
 
 // Stores a profile entry (a new one gets its number) and returns it as stored. A
 // default entry loses its mark when the system already has a default article of its
 // element type; an article already in the system's list is refused.
-SysProfEntry storeProfileEntry(db::Engine& engine, SysProfEntry entry);
+SysProfRow storeProfileEntry(db::Engine& engine, SysProfRow entry);
 // Stores a fitting entry; the same fitting type in the same colour twice is refused.
-SysProfEntry storeFittingEntry(db::Engine& engine, SysProfEntry entry);
+SysProfRow storeFittingEntry(db::Engine& engine, SysProfRow entry);
 void deleteEntry(db::Engine& engine, int no1);
 
 // The element types whose articles a system's profile list offers.

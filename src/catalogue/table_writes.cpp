@@ -2,6 +2,7 @@
 
 #include <QSqlQuery>
 
+#include "catalogue/changes.h"
 #include "db/engine.h"
 #include "db/schema.h"
 
@@ -15,6 +16,12 @@ int nextNumber(db::Engine& engine, const char* table, const QString& maxSql, con
     if (engine.driver() == db::Driver::Server)
         engine.exec(QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(QLatin1String(table)));
     return engine.scalar(maxSql, params).toInt() + 1;
+}
+
+void commitChange(db::Transaction& transaction)
+{
+    transaction.commit();
+    markChanged();
 }
 
 void copyRow(db::Engine& engine, int tableNo, const QSqlQuery& source, const QVariantMap& changes)

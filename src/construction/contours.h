@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "catalogue/fitting_rules.h"
 #include "construction/model.h"
 
 namespace velaris {
@@ -13,13 +14,7 @@ namespace velaris {
 class Messages;
 
 // One side of a sash in walking order, for the fittings dialog and calculation.
-struct TSashSide {
-    int Len = -1;   // on the fittings line, mm; -1 when it cannot be determined
-    int Radius = 0; // fittings-line radius of an arched side, 0 straight
-    int Angle = 0;  // joint angle at the side's end
-    bool Clockw = false;
-    bool OnMullion = false;
-    bool MullionAxis = false;
+struct TSashSide : catalogue::SashSideShape {
     bool Axis = false;
     bool Start = false;
     int StartX = 0, StartY = 0;
@@ -66,5 +61,10 @@ void AssignAxes(TIzdData& izd, TConstruction& c, std::vector<TSashSide>* sides);
 void AssignPendingAxes(TIzdData& izd, Messages* messages);
 // HandlePoint and AxisOpposite of every construction not waiting for its axes.
 void PlaceMarks(TIzdData& izd);
+// The sides as the fitting rules see them.
+inline catalogue::SashShape ShapeOf(const std::vector<TSashSide>& sides) { return {sides.begin(), sides.end()}; }
+// Height of the fittings line above the construction line at the lower end of the
+// handle side (side number `ruchka`, 1-based), rounded; 0 without a handle side.
+int HandleOffset(const std::vector<TSashSide>& sides, int ruchka);
 
 } // namespace velaris

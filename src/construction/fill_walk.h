@@ -83,10 +83,5 @@ inline double GlassEdgeOffset(const TJoint& j)
     const TElement& y = *j.ElemB;
     return j.Code.sideB() ? y.SizeB - j.Size1 : y.SizeB + j.Size1;
 }
-// Where the working lines of y1 moved by d1 and y2 moved by d2 meet; of two candidates
-// the one nearer to `near`.
-std::optional<TRealPoint> MeetNear(const TElement& y1, double d1, const TElement& y2, double d2, TRealPoint near);
-// Radius of an arc's working line moved by d.
-inline double MovedRadius(const TElement& e, double d) { return e.ArcClockw ? e.WorkR - d : e.WorkR + d; }
 
 } // namespace velaris

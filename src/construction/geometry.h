@@ -137,6 +137,11 @@ TPointPair IntersectCircles(TRealPoint c1, double r1, TRealPoint c2, double r2);
 TPointPair IntersectLineCircle(TRealPoint c, double r, TRealPoint a1, TRealPoint a2, double d);
 // Where A's working line moved by dA meets B's moved by dB, for the joint code.
 std::optional<TRealPoint> MeetPoint(const TElement& a, const TElement& b, JointCode code, double dA, double dB);
+// Where the working lines of y1 moved by d1 and y2 moved by d2 meet; of two candidates
+// the one nearer to `near`.
+std::optional<TRealPoint> MeetNear(const TElement& y1, double d1, const TElement& y2, double d2, TRealPoint near);
+// Radius of an arc's working line moved by d.
+inline double MovedRadius(const TElement& e, double d) { return e.ArcClockw ? e.WorkR - d : e.WorkR + d; }
 
 // --- how elements meet -----------------------------------------------------------------
 

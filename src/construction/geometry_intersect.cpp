@@ -10,8 +10,6 @@ namespace {
 // Rounding guard of the discriminants: a tangency may come out a hair below zero.
 constexpr double RootGuard = 1e-8;
 
-double MovedRadius(const TElement& e, double d) { return e.ArcClockw ? e.WorkR - d : e.WorkR + d; }
-
 // The construction point a joint code names: A's end, else B's end; empty for a crossing.
 std::optional<TRealPoint> NominalPoint(const TElement& a, const TElement& b, JointCode code)
 {
@@ -116,6 +114,32 @@ std::optional<TRealPoint> MeetPoint(const TElement& a, const TElement& b, JointC
     if (const auto nominal = NominalPoint(a, b, code))
         return Distance2(first, *nominal) <= Distance2(second, *nominal) ? first : second;
     return Reversed(first, second) == code.secondRoot() ? first : second;
+}
+
+std::optional<TRealPoint> MeetNear(const TElement& y1, double d1, const TElement& y2, double d2, TRealPoint near)
+{
+    auto nearer = [&near](const TPointPair& pp) -> std::optional<TRealPoint> {
+        if (pp.Count == 0)
+            return std::nullopt;
+        if (pp.Count == 1 || Distance(pp.Points[0], near) <= Distance(pp.Points[1], near))
+            return pp.Points[0];
+        return pp.Points[1];
+    };
+    if (y1.R == 0 && y2.R == 0) {
+        if (auto p = IntersectLines(y1.Corner1, y1.Corner2, d1, y2.Corner1, y2.Corner2, d2))
+            return p;
+        return OffsetPoint(y2, near, d2); // the two edges run on in one line
+    }
+    if (y1.R != 0 && y2.R != 0) {
+        const double r1 = MovedRadius(y1, d1), r2 = MovedRadius(y2, d2);
+        if (SamePoint(y1.WorkCentre, y2.WorkCentre) && SameValue(r1, r2))
+            return OffsetPoint(y2, near, d2);
+        return nearer(IntersectCircles(y1.WorkCentre, r1, y2.WorkCentre, r2));
+    }
+    const TElement& arc = y1.R != 0 ? y1 : y2;
+    const TElement& line = y1.R != 0 ? y2 : y1;
+    const double dArc = y1.R != 0 ? d1 : d2, dLine = y1.R != 0 ? d2 : d1;
+    return nearer(IntersectLineCircle(arc.WorkCentre, MovedRadius(arc, dArc), line.Corner1, line.Corner2, dLine));
 }
 
 } // namespace velaris

@@ -8,6 +8,7 @@
 
 #include "catalogue/catalogue.h"
 #include "construction/geometry.h"
+#include "platform/rounding.h"
 
 namespace velaris {
 
@@ -163,6 +164,20 @@ void PlaceMarks(TIzdData& izd)
         if (c.HandleElem != nullptr)
             c.HandlePoint = handlePoint(c, *c.HandleElem);
     }
+}
+
+int HandleOffset(const std::vector<TSashSide>& sides, int ruchka)
+{
+    if (ruchka < 1 || ruchka > static_cast<int>(sides.size()))
+        return 0;
+    const TElement* e = sides[std::size_t(ruchka - 1)].Elem;
+    if (e == nullptr)
+        return 0;
+    // The outer edge runs from Corner1 (at P1) to Corner2 (at P2).
+    const bool p1Lower = e->P1.Y <= e->P2.Y;
+    const TRealPoint end = p1Lower ? e->P1 : e->P2;
+    const TRealPoint edge = p1Lower ? e->Corner1 : e->Corner2;
+    return static_cast<int>(Round(Distance(end, edge) + e->SizeF));
 }
 
 } // namespace velaris

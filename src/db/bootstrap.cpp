@@ -13,10 +13,11 @@ namespace velaris::db {
 
 namespace {
 
-// Seventeen codes of this build's layout: 2^7 ... 2^23. A change of the table layout
+// Seventeen codes of this build's layout: 2^8 ... 2^24. A change of the table layout
 // moves them up by one, so a database stamped by an older build lacks the highest
-// code and is rebuilt (2^6 ... 2^22 before the offcut table OffWhs).
-constexpr int FirstLayoutBit = 7;
+// code and is checked (2^6 ... 2^22 before the offcut table OffWhs, 2^7 ... 2^23
+// before the date indexes).
+constexpr int FirstLayoutBit = 8;
 constexpr int LayoutCodes = 17;
 
 constexpr int ProgressPerTable = 3;
@@ -32,12 +33,14 @@ QString BootstrapReport::text() const
 {
     QStringList lines;
     lines << QStringLiteral("Проверено таблиц: %1.").arg(tables.checked + tables.created.size());
-    if (tables.created.isEmpty() && tables.rebuilt.isEmpty())
+    if (tables.created.isEmpty() && tables.rebuilt.isEmpty() && tables.indexed.isEmpty())
         lines << QStringLiteral("Все таблицы в порядке.");
     if (!tables.created.isEmpty())
         lines << QStringLiteral("Созданы таблицы: ") + tables.created.join(QStringLiteral(", ")) + QLatin1Char('.');
     if (!tables.rebuilt.isEmpty())
         lines << QStringLiteral("Перестроены таблицы: ") + tables.rebuilt.join(QStringLiteral(", ")) + QLatin1Char('.');
+    if (!tables.indexed.isEmpty())
+        lines << QStringLiteral("Созданы индексы: ") + tables.indexed.join(QStringLiteral(", ")) + QLatin1Char('.');
     if (upgradesRun > 0)
         lines << QStringLiteral("Обновления данных: применено %1 из %2, остальные уже были внесены.")
                      .arg(upgradesDone)

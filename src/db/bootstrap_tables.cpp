@@ -2,6 +2,7 @@
 #include "db/bootstrap_tables.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <QSqlRecord>
 #include <QtDebug>
 #include <optional>
@@ -134,15 +135,24 @@ bool TableBuilder::createOrCheck(const TableDef& table)
     }
     status(QStringLiteral("Проверяется структура таблицы ") + name);
     ++report_.checked;
-    if (matches(table))
-        return true; // text is UTF-8 and there is no per-table language: nothing to ensure
+    std::vector<const IndexDef*> missing;
+    if (matches(table, &missing)) {
+        // text is UTF-8 and there is no per-table language: nothing else to ensure
+        for (const IndexDef* d : missing) {
+            status(QStringLiteral("Создается индекс ") + QLatin1String(d->name));
+            if (!createIndex(*d))
+                return false;
+            report_.indexed << name + QLatin1Char('.') + QLatin1String(d->name);
+        }
+        return true;
+    }
     if (!rebuild(table))
         return false;
     report_.rebuilt << name;
     return true;
 }
 
-bool TableBuilder::matches(const TableDef& table)
+bool TableBuilder::matches(const TableDef& table, std::vector<const IndexDef*>* missing)
 {
     const QString name = nameOf(table);
     const auto listed = columnsOf(table.no);
@@ -188,8 +198,17 @@ bool TableBuilder::matches(const TableDef& table)
     if (primarySeen != !keys.isEmpty())
         return false;
     int listedIndexes = 0;
-    for (const IndexDef& d : indexes())
-        listedIndexes += d.tableNo == table.no ? 1 : 0;
+    for (const IndexDef& d : indexes()) {
+        if (d.tableNo != table.no)
+            continue;
+        ++listedIndexes;
+        const bool present = std::any_of(idx.begin(), idx.end(),
+                                         [&](const IndexInfo& i) { return !i.primary && sameName(i.name, d.name); });
+        if (!present && missing) {
+            missing->push_back(&d);
+            --listedIndexes;
+        }
+    }
     return secondary == listedIndexes;
 }
 
@@ -224,19 +243,24 @@ bool TableBuilder::create(const TableDef& table)
             }
         }
     }
-    for (const IndexDef& d : indexes()) {
-        if (d.tableNo != table.no)
-            continue;
-        try {
-            engine_.tolerantExec(QStringLiteral("CREATE INDEX ") + QLatin1String(d.name) + QStringLiteral(" ON ") +
-                                 name + QStringLiteral(" (") + QLatin1String(d.columns) + QLatin1Char(')'));
-        } catch (const DbError& e) {
-            qWarning().noquote() << "CREATE INDEX" << d.name << "failed:" << e.text();
-            messages_.error(QStringLiteral("Не могу создать индекс ") + QLatin1String(d.name) +
-                            QStringLiteral(" для таблицы ") + name);
-            stop_ = true;
+    for (const IndexDef& d : indexes())
+        if (d.tableNo == table.no && !createIndex(d))
             return false;
-        }
+    return true;
+}
+
+bool TableBuilder::createIndex(const IndexDef& d)
+{
+    const QString name = nameOf(tables()[size_t(d.tableNo - 1)]);
+    try {
+        engine_.tolerantExec(QStringLiteral("CREATE INDEX ") + QLatin1String(d.name) + QStringLiteral(" ON ") + name +
+                             QStringLiteral(" (") + QLatin1String(d.columns) + QLatin1Char(')'));
+    } catch (const DbError& e) {
+        qWarning().noquote() << "CREATE INDEX" << d.name << "failed:" << e.text();
+        messages_.error(QStringLiteral("Не могу создать индекс ") + QLatin1String(d.name) +
+                        QStringLiteral(" для таблицы ") + name);
+        stop_ = true;
+        return false;
     }
     return true;
 }

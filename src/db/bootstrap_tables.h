@@ -37,6 +37,7 @@ struct TableReport {
     int checked = 0;
     QStringList created;
     QStringList rebuilt;
+    QStringList indexed; // "table.index" of listed indexes added to existing tables
 };
 
 class TableBuilder {
@@ -61,13 +62,17 @@ public:
     bool createOrCheck(const TableDef& table);
     const TableReport& report() const { return report_; }
 
-    // Whether the table's columns and indexes are exactly those of the lists.
-    bool matches(const TableDef& table);
+    // Whether the table's columns and indexes are exactly those of the lists. With
+    // `missing`, listed indexes the table lacks are collected there instead of
+    // failing the match: adding an index to the list needs no rebuild.
+    bool matches(const TableDef& table, std::vector<const IndexDef*>* missing = nullptr);
     // Creates the table with its indexes ("Не могу создать таблицу ..." asks Retry/Cancel).
     bool create(const TableDef& table);
     // Rebuilds the table in one transaction, keeping its rows; on any failure the
     // table stays as it was and the stop flag is set.
     bool rebuild(const TableDef& table);
+    // One listed index on the table; an error sets the stop flag.
+    bool createIndex(const IndexDef& index);
 
     // A TempTbl found before the check: dropped when empty or when its table holds the
     // copied rows; moved back into place when it is the only full copy of a table's

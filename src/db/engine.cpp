@@ -638,6 +638,18 @@ QString Engine::readString(const QVariant& value)
     return s;
 }
 
+QDate Engine::readDay(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+        return value.toDateTime().date();
+    case QMetaType::QDate:
+        return value.toDate();
+    default:
+        return QDate::fromString(value.toString().left(10), Qt::ISODate);
+    }
+}
+
 int Engine::insertRow(const QString& table, const QVariantMap& values)
 {
     const TableDef* def = findTable(table.toUtf8().constData());

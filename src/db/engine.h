@@ -4,6 +4,7 @@
 // driver is behind the connection.
 #pragma once
 
+#include <QDate>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -157,6 +158,9 @@ public:
     static QVariant fitValue(const ColumnDef& column, const QVariant& value);
     // Strings read from the engine without trailing blanks (old CHAR(n) columns pad).
     static QString readString(const QVariant& value);
+    // The day of a timestamp as read back: the local text form is cut to its date,
+    // without the local-time conversion a QDateTime needs (a null gives an invalid day).
+    static QDate readDay(const QVariant& value);
 
     // SQL type name of a column kind on this driver (e.g. "VARCHAR(20)").
     QString typeName(ColumnKind kind, int size) const;

@@ -24,10 +24,19 @@ constexpr TableDef tableList[] = {
 };
 
 constexpr IndexDef indexList[] = {
-    {3, "ClNames", "ClName,ClNum,ClDep"},       {4, "Arts", "Artikl1,Artikl2"},
-    {4, "PrnCon", "ParentCon,Artikl1,Artikl2"}, {13, "Furn", "FurnNo,Artikl"},
-    {16, "InvNm", "InvN,InvNum,Department"},    {29, "Art", "Artikl,Prior"},
-    {29, "Prnt", "ParentVk,Artikl,Prior"},      {34, "InvDep", "InvNo,DepNo"},
+    {3, "ClNames", "ClName,ClNum,ClDep"},
+    {4, "Arts", "Artikl1,Artikl2"},
+    {4, "PrnCon", "ParentCon,Artikl1,Artikl2"},
+    {13, "Furn", "FurnNo,Artikl"},
+    {16, "InvNm", "InvN,InvNum,Department"},
+    {29, "Art", "Artikl,Prior"},
+    {29, "Prnt", "ParentVk,Artikl,Prior"},
+    {34, "InvDep", "InvNo,DepNo"},
+    // The days the invoice list, the archive selection and the statistics filter on.
+    {16, "InvDt", "InvDate,InvN"},
+    {16, "FinDt", "FinDate,InvN"},
+    {45, "PayDt", "PayDate,Curency"},
+    {32, "MovDt", "MovDate,Prihod"},
 };
 
 // Run in list order when a database is created or rebuilt; a statement runs when

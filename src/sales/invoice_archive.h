@@ -42,6 +42,10 @@ inline constexpr std::array<const char*, 11> ArchiveTables = {"Invoices", "InvSp
 std::unique_ptr<db::Engine> openInvoiceArchive(const QString& dir, Messages& messages,
                                                db::BootstrapProgress* progress = nullptr);
 
+// Packs the archive on closing: each table of the list checked again, the status
+// "Упаковывается " + its name, then the file compacted; the status cleared at the end.
+void packInvoiceArchive(db::Engine& archive, Messages& messages, db::BootstrapProgress* progress = nullptr);
+
 // Every invoice of a database (the working one or the archive), the client names
 // read from the working database.
 std::vector<InvoiceListRow> allInvoices(db::Engine& database, db::Engine& working);
@@ -70,7 +74,11 @@ bool moveInvoice(db::Engine& working, db::Engine& source, db::Engine& destinatio
 using InvoiceKey = std::pair<int, int>; // invoice, department
 
 // Moves each invoice of `keys` but `keep` (the newest invoice of the current
-// department, when archiving). Returns how many moved.
+// department, when archiving), checked one by one as moveInvoice does and moved in
+// batches of a few hundred, each batch one transaction on either side (between two
+// local databases each table's rows in one INSERT ... SELECT). An engine error
+// throws DbError with the batch whole in the source; earlier batches stay moved.
+// Returns how many moved.
 int moveInvoices(db::Engine& working, db::Engine& source, db::Engine& destination, const std::vector<InvoiceKey>& keys,
                  std::optional<InvoiceKey> keep, Messages& messages);
 

@@ -16,21 +16,37 @@ namespace {
 
 constexpr int WorksLength = 80;
 
-// The columns every list reads; the works' names, the payments and the warehouse
-// state come from grouped sub-selects of the same statement, not a query per row.
+// The columns every list reads, the works' names, the payments and the warehouse
+// state from sub-selects of the same statement, not a query per row. SQLite runs
+// correlated sub-selects as one search of each table's key (InvNo, DepNo) per row,
+// faster than joining grouped tables it would have to index first; the server joins
+// grouped sub-selects by hash, where correlated ones cost a plan per row (and a
+// plan that expensive triggers JIT compilation, slower than the query itself).
 QString listSelect(db::Engine& engine)
 {
-    const QString joined = engine.driver() == db::Driver::Server ? QStringLiteral("string_agg(w.NameWork, ',')")
-                                                                 : QStringLiteral("group_concat(w.NameWork, ',')");
-    return QStringLiteral(
-               "SELECT i.InvNum, i.Department, i.InvN, i.InvDate, i.ClNum, c.ClName, i.TermPaym, i.InvState, i.Sp, "
-               "i.Arch, i.Paid, i.FinDate, i.Amount, i.Ratio, "
-               "(SELECT %1 FROM DopWork w WHERE w.InvNo=i.InvNum AND w.DepNo=i.Department) AS Works, "
-               "(SELECT SUM(p.Amnt / p.Ratio) FROM Paymnt p WHERE p.InvNo=i.InvNum AND p.DepNo=i.Department "
-               "AND p.Ratio<>0) AS PaidBase, "
-               "(SELECT MAX(s.Made) FROM InvSpec s WHERE s.InvNum=i.InvNum AND s.Department=i.Department) AS MaxMade "
-               "FROM Invoices i LEFT JOIN Clients c ON c.ClNum=i.ClNum AND c.ClDep=i.Department ")
-        .arg(joined);
+    const QString invoiceColumns = QStringLiteral(
+        "SELECT i.InvNum, i.Department, i.InvN, i.InvDate, i.ClNum, c.ClName, i.TermPaym, i.InvState, i.Sp, "
+        "i.Arch, i.Paid, i.FinDate, i.Amount, i.Ratio, ");
+    const QString client =
+        QStringLiteral("FROM Invoices i LEFT JOIN Clients c ON c.ClNum=i.ClNum AND c.ClDep=i.Department ");
+    if (engine.driver() == db::Driver::Server)
+        return invoiceColumns +
+               QStringLiteral("w.Works, p.PaidBase, CASE WHEN s.InvNum IS NULL THEN 0 ELSE 1 END AS Issued ") + client +
+               QStringLiteral(
+                   "LEFT JOIN (SELECT InvNo, DepNo, string_agg(NameWork, ',') AS Works FROM DopWork "
+                   "GROUP BY InvNo, DepNo) w ON w.InvNo=i.InvNum AND w.DepNo=i.Department "
+                   "LEFT JOIN (SELECT InvNo, DepNo, SUM(Amnt / Ratio) AS PaidBase FROM Paymnt WHERE Ratio<>0 "
+                   "GROUP BY InvNo, DepNo) p ON p.InvNo=i.InvNum AND p.DepNo=i.Department "
+                   "LEFT JOIN (SELECT DISTINCT InvNum, Department FROM InvSpec WHERE Made>=3) s "
+                   "ON s.InvNum=i.InvNum AND s.Department=i.Department ");
+    return invoiceColumns +
+           QStringLiteral(
+               "(SELECT group_concat(w.NameWork, ',') FROM DopWork w WHERE w.InvNo=i.InvNum AND w.DepNo=i.Department), "
+               "(SELECT SUM(p.Amnt / p.Ratio) FROM Paymnt p WHERE p.InvNo=i.InvNum AND p.DepNo=i.Department AND "
+               "p.Ratio<>0), "
+               "EXISTS (SELECT 1 FROM InvSpec s WHERE s.InvNum=i.InvNum AND s.Department=i.Department AND "
+               "s.Made>=3) ") +
+           client;
 }
 
 std::vector<InvoiceListRow> readRows(db::Engine& engine, const QString& sql, const QVariantMap& params)
@@ -42,7 +58,7 @@ std::vector<InvoiceListRow> readRows(db::Engine& engine, const QString& sql, con
         r.InvNum = q.value(0).toInt();
         r.Department = q.value(1).toInt();
         r.InvN = q.value(2).toInt();
-        r.InvDate = q.value(3).toDateTime();
+        r.InvDate = db::Engine::readDay(q.value(3));
         r.ClNum = q.value(4).toInt();
         r.clientName = db::Engine::readString(q.value(5));
         r.TermPaym = q.value(6).toInt();
@@ -50,14 +66,14 @@ std::vector<InvoiceListRow> readRows(db::Engine& engine, const QString& sql, con
         r.Sp = q.value(8).toInt();
         r.Arch = q.value(9).toInt();
         r.Paid = q.value(10).toInt();
-        r.FinDate = q.value(11).toDateTime();
+        r.FinDate = db::Engine::readDay(q.value(11));
         r.Amount = q.value(12).toDouble();
         r.Ratio = q.value(13).isNull() ? 1 : q.value(13).toDouble();
         r.works = db::Engine::readString(q.value(14)).left(WorksLength);
         const double paidBase = q.value(15).toDouble();
         if (r.Amount > 0)
             r.paidShare = int(Round(paidBase * 100 * r.Ratio / r.Amount));
-        r.issued = q.value(16).toInt() >= 3;
+        r.issued = q.value(16).toInt() != 0;
         rows.push_back(std::move(r));
     }
     return rows;

@@ -21,7 +21,7 @@ struct InvoiceListRow {
     int InvNum = 0;
     int Department = 0;
     int InvN = 0;
-    QDateTime InvDate;
+    QDate InvDate; // the lists show days only
     int ClNum = 0;
     QString clientName; // the client of (ClNum, Department)
     int TermPaym = 0;
@@ -29,7 +29,7 @@ struct InvoiceListRow {
     int Sp = 0;
     int Arch = 0;
     int Paid = 0;
-    QDateTime FinDate;
+    QDate FinDate;
     double Amount = 0;
     double Ratio = 1;
     QString works;       // the works' names joined with ",", at most 80 characters

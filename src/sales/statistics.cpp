@@ -17,9 +17,12 @@ QVariantMap period(const QDateTime& from, const QDateTime& to)
     return {{QStringLiteral("Dat1"), from}, {QStringLiteral("Dat2"), roundUpToDay(to)}};
 }
 
+// Planned afresh for each period: a plan kept for any period (the server's generic
+// plan of a kept statement) does not know how many rows a period holds.
 double sum(db::Engine& engine, const QString& sql, const QDateTime& from, const QDateTime& to)
 {
-    return engine.scalar(sql, period(from, to)).toDouble(); // no row or NULL gives 0
+    QSqlQuery q = engine.query(sql, period(from, to));
+    return q.next() ? q.value(0).toDouble() : 0; // no row or NULL gives 0
 }
 
 const QString WrittenInvoices = QStringLiteral("Invoices i WHERE i.InvN<>0 AND i.InvDate>=:Dat1 AND i.InvDate<:Dat2");
@@ -64,13 +67,15 @@ double statisticsValue(db::Engine& engine, int kind, const QDateTime& from, cons
                                   "i.InvDate>=:Dat1 AND i.InvDate<:Dat2"),
                    from, to);
     case Discount: {
-        const double given =
-            sum(engine,
-                QStringLiteral("SELECT SUM((i.DiscountPcnt / 100 * i.Amount + i.DiscountAbs) / i.Ratio) "
-                               "FROM ") +
-                    WrittenInvoices + QStringLiteral(" AND i.Ratio<>0"),
-                from, to);
-        const double invoiced = statisticsValue(engine, Invoiced, from, to);
+        // The discount given and the invoiced sum in one pass over the invoices.
+        QSqlQuery q = engine.query(
+            QStringLiteral("SELECT SUM((i.DiscountPcnt / 100 * i.Amount + i.DiscountAbs) / i.Ratio), "
+                           "SUM(i.Amount / i.Ratio) FROM ") +
+                WrittenInvoices + QStringLiteral(" AND i.Ratio<>0"),
+            period(from, to));
+        if (!q.next())
+            return 0;
+        const double given = q.value(0).toDouble(), invoiced = q.value(1).toDouble();
         return invoiced != 0 ? given / invoiced * 100 : 0;
     }
     case Invoiced:

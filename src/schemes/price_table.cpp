@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QTime>
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <tuple>
 
 #include "catalogue/calc_catalogue.h"
 #include "calc/product_calculation.h"
@@ -56,21 +58,31 @@ public:
     std::optional<TFittingsValues> fittings(const TFittingsRequest&) override { return std::nullopt; }
 };
 
-// The editor's catalogue for one run: fitting types and system defaults do not change
-// while the table is computed, so each is read once instead of at every rebuild.
+// The editor's catalogue for one run: the catalogue does not change while the table is
+// computed, so every answer is read once and kept; a worker thread starts from a copy of
+// what the first row read and reads only what its sizes need beyond that.
 class RunCatalogue : public catalogue::Catalogue {
 public:
     explicit RunCatalogue(db::Engine& engine) : db_(engine) {}
+    RunCatalogue(const RunCatalogue& kept, db::Engine& engine)
+        : db_(engine), profiles_(kept.profiles_), connections_(kept.connections_), defaults_(kept.defaults_),
+          furnTypes_(kept.furnTypes_), furnDetails_(kept.furnDetails_)
+    {
+    }
 
-    std::optional<catalogue::TypeProfRow> profile(const QString& artikl) override { return db_.profile(artikl); }
+    std::optional<catalogue::TypeProfRow> profile(const QString& artikl) override
+    {
+        return kept(profiles_, artikl, [&] { return db_.profile(artikl); });
+    }
     std::vector<catalogue::SysProfRow> defaultProfiles(int sysNo) override
     {
         return kept(defaults_, sysNo, [&] { return db_.defaultProfiles(sysNo); });
     }
     const std::vector<catalogue::ConnectRow>& connections(const QString& art1, const QString& art2, int alpha,
-                                                int outSide) override
+                                                          int outSide) override
     {
-        return db_.connections(art1, art2, alpha, outSide);
+        return kept(connections_, std::tuple(art1, art2, alpha, outSide),
+                    [&] { return db_.connections(art1, art2, alpha, outSide); });
     }
     std::optional<catalogue::FurnTypeRow> furnType(int furnNo) override
     {
@@ -82,8 +94,8 @@ public:
     }
 
 private:
-    template <typename Map, typename Read>
-    typename Map::mapped_type kept(Map& map, int key, Read read)
+    template <typename Map, typename Key, typename Read>
+    const typename Map::mapped_type& kept(Map& map, const Key& key, Read read)
     {
         auto it = map.find(key);
         if (it == map.end())
@@ -92,6 +104,8 @@ private:
     }
 
     catalogue::DbCatalogue db_;
+    std::map<QString, std::optional<catalogue::TypeProfRow>> profiles_;
+    std::map<std::tuple<QString, QString, int, int>, std::vector<catalogue::ConnectRow>> connections_;
     std::map<int, std::vector<catalogue::SysProfRow>> defaults_;
     std::map<int, std::optional<catalogue::FurnTypeRow>> furnTypes_;
     std::map<int, std::vector<catalogue::FurndetRow>> furnDetails_;
@@ -109,6 +123,16 @@ public:
         if (!r.Header.Stored || editor_.Model.Elements.empty())
             throw UserError(QStringLiteral("Типовая схема не найдена"));
         loaded_ = editor_.Model;
+    }
+    // A worker's pricer over its own connection, starting from what `warm` has read and
+    // from its own copy of the construction as loaded.
+    CellPricer(const CellPricer& warm, db::Engine& engine)
+        : engine_(engine), scheme_(warm.scheme_), catalogue_(warm.catalogue_, engine),
+          calcCatalogue_(warm.calcCatalogue_, engine), editor_(&catalogue_, dialogs_, quiet_, true),
+          loaded_(warm.loaded_)
+    {
+        loaded_.catalogue = &catalogue_;
+        loaded_.dialogs = &dialogs_;
     }
 
     // The price of the scheme at w × h; 0 when it cannot be built or priced there.
@@ -244,17 +268,24 @@ PriceTable PriceTableRun::compute()
         std::deque<PriceCell> finished;
         std::exception_ptr failure;
         std::atomic<size_t> nextRow = 0;
-        int running = std::min<int>(threads, int(table.heights.size()));
+        // The first row is priced here: the workers start from what it read.
+        CellPricer warm(engine_, scheme_);
+        if (!priceRow(warm, table.widths, table.heights.front(), stop_, take) || table.heights.size() == 1) {
+            table.stopped = stop_ && table.cellsDone < total;
+            return table;
+        }
+        nextRow = 1;
+        int running = std::min<int>(threads, int(table.heights.size()) - 1);
         auto work = [&] {
             try {
                 db::Engine engine(engine_.target());
                 engine.open(db::OpenMode::ReadOnly);
-                CellPricer pricer(engine, scheme_);
+                CellPricer pricer(warm, engine);
                 for (size_t row; (row = nextRow++) < table.heights.size();)
                     if (!priceRow(pricer, table.widths, table.heights[row], stop_, [&](const PriceCell& cell) {
+                            // Reported when this thread next looks, so the workers do not wake it per cell.
                             std::lock_guard lock(mutex);
                             finished.push_back(cell);
-                            wake.notify_one();
                         }))
                         break;
             } catch (...) {
@@ -273,12 +304,21 @@ PriceTable PriceTableRun::compute()
             workers.emplace_back(work);
         std::unique_lock lock(mutex);
         while (running > 0 || !finished.empty()) {
-            wake.wait(lock, [&] { return running == 0 || !finished.empty(); });
+            wake.wait_for(lock, std::chrono::milliseconds(20), [&] { return running == 0; });
             while (!finished.empty()) {
                 const PriceCell cell = finished.front();
                 finished.pop_front();
                 lock.unlock();
-                take(cell);
+                // The workers must be joined before anything leaves this function.
+                try {
+                    take(cell);
+                } catch (...) {
+                    stop_ = true;
+                    lock.lock();
+                    if (!failure)
+                        failure = std::current_exception();
+                    continue;
+                }
                 lock.lock();
             }
         }

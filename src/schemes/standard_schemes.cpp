@@ -15,6 +15,14 @@ std::vector<StandardScheme> ListSchemes(db::Engine& engine)
     return list;
 }
 
+int SchemeSystem(db::Engine& engine, int department, int ordNo)
+{
+    return engine
+        .scalar(QStringLiteral("SELECT SysNo FROM InvSpec WHERE (InvNum=0)AND(Department=:DepNo)AND(OrdNo=:OrdNo)"),
+                {{QStringLiteral("DepNo"), department}, {QStringLiteral("OrdNo"), ordNo}})
+        .toInt();
+}
+
 QByteArray SchemePicture(db::Engine& engine, int department, int ordNo)
 {
     return engine

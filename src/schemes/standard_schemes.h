@@ -20,6 +20,8 @@ struct StandardScheme {
 
 // Every standard scheme, by department and number.
 std::vector<StandardScheme> ListSchemes(db::Engine& engine);
+// The profile system a scheme was drawn in; 0 when there is none.
+int SchemeSystem(db::Engine& engine, int department, int ordNo);
 // The stored sketch (InvSpec.Scheme) of a scheme; empty when there is none.
 QByteArray SchemePicture(db::Engine& engine, int department, int ordNo);
 // Deletes the scheme with its construction rows and its price table in one transaction

@@ -21,9 +21,25 @@ struct Use {
     QVariantMap row;
 };
 
+// A row of `table` naming the article, its other required columns 0.
+QVariantMap withZeros(QVariantMap row, std::initializer_list<const char*> zeros)
+{
+    for (const char* column : zeros)
+        row.insert(QLatin1String(column), 0);
+    return row;
+}
+
 std::vector<Use> usesOf(const QString& code)
 {
     return {
+        {"Conspec", "Artikl",
+         withZeros({{"ConNo", 1}, {"Artikl", code}},
+                   {"MinSize", "MaxSize", "MinRadius", "MaxRadius", "Ratio", "MinAlpha", "MaxAlpha", "Size1"})},
+        {"Vkladka", "Artikl", {{"VklNo", 1}, {"Artikl", code}}},
+        {"VklSpec", "Artikl",
+         withZeros({{"VklNo", 1}, {"Artikl", code}},
+                   {"MinLen", "MaxLen", "Size1", "Ratio", "Stp", "Alp", "SideStp", "WidStp", "Stp1", "Alp1", "SideStp1",
+                    "WidStp1", "ClrDpn", "MinAlp"})},
         {"Connect", "Artikl1", {{"ConNo", 1}, {"Artikl1", code}, {"Artikl2", "X"}}},
         {"Connect", "Artikl2", {{"ConNo", 2}, {"Artikl1", "X"}, {"Artikl2", code}}},
         {"OrdSpec",
@@ -94,7 +110,8 @@ VELARIS_DB_TEST_P(ArticleServiceTest, UsageCheckFindsEachColumnAndOnlyTheCodeIts
             engine().exec(QStringLiteral("DELETE FROM ") + QLatin1String(use.table));
             EXPECT_FALSE(isArticleUsed(engine(), code));
         }
-        for (const char* table : {"SysProf", "Connect", "OrdSpec", "SpcMvWh", "Whs", "MinWhs", "GrpChang", "OrdCnstr"})
+        for (const char* table : {"SysProf", "Connect", "Conspec", "Vkladka", "VklSpec", "OrdSpec", "SpcMvWh", "Whs",
+                                  "MinWhs", "GrpChang", "OrdCnstr"})
             engine().exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
     }
 }
@@ -112,7 +129,7 @@ VELARIS_DB_TEST_P(ArticleServiceTest, RenameChangesEveryReferenceButNotASystemNa
         const QString target = QStringLiteral("NEW-1");
         addArticle(code, 2);
         addSystemNamed(code);
-        for (int t : {4, 19, 23, 25, 27, 31, 33, 36, 40, 5, 29})
+        for (int t : {4, 5, 19, 23, 25, 27, 29, 30, 31, 33, 36, 40, 13, 22})
             addSentMark(t);
         for (const Use& use : usesOf(code))
             engine().insertRow(QLatin1String(use.table), use.row);
@@ -128,13 +145,14 @@ VELARIS_DB_TEST_P(ArticleServiceTest, RenameChangesEveryReferenceButNotASystemNa
         EXPECT_EQ(count(QStringLiteral("Connect WHERE ConNo=3 AND Artikl1=:N AND Artikl2=:N"), {{"N", target}}), 1);
         EXPECT_EQ(count(QStringLiteral("TypeProf WHERE Artikl=:N"), {{"N", target}}), 1);
         EXPECT_EQ(count(QStringLiteral("SysProf WHERE Prof=0 AND Artikl=:C"), {{"C", code}}), 1);
-        for (int t : {4, 19, 23, 25, 27, 31, 33, 36, 40})
+        for (int t : {4, 5, 19, 23, 25, 27, 29, 30, 31, 33, 36, 40})
             EXPECT_TRUE(markedChanged(t)) << t;
-        EXPECT_FALSE(markedChanged(5));
-        EXPECT_FALSE(markedChanged(29));
-        EXPECT_EQ(changed.size(), 9u);
-        for (const char* table : {"TypeProf", "SysProf", "Connect", "OrdSpec", "SpcMvWh", "Whs", "MinWhs", "GrpChang",
-                                  "OrdCnstr", "ChnInf"})
+        // Tables that hold no row of the article keep their marks.
+        EXPECT_FALSE(markedChanged(13));
+        EXPECT_FALSE(markedChanged(22));
+        EXPECT_EQ(changed.size(), 12u);
+        for (const char* table : {"TypeProf", "SysProf", "Connect", "Conspec", "Vkladka", "VklSpec", "OrdSpec",
+                                  "SpcMvWh", "Whs", "MinWhs", "GrpChang", "OrdCnstr", "ChnInf"})
             engine().exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
     }
 }

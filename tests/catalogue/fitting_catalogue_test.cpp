@@ -22,36 +22,34 @@ protected:
         createSchema();
     }
     // A type of `sides` sides whose side n has MinLength n * 100.
-    FurnTypeEntry addType(const QString& name, int sides)
+    FurnTypeRow addType(const QString& name, int sides)
     {
-        FurnTypeEntry t;
+        FurnTypeRow t = newFurnType();
         t.Name = name;
         t = storeFurnType(engine(), t);
         for (int n = 1; n <= sides; ++n) {
-            FurnSideEntry s = newSide(engine(), t.FurnNo);
+            FurndetRow s = newSide(engine(), t.FurnNo);
             s.MinLength = n * 100;
             storeSide(engine(), s);
         }
         return t;
     }
-    FurnSpcEntry addMainRow(int furnNo, const QString& artikl)
+    FurnSpcRow addMainRow(int furnNo, const QString& artikl)
     {
-        FurnSpcEntry r;
-        r.FurnNo = furnNo;
+        FurnSpcRow r = newMainRow(furnNo);
         r.Artikl = artikl;
         return storeMainRow(engine(), r);
     }
     void addCondition(int specNo, int sideNo)
     {
-        FurnStmtEntry c;
-        c.SpecNo = specNo;
+        FurnStmtRow c = newCondition(specNo);
         c.SideNo = sideNo;
         c.MinLength = sideNo * 100; // the side's own length: tells which side it was made for
         storeCondition(engine(), c, 0);
     }
-    FurnTypeEntry typeNo(int furnNo)
+    FurnTypeRow typeNo(int furnNo)
     {
-        for (const FurnTypeEntry& t : furnTypes(engine(), true))
+        for (const FurnTypeRow& t : furnTypes(engine(), true))
             if (t.FurnNo == furnNo)
                 return t;
         ADD_FAILURE() << "no type " << furnNo;
@@ -70,15 +68,15 @@ protected:
 
 VELARIS_DB_TEST_P(FittingCatalogueTest, NewRowsTakeTheirDefaultsAndNextNumbers)
 {
-    const FurnTypeEntry first = addType(QStringLiteral("Поворотная"), 0);
-    const FurnTypeEntry second = addType(QStringLiteral("Откидная"), 3);
+    const FurnTypeRow first = addType(QStringLiteral("Поворотная"), 0);
+    const FurnTypeRow second = addType(QStringLiteral("Откидная"), 3);
     EXPECT_EQ(first.FurnNo, 1);
     EXPECT_EQ(second.FurnNo, 2);
-    const FurnTypeEntry stored = typeNo(second.FurnNo);
+    const FurnTypeRow stored = typeNo(second.FurnNo);
     EXPECT_EQ(stored.SideNum, 3);
     EXPECT_EQ(stored.MaxP, 100);
     EXPECT_EQ(stored.Ruchka, 0);
-    const FurnSideEntry side = furnSides(engine(), second.FurnNo).at(2);
+    const FurndetRow side = furnSides(engine(), second.FurnNo).at(2);
     EXPECT_EQ(side.SideNo, 3);
     EXPECT_EQ(side.MaxLength, 10000);
     EXPECT_EQ(side.MinAlp, 90);
@@ -87,21 +85,18 @@ VELARIS_DB_TEST_P(FittingCatalogueTest, NewRowsTakeTheirDefaultsAndNextNumbers)
     EXPECT_EQ(side.MaxAl, 160);
 
     // The table holds a seed row of SpecNo 0: the first main row is number 1.
-    const FurnSpcEntry main = addMainRow(second.FurnNo, QStringLiteral("ПЕТЛЯ"));
+    const FurnSpcRow main = addMainRow(second.FurnNo, QStringLiteral("ПЕТЛЯ"));
     EXPECT_EQ(main.SpecNo, 1);
     EXPECT_EQ(addMainRow(second.FurnNo, QStringLiteral("РУЧКА")).SpecNo, 2);
-    FurnSpcEntry child;
-    child.SpecNo = main.SpecNo;
-    child.FurnNo = main.FurnNo;
-    child.ChldNo = -1;
+    FurnSpcRow child = newChildRow(main);
     child.Artikl = QStringLiteral("ВИНТ");
     EXPECT_EQ(storeChildRow(engine(), child).ChldNo, 1);
     EXPECT_EQ(storeChildRow(engine(), child).ChldNo, 2);
-    const FurnSpcEntry read = mainRows(engine(), second.FurnNo).at(0);
+    const FurnSpcRow read = mainRows(engine(), second.FurnNo).at(0);
     EXPECT_EQ(read.Qty, 1);
     EXPECT_EQ(read.FixRuch, 1);
     EXPECT_EQ(read.Color, -1);
-    EXPECT_FALSE(read.specialHandleHeight());
+    EXPECT_FALSE(specialHandleHeight(read));
     EXPECT_EQ(childRows(engine(), main.SpecNo).size(), 2u);
 
     // Deleting the main row takes its child rows and conditions with it.
@@ -114,21 +109,18 @@ VELARIS_DB_TEST_P(FittingCatalogueTest, NewRowsTakeTheirDefaultsAndNextNumbers)
 
 VELARIS_DB_TEST_P(FittingCatalogueTest, RowsMissingWhatTheyNeedAreRefused)
 {
-    const FurnTypeEntry type = addType(QStringLiteral("Тип"), 1);
+    const FurnTypeRow type = addType(QStringLiteral("Тип"), 1);
     const int types = engine().rowCount(QStringLiteral("FurnType"));
     const int spc = engine().rowCount(QStringLiteral("FurnSpc"));
-    expectRefused([&] { storeFurnType(engine(), FurnTypeEntry{}); }, QStringLiteral("Введите НАЗВАНИЕ типа"));
+    expectRefused([&] { storeFurnType(engine(), FurnTypeRow{}); }, QStringLiteral("Введите НАЗВАНИЕ типа"));
     expectRefused([&] { newSide(engine(), 0); }, QStringLiteral("Не задан тип фурнитуры"));
     expectRefused([&] { addMainRow(0, QStringLiteral("A")); }, QStringLiteral("Не задан тип фурнитуры"));
     expectRefused([&] { addMainRow(type.FurnNo, QStringLiteral(" ")); },
                   QStringLiteral("Вы забыли указать Артикул в спецификации"));
-    FurnSpcEntry child;
-    child.SpecNo = addMainRow(type.FurnNo, QStringLiteral("A")).SpecNo;
-    child.ChldNo = -1;
+    FurnSpcRow child = newChildRow(addMainRow(type.FurnNo, QStringLiteral("A")));
     expectRefused([&] { storeChildRow(engine(), child); },
                   QStringLiteral("Вы забыли указать Артикул в дополнительной спецификации"));
-    expectRefused([&] { storeCondition(engine(), FurnStmtEntry{}, 0); },
-                  QStringLiteral("Не задан элемент спецификации"));
+    expectRefused([&] { storeCondition(engine(), FurnStmtRow{}, 0); }, QStringLiteral("Не задан элемент спецификации"));
     addCondition(child.SpecNo, 1);
     expectRefused([&] { addCondition(child.SpecNo, 1); }, QStringLiteral("Условие для стороны 1 уже есть"));
     EXPECT_EQ(engine().rowCount(QStringLiteral("FurnType")), types);
@@ -138,7 +130,7 @@ VELARIS_DB_TEST_P(FittingCatalogueTest, RowsMissingWhatTheyNeedAreRefused)
 
 VELARIS_DB_TEST_P(FittingCatalogueTest, DeletingASideKeepsConditionsAndHandleOnTheirSides)
 {
-    FurnTypeEntry type = addType(QStringLiteral("Четыре стороны"), 4);
+    FurnTypeRow type = addType(QStringLiteral("Четыре стороны"), 4);
     type.Ruchka = 4;
     type = storeFurnType(engine(), type);
     const int other = addType(QStringLiteral("Другой"), 4).FurnNo;
@@ -151,7 +143,7 @@ VELARIS_DB_TEST_P(FittingCatalogueTest, DeletingASideKeepsConditionsAndHandleOnT
 
     deleteSide(engine(), type.FurnNo, 2);
 
-    const std::vector<FurnSideEntry> sides = furnSides(engine(), type.FurnNo);
+    const std::vector<FurndetRow> sides = furnSides(engine(), type.FurnNo);
     ASSERT_EQ(sides.size(), 3u);
     // Sides 1, 3, 4 became 1, 2, 3; each still carries its own rules.
     const int lengths[] = {100, 300, 400};
@@ -161,7 +153,7 @@ VELARIS_DB_TEST_P(FittingCatalogueTest, DeletingASideKeepsConditionsAndHandleOnT
     }
     EXPECT_EQ(typeNo(type.FurnNo).SideNum, 3);
     EXPECT_EQ(typeNo(type.FurnNo).Ruchka, 3); // the handle stays on the side it was on
-    const std::vector<FurnStmtEntry> conds = conditions(engine(), spec);
+    const std::vector<FurnStmtRow> conds = conditions(engine(), spec);
     ASSERT_EQ(conds.size(), 3u); // the deleted side's condition went with it
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(conds[i].SideNo, i + 1);
@@ -177,8 +169,8 @@ VELARIS_DB_TEST_P(FittingCatalogueTest, DeletingASideKeepsConditionsAndHandleOnT
 
 VELARIS_DB_TEST_P(FittingCatalogueTest, AUsedTypeKeepsItsSidesAndCannotBeDeleted)
 {
-    const FurnTypeEntry used = addType(QStringLiteral("В изделии"), 2);
-    const FurnTypeEntry unused = addType(QStringLiteral("Свободный"), 2);
+    const FurnTypeRow used = addType(QStringLiteral("В изделии"), 2);
+    const FurnTypeRow unused = addType(QStringLiteral("Свободный"), 2);
     const int spec = addMainRow(unused.FurnNo, QStringLiteral("A")).SpecNo;
     addCondition(spec, 1);
     engine().exec(QStringLiteral("INSERT INTO OrdCnstr (InvNo, DepNo, OrdNo, ConsNo, FurnNo) VALUES (1, 1, 1, 1, :F)"),
@@ -200,32 +192,31 @@ VELARIS_DB_TEST_P(FittingCatalogueTest, AUsedTypeKeepsItsSidesAndCannotBeDeleted
 VELARIS_DB_TEST_P(FittingCatalogueTest, HiddenTypesAreListedOnlyWhenAskedFor)
 {
     addType(QStringLiteral("Видимый"), 0);
-    FurnTypeEntry hidden = addType(QStringLiteral("Удаленный"), 0);
+    FurnTypeRow hidden = addType(QStringLiteral("Удаленный"), 0);
     hidden.Hiden = 1;
     storeFurnType(engine(), hidden);
     EXPECT_EQ(furnTypes(engine(), false).size(), 1u);
     EXPECT_EQ(furnTypes(engine(), true).size(), 2u);
     // A type is never offered as the source of its own copy.
-    const std::vector<FurnTypeEntry> sources = copySources(engine(), hidden.FurnNo);
+    const std::vector<FurnTypeRow> sources = copySources(engine(), hidden.FurnNo);
     ASSERT_EQ(sources.size(), 1u);
     EXPECT_EQ(sources[0].Name, "Видимый");
 }
 
 VELARIS_DB_TEST_P(FittingCatalogueTest, CopyReplacesTheContentOfTheCurrentType)
 {
-    const FurnTypeEntry source = addType(QStringLiteral("Образец"), 3);
-    const FurnTypeEntry target = addType(QStringLiteral("Цель"), 1);
+    const FurnTypeRow source = addType(QStringLiteral("Образец"), 3);
+    const FurnTypeRow target = addType(QStringLiteral("Цель"), 1);
     const int oldSpec = addMainRow(target.FurnNo, QStringLiteral("СТАРОЕ")).SpecNo;
     addCondition(oldSpec, 1);
-    FurnSpcEntry main = addMainRow(source.FurnNo, QStringLiteral("ПЕТЛЯ"));
+    FurnSpcRow main = addMainRow(source.FurnNo, QStringLiteral("ПЕТЛЯ"));
     main.MinRuch = 300;
     main.MaxRuch = 900;
     main.Color = 5;
     main = storeMainRow(engine(), main);
     addCondition(main.SpecNo, 2);
     addCondition(main.SpecNo, 3);
-    FurnSpcEntry child = main;
-    child.ChldNo = -1;
+    FurnSpcRow child = newChildRow(main);
     child.Artikl = QStringLiteral("ВИНТ");
     child.Qty = 4;
     storeChildRow(engine(), child);
@@ -233,22 +224,22 @@ VELARIS_DB_TEST_P(FittingCatalogueTest, CopyReplacesTheContentOfTheCurrentType)
     copyFurnType(engine(), source.FurnNo, target.FurnNo);
 
     EXPECT_EQ(typeNo(target.FurnNo).SideNum, 3);
-    const std::vector<FurnSideEntry> sides = furnSides(engine(), target.FurnNo);
+    const std::vector<FurndetRow> sides = furnSides(engine(), target.FurnNo);
     ASSERT_EQ(sides.size(), 3u);
     EXPECT_EQ(sides[2].MinLength, 300);
     EXPECT_TRUE(conditions(engine(), oldSpec).empty());
-    const std::vector<FurnSpcEntry> rows = mainRows(engine(), target.FurnNo);
+    const std::vector<FurnSpcRow> rows = mainRows(engine(), target.FurnNo);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_NE(rows[0].SpecNo, main.SpecNo);
     EXPECT_EQ(rows[0].Artikl, "ПЕТЛЯ");
     EXPECT_EQ(rows[0].MinRuch, 300);
     EXPECT_EQ(rows[0].MaxRuch, 900);
     EXPECT_EQ(rows[0].Color, 5);
-    const std::vector<FurnStmtEntry> conds = conditions(engine(), rows[0].SpecNo);
+    const std::vector<FurnStmtRow> conds = conditions(engine(), rows[0].SpecNo);
     ASSERT_EQ(conds.size(), 2u);
     EXPECT_EQ(conds[1].SideNo, 3);
     EXPECT_EQ(conds[1].MinLength, 300);
-    const std::vector<FurnSpcEntry> children = childRows(engine(), rows[0].SpecNo);
+    const std::vector<FurnSpcRow> children = childRows(engine(), rows[0].SpecNo);
     ASSERT_EQ(children.size(), 1u);
     EXPECT_EQ(children[0].Artikl, "ВИНТ");
     EXPECT_EQ(children[0].Qty, 4);

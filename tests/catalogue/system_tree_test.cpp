@@ -84,15 +84,14 @@ VELARIS_DB_TEST_P(SystemTreeTest, SecondDefaultOfOneElementTypeLosesItsMark)
     addArticle(QStringLiteral("RAMA2"), 2);
     addArticle(QStringLiteral("IMP1"), 3);
     const int sys = addSystem(engine(), 0, QStringLiteral("S"));
-    SysProfEntry first;
-    first.SysNo = sys;
+    SysProfRow first = newSystemEntry(sys);
     first.Artikl = QStringLiteral("RAMA1");
     first = storeProfileEntry(engine(), first);
-    SysProfEntry second = first;
+    SysProfRow second = first;
     second.No1 = 0;
     second.Artikl = QStringLiteral("RAMA2");
     second = storeProfileEntry(engine(), second);
-    SysProfEntry impost = first;
+    SysProfRow impost = first;
     impost.No1 = 0;
     impost.Artikl = QStringLiteral("IMP1");
     impost = storeProfileEntry(engine(), impost);
@@ -100,7 +99,7 @@ VELARIS_DB_TEST_P(SystemTreeTest, SecondDefaultOfOneElementTypeLosesItsMark)
     EXPECT_EQ(first.Dflt, 1);
     EXPECT_EQ(second.Dflt, 0);
     EXPECT_EQ(impost.Dflt, 1); // another element type keeps its own default
-    const std::vector<SysProfEntry> stored = profileEntries(engine(), sys);
+    const std::vector<SysProfRow> stored = profileEntries(engine(), sys);
     ASSERT_EQ(stored.size(), 3u);
     EXPECT_EQ(stored[0].Dflt, 1);
     EXPECT_EQ(stored[1].Dflt, 0);
@@ -112,31 +111,27 @@ VELARIS_DB_TEST_P(SystemTreeTest, EntriesThatCannotBeStoredAreRefused)
 {
     addArticle(QStringLiteral("RAMA1"), 2);
     const int sys = addSystem(engine(), 0, QStringLiteral("S"));
-    SysProfEntry entry;
-    entry.SysNo = sys;
+    SysProfRow entry = newSystemEntry(sys);
     entry.Artikl = QStringLiteral("RAMA1");
     storeProfileEntry(engine(), entry);
-    SysProfEntry fitting;
-    fitting.SysNo = sys;
+    SysProfRow fitting = newSystemEntry(sys);
     fitting.FurnNo = 4;
     storeFittingEntry(engine(), fitting);
     const int before = rows();
 
     struct Case {
         const char* what;
-        SysProfEntry entry;
+        SysProfRow entry;
         bool fittingEntry;
         QString message;
     };
-    SysProfEntry sameArticle = entry;
+    SysProfRow sameArticle = entry;
     sameArticle.Dflt = 0;
-    SysProfEntry onRoot = entry;
+    SysProfRow onRoot = entry;
     onRoot.SysNo = 0;
     onRoot.Artikl = QStringLiteral("OTHER");
-    SysProfEntry empty;
-    empty.SysNo = sys;
-    SysProfEntry noType;
-    noType.SysNo = sys;
+    SysProfRow empty = newSystemEntry(sys);
+    SysProfRow noType = newSystemEntry(sys);
     const Case cases[] = {
         {"same article, not default", sameArticle, false, QStringLiteral("Такой артикул уже есть в списке")},
         {"root entry", onRoot, false, QStringLiteral("Выберите систему профилей")},
@@ -165,8 +160,7 @@ VELARIS_DB_TEST_P(SystemTreeTest, DeletingASystemRemovesItsSubSystemsWithAllThei
     const int mid = addSystem(engine(), top, QStringLiteral("Середина"));
     const int low = addSystem(engine(), mid, QStringLiteral("Низ"));
     for (int sys : {keep, top, mid, low}) {
-        SysProfEntry e;
-        e.SysNo = sys;
+        SysProfRow e = newSystemEntry(sys);
         e.Artikl = QStringLiteral("A%1").arg(sys);
         storeProfileEntry(engine(), e);
         e.FurnNo = 1;
@@ -199,14 +193,12 @@ VELARIS_DB_TEST_P(SystemTreeTest, ACopiedSubtreeEqualsItsSourceColumnByColumn)
     const int child = addSystem(engine(), src, QStringLiteral("Вариант"));
     const int target = addSystem(engine(), 0, QStringLiteral("Цель"));
     for (int sys : {src, child}) {
-        SysProfEntry p;
-        p.SysNo = sys;
+        SysProfRow p = newSystemEntry(sys);
         p.Artikl = QStringLiteral("P%1").arg(sys);
         p.Dflt = 0;
         p.Color = 123;
         storeProfileEntry(engine(), p);
-        SysProfEntry f;
-        f.SysNo = sys;
+        SysProfRow f = newSystemEntry(sys);
         f.FurnNo = 7;
         f.Color = 456;
         f.ArtRuch = QStringLiteral("РУЧКА%1").arg(sys);
@@ -233,8 +225,7 @@ VELARIS_DB_TEST_P(SystemTreeTest, ACopyThatFailsHalfWayLeavesNothing)
     const int src = addSystem(engine(), 0, QStringLiteral("Источник"));
     const int child = addSystem(engine(), src, QStringLiteral("Вариант"));
     for (const char* art : {"GOOD", "BAD"}) {
-        SysProfEntry p;
-        p.SysNo = child;
+        SysProfRow p = newSystemEntry(child);
         p.Artikl = QString::fromLatin1(art);
         p.Dflt = 0;
         storeProfileEntry(engine(), p);

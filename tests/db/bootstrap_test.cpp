@@ -67,7 +67,7 @@ VELARIS_DB_TEST_P(BootstrapTest, CreatesANewDatabase)
     for (const TableDef& t : tables())
         for (const IndexInfo& i : e.indexes(QLatin1String(t.name)))
             secondary += i.primary ? 0 : 1;
-    EXPECT_EQ(secondary, 8);
+    EXPECT_EQ(secondary, int(indexes().size()));
     EXPECT_EQ(e.indexes(QStringLiteral("OrdSpec")).front().columns.size(), 14);
 
     EXPECT_EQ(e.rowCount(QStringLiteral("Curency")), 2);
@@ -103,7 +103,7 @@ TEST(LayoutStampTest, EveryCodeMustBePresent)
     EXPECT_TRUE(carriesFullLayout(stamp));
     EXPECT_FALSE(carriesFullLayout(0));
     EXPECT_FALSE(carriesFullLayout(stamp - 32));
-    for (int bit = 7; bit < 24; ++bit)
+    for (int bit = 8; bit < 25; ++bit)
         EXPECT_FALSE(carriesFullLayout(stamp & ~(1 << bit))) << bit;
 }
 
@@ -220,7 +220,7 @@ VELARIS_DB_TEST_P(BootstrapTest, TheCheckReportsWhatItDidAndLogsNoExpectedUpgrad
 {
     createSchema();
     Engine& e = engine();
-    e.dropIndex(QStringLiteral("PrnCon"));
+    e.exec(QStringLiteral("CREATE INDEX Unlisted ON Connect (Artikl2)")); // an index the list lacks: rebuilt
     BootstrapOptions o;
     o.employee = QStringLiteral("Петров");
     o.checkMode = true;
@@ -530,3 +530,39 @@ VELARIS_DB_TEST_P(BootstrapTest, CommandLineInitCheckAndVersion)
 INSTANTIATE_DB_SUITE(BootstrapTest);
 
 } // namespace
+
+// A database stamped before the date indexes were listed gets them at the next start
+// without a rebuild of its tables; its rows stay.
+VELARIS_DB_TEST_P(BootstrapTest, OlderLayoutGetsTheDateIndexesWithoutARebuild)
+{
+    createSchema();
+    Engine& e = engine();
+    e.exec(QStringLiteral("INSERT INTO Invoices (InvNum, Department, InvN) VALUES (7, 1, 3)"));
+    for (const char* index : {"InvDt", "FinDt", "PayDt", "MovDt"})
+        e.dropIndex(QString::fromLatin1(index));
+    int before = 32;
+    for (int bit = 7; bit < 24; ++bit) // stamped by the build before the date indexes
+        before += 1 << bit;
+    e.exec(QStringLiteral("UPDATE SysIni SET INIInt = :v WHERE INIItem = :k"),
+           {{"v", before}, {"k", key::LayoutStamp}});
+    ASSERT_FALSE(readStoredState(e).current());
+
+    RecordingMessages m;
+    Bootstrap b(e, m);
+    ASSERT_EQ(b.run({QStringLiteral("Петров")}), BootstrapResult::Done) << m.shown.join('\n').toStdString();
+    EXPECT_TRUE(b.report().tables.rebuilt.isEmpty()) << b.report().tables.rebuilt.join(',').toStdString();
+    EXPECT_TRUE(b.report().text().contains(QStringLiteral("Созданы индексы: Invoices.InvDt, Invoices.FinDt")))
+        << b.report().text().toStdString();
+    const auto names = [&](const char* table) {
+        QStringList n;
+        for (const IndexInfo& i : e.indexes(QString::fromLatin1(table)))
+            n << i.name.toLower();
+        return n;
+    };
+    EXPECT_TRUE(names("Invoices").contains("invdt"));
+    EXPECT_TRUE(names("Invoices").contains("findt"));
+    EXPECT_TRUE(names("Paymnt").contains("paydt"));
+    EXPECT_TRUE(names("MoveWhs").contains("movdt"));
+    EXPECT_EQ(e.rowCount(QStringLiteral("Invoices")), 1);
+    EXPECT_TRUE(readStoredState(e).current());
+}

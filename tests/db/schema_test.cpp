@@ -197,7 +197,7 @@ TEST(SchemaLists, SelectedColumnsMatchTheirDefinitions)
 
 TEST(SchemaLists, IndexesNameExistingTablesAndColumns)
 {
-    ASSERT_EQ(indexes().size(), 8u);
+    ASSERT_EQ(indexes().size(), 12u);
     std::set<QString> names;
     for (const IndexDef& index : indexes()) {
         EXPECT_TRUE(names.insert(upper(index.name)).second) << index.name;

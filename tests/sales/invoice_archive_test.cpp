@@ -5,7 +5,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "db/bootstrap_tables.h"
 #include "sales/invoice_archive.h"
+#include "support/cli_run.h"
 #include "sales/sales_fixture.h"
 
 using namespace velaris;
@@ -110,7 +112,7 @@ VELARIS_DB_TEST_P(InvoiceArchiveTest, RoundTripCarriesEveryRowBothWays)
 
     const auto listed = allInvoices(*archive, engine());
     ASSERT_EQ(listed.size(), 1u);
-    EXPECT_EQ(listed[0].InvDate, QDateTime(QDate(2026, 2, 1), QTime(12, 30)));
+    EXPECT_EQ(listed[0].InvDate, QDate(2026, 2, 1));
 
     ASSERT_TRUE(fromArchive(7));
     EXPECT_EQ(rowsIn(*archive, 7), none);
@@ -186,13 +188,118 @@ VELARIS_DB_TEST_P(InvoiceArchiveTest, TheNewestInvoiceOfTheDepartmentStays)
               1);
 }
 
+// Many invoices move in batches: a failure in a later batch keeps the earlier ones
+// moved and the failing batch whole in the working database; repeating finishes it.
+VELARIS_DB_TEST_P(InvoiceArchiveTest, ABatchThatFailsStaysWholeAndTheEarlierBatchesStayMoved)
+{
+    std::vector<InvoiceKey> keys;
+    for (int inv = 1; inv <= 250; ++inv) {
+        addFullInvoice(inv);
+        keys.push_back({inv, 1});
+    }
+    keys.push_back({3, 1}); // listed twice
+    engine().exec(QStringLiteral("INSERT INTO TblUss (InvNo, DepNo, Typ, EmployName) VALUES (5, 1, 1, 'Петров')"));
+    archive->exec(QStringLiteral("CREATE TRIGGER fail BEFORE INSERT ON Paymnt WHEN NEW.InvNo=240 "
+                                 "BEGIN SELECT RAISE(ABORT, 'injected'); END"));
+    EXPECT_THROW(moveInvoices(engine(), engine(), *archive, keys, std::nullopt, messages), db::DbError);
+    const auto inArchive = [&] { return archive->scalar(QStringLiteral("SELECT COUNT(*) FROM Invoices")).toInt(); };
+    EXPECT_EQ(inArchive(), 200); // 1 ... 201 but the locked 5
+    EXPECT_EQ(rowsIn(engine(), 201), none);
+    for (int inv : {5, 202, 240, 250})
+        EXPECT_EQ(rowsIn(engine(), inv), full) << inv;
+    EXPECT_EQ(rowsIn(*archive, 240), none);
+
+    archive->exec(QStringLiteral("DROP TRIGGER fail"));
+    EXPECT_EQ(moveInvoices(engine(), engine(), *archive, keys, std::nullopt, messages), 49);
+    EXPECT_EQ(inArchive(), 249);
+    EXPECT_EQ(rowsIn(*archive, 240), full);
+    EXPECT_EQ(rowsIn(engine(), 5), full);
+    EXPECT_TRUE(messages.shown.contains(QStringLiteral("Не могу перенести счет 5/1, так как его редактирует Петров")));
+}
+
+VELARIS_DB_TEST_P(InvoiceArchiveTest, TheCommandMovesOneInvoiceEitherWay)
+{
+    addFullInvoice(7);
+    addFullInvoice(8);
+    // The command is another program: each check reads through a connection opened after it ran.
+    const auto working = [&] { return rowsIn(*openSecondEngine(), 7); };
+    const auto run = [&](const char* direction, int inv) {
+        return runCli({"archive", "--db", databaseArgument(), "--archive", dir.path(), direction, "--invoice",
+                       QString::number(inv), "--department", "1"});
+    };
+    const CliRun moved = run("--move", 7);
+    ASSERT_EQ(moved.code, 0) << moved.err.toStdString();
+    EXPECT_EQ(moved.out.trimmed(), QStringLiteral("Счет 7/1 перенесен в архив"));
+    EXPECT_EQ(working(), none);
+    EXPECT_EQ(rowsIn(*archive, 7), full);
+
+    const CliRun newest = run("--move", 8); // the next number comes from it
+    EXPECT_NE(newest.code, 0);
+    EXPECT_TRUE(newest.err.contains(QStringLiteral("последний счет отдела"))) << newest.err.toStdString();
+    EXPECT_EQ(rowsIn(*openSecondEngine(), 8), full);
+
+    const CliRun missing = run("--restore", 8);
+    EXPECT_NE(missing.code, 0);
+    EXPECT_TRUE(missing.err.contains(QStringLiteral("Счет 8/1 не найден в архиве"))) << missing.err.toStdString();
+
+    const CliRun back = run("--restore", 7);
+    ASSERT_EQ(back.code, 0) << back.err.toStdString();
+    EXPECT_EQ(working(), full);
+    EXPECT_EQ(rowsIn(*archive, 7), none);
+
+    EXPECT_EQ(runCli({"archive", "--db", databaseArgument(), "--archive", dir.path(), "--move", "--restore",
+                      "--invoice", "7", "--department", "1"})
+                  .code,
+              2);
+    if (isLocal()) {
+        const CliRun working = runCli({"archive", "--db", databaseArgument(), "--archive", databaseDirectory(),
+                                       "--move", "--invoice", "7", "--department", "1"});
+        EXPECT_NE(working.code, 0);
+        EXPECT_TRUE(working.err.contains(QStringLiteral("Это директорий не архивной базы данных!")))
+            << working.err.toStdString();
+    }
+}
+
+// The status line while the archive opens and while it is packed on closing.
+VELARIS_DB_TEST_P(InvoiceArchiveTest, OpeningAndPackingShowTheirStatusTexts)
+{
+    struct Recording : db::BootstrapProgress {
+        QStringList texts;
+        void status(const QString& text) override
+        {
+            if (text.isEmpty() || text.startsWith(QStringLiteral("Проверятеся ")) ||
+                text.startsWith(QStringLiteral("Проверяется информация")) ||
+                text.startsWith(QStringLiteral("Упаковывается ")))
+                texts << text;
+        }
+    };
+    QStringList checking, packing;
+    for (const char* t : ArchiveTables) {
+        checking << QStringLiteral("Проверятеся ") + QString::fromLatin1(t);
+        packing << QStringLiteral("Упаковывается ") + QString::fromLatin1(t);
+    }
+    QTemporaryDir fresh;
+    Recording opening;
+    auto other = openInvoiceArchive(fresh.path(), messages, &opening);
+    checking << QStringLiteral("Проверяется информация") << QString();
+    EXPECT_EQ(opening.texts, checking);
+
+    addFullInvoice(7);
+    ASSERT_TRUE(moveInvoice(engine(), engine(), *other, 7, 1, messages));
+    Recording closing;
+    packInvoiceArchive(*other, messages, &closing);
+    packing << QString();
+    EXPECT_EQ(closing.texts, packing);
+    EXPECT_EQ(rowsIn(*other, 7), full);
+}
+
 TEST(ArchiveSelection, BoundsAreInclusiveAndTheLastDayIsWhole)
 {
     const auto row = [](int inv, int dep, QDateTime date, int paid, int state) {
         InvoiceListRow r;
         r.InvNum = inv;
         r.Department = dep;
-        r.InvDate = date;
+        r.InvDate = date.date(); // as the list reads it
         r.Paid = paid;
         r.InvState = state;
         return r;

@@ -148,6 +148,16 @@ VELARIS_DB_TEST_P(PriceTableTest, StoredTableIsReplacedOnlyByAComputedOne)
     EXPECT_THROW(schemes::PriceTableRun(engine(), {0, 1, 99}, {900, 1500, 300, 1400, 1400, 1}).compute(), UserError);
     EXPECT_EQ(storedRows(), 3);
 
+    // A failure while a cell is reported stops the workers and reaches the caller.
+    schemes::PriceTableRun failing(engine(), TwoSash, {900, 1500, 300, 1200, 2000, 400});
+    failing.threads = 3;
+    failing.onCell = [](const schemes::PriceCell&, int done, int) {
+        if (done == 5) // in the second row, which a worker computes
+            throw UserError("отказ");
+    };
+    EXPECT_THROW(failing.compute(), UserError);
+    EXPECT_EQ(storedRows(), 3);
+
     // A stop between two cells keeps the cells computed so far, and they replace the old table.
     schemes::PriceTableRun stopped(engine(), TwoSash, {900, 1500, 300, 1200, 2000, 400});
     stopped.onCell = [&](const schemes::PriceCell&, int done, int) {

@@ -18,7 +18,7 @@ QJsonObject rowJson(const sales::InvoiceListRow& r)
     return {{QStringLiteral("number"), r.shownNumber()},
             {QStringLiteral("invoice"), r.InvNum},
             {QStringLiteral("department"), r.Department},
-            {QStringLiteral("date"), r.InvDate.date().toString(Qt::ISODate)},
+            {QStringLiteral("date"), r.InvDate.toString(Qt::ISODate)},
             {QStringLiteral("client"), r.clientName},
             {QStringLiteral("state"), r.InvState},
             {QStringLiteral("paid"), r.Paid},

@@ -38,6 +38,7 @@ VariantLayout connectionLayout()
     l.componentsCaption = QStringLiteral("Комплектующие соединения");
     l.tableNos = {ConnectTableNo, ConspecTableNo};
     l.key = QStringLiteral("ConNo");
+    l.articleColumns = {QStringLiteral("Artikl1"), QStringLiteral("Artikl2")};
     l.usedText = QStringLiteral("Это соединение использовалось в изделиях");
     l.mainFields = {{"Artikl1", "Артикул 1", Field::Choice},
                     {"Artikl2", "Артикул 2", Field::Choice},

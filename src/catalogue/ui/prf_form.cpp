@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -69,7 +70,7 @@ const std::vector<GridColumn>& gridColumns()
 {
     static const std::vector<GridColumn> columns{
         column("Артикул", "Artikl"),       column("Название", "Name"),
-        column("Тип", "ElementType"),      numberColumn("Закупочная", "DealPrice", 2),
+        column("Тип", "TypeName"),         numberColumn("Закупочная", "DealPrice", 2),
         numberColumn("Коэф.", "Ratio", 3), numberColumn("Розничная", "Price", 2),
     };
     return columns;
@@ -215,6 +216,12 @@ void TPrfForm::reload(const QString& select)
                      showHidden_->isChecked() ? QStringLiteral("SELECT * FROM TypeProf ORDER BY Artikl")
                                               : QStringLiteral("SELECT * FROM TypeProf WHERE Hiden=0 ORDER BY Artikl"));
     });
+    // The grid names each article's element type.
+    if (auto* types = qobject_cast<QComboBox*>(editor_->editor("ElementType")))
+        for (QVariantMap& r : rows_) {
+            const int index = types->findData(r.value("ElementType"));
+            r["TypeName"] = index >= 0 ? types->itemText(index) : r.value("ElementType").toString();
+        }
     fillRowGrid(grid_, gridColumns(), rows_);
     int row = rows_.empty() ? -1 : 0;
     for (int r = 0; r < int(rows_.size()); ++r)

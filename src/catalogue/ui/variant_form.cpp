@@ -201,8 +201,16 @@ void VariantForm::newMain()
 bool VariantForm::storeMain()
 {
     const Row row = mainEditor_->record();
-    if (row.value(layout_.key).toInt() != 0 && !messages_.askYesNo(QStringLiteral("Сохранить изменения?")))
+    // Changing the articles of a stored row is confirmed; a used row refuses it when stored.
+    const int current = mainGrid_->currentRow();
+    bool articlesChanged = false;
+    if (row.value(layout_.key).toInt() != 0 && current >= 0 && current < int(mains_.size()))
+        for (const QString& column : layout_.articleColumns)
+            articlesChanged = articlesChanged || row.value(column) != mains_[size_t(current)].value(column);
+    if (articlesChanged && !messages_.askYesNo(QStringLiteral("Изменить артикул?"))) {
+        showMain(current);
         return false;
+    }
     int no = 0;
     if (!write([&] { no = writeMain(row); }))
         return false;

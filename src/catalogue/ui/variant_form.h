@@ -18,9 +18,10 @@ namespace velaris::catalogue {
 
 struct VariantLayout {
     QString title, mainPage, dependentPage, componentsCaption;
-    std::vector<int> tableNos; // marked changed on closing after a change
-    QString key;               // the number column: ConNo, VklNo
-    QString usedText;          // shown when a used row would be deleted
+    std::vector<int> tableNos;  // marked changed on closing after a change
+    QString key;                // the number column: ConNo, VklNo
+    QString usedText;           // shown when a used row would be deleted
+    QStringList articleColumns; // the articles of a main row, whose change is confirmed
     std::vector<Field> mainFields, componentFields, dependentFields;
     std::vector<GridColumn> mainColumns, componentColumns, dependentColumns;
 };

@@ -22,6 +22,7 @@ VariantLayout insertLayout()
     l.componentsCaption = QStringLiteral("Комплектующие вставки");
     l.tableNos = {VkladkaTableNo, VklSpecTableNo};
     l.key = QStringLiteral("VklNo");
+    l.articleColumns = {QStringLiteral("Artikl")};
     l.usedText =
         QStringLiteral("Данная вставка использовалась в изделиях. Ее нельзя удалять и изменять основной артикул");
     l.mainFields = {{"Artikl", "Артикул", Field::Choice},

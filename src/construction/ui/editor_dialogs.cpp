@@ -1,6 +1,8 @@
 #include "construction/ui/editor_dialogs.h"
 
 #include "catalogue/catalogue.h"
+#include "catalogue/fitting_offers.h"
+#include "catalogue/readers.h"
 #include "construction/model.h"
 #include "construction/ui/con_dlg.h"
 #include "construction/ui/dialog_exec.h"
@@ -13,6 +15,7 @@
 #include "construction/ui/shprus_form.h"
 #include "db/engine.h"
 #include "platform/rounding.h"
+#include "schemes/standard_schemes.h"
 
 namespace velaris::ui {
 
@@ -33,10 +36,7 @@ int TEditorDialogs::chooseProfileSystem()
     if (ExecDialog(dlg) != QDialog::Accepted)
         return 0;
     if (dlg.SchemeChosen)
-        return engine_
-            .scalar(QStringLiteral("SELECT SysNo FROM InvSpec WHERE (InvNum=0)AND(Department=:DepNo)AND(OrdNo=:OrdNo)"),
-                    {{QStringLiteral("DepNo"), dlg.SchemeDepNo}, {QStringLiteral("OrdNo"), dlg.SchemeOrdNo}})
-            .toInt();
+        return schemes::SchemeSystem(engine_, dlg.SchemeDepNo, dlg.SchemeOrdNo);
     return dlg.SysNo;
 }
 
@@ -88,22 +88,9 @@ std::optional<int> TEditorDialogs::connection(const TConnectionRequest& request)
 std::optional<int> TEditorDialogs::insert(const TInsertRequest& r)
 {
     std::vector<TInsertRow> rows;
-    QSqlQuery q = engine_.query(QStringLiteral("SELECT VklNo, Name FROM Vkladka"
-                                               " WHERE ((MinRad <= :Rad) AND (Artikl=:Artikl) AND"
-                                               "  (MaxRad >= :Rad) AND (MaxLen>=:Len) AND"
-                                               "  (MaxAlp >= :Alp) AND (MinAlp<=:Alp) AND"
-                                               "  (MaxS>=:S) AND (MaxP>=:P) AND (Hiden=0) AND"
-                                               "  ((Krep>0) OR (Krep=:Kr))AND((KrepSht>0) OR (KrepSht=:KrSht)))"),
-                                {{QStringLiteral("Rad"), r.Rad},
-                                 {QStringLiteral("Artikl"), r.Artikl},
-                                 {QStringLiteral("Len"), r.Len},
-                                 {QStringLiteral("Alp"), r.Alp},
-                                 {QStringLiteral("S"), r.S},
-                                 {QStringLiteral("P"), r.P},
-                                 {QStringLiteral("Kr"), r.Kr},
-                                 {QStringLiteral("KrSht"), r.KrSht}});
-    while (q.next())
-        rows.emplace_back(q.value(0).toInt(), db::Engine::readString(q.value(1)));
+    for (const catalogue::VkladkaRow& v :
+         catalogue::readInsertChoices(engine_, {r.Artikl, r.Rad, r.Len, r.Alp, r.S, r.P, r.Kr, r.KrSht}))
+        rows.emplace_back(v.VklNo, v.Name);
     TVklPropForm dlg(rows, r.VklNo, parent);
     if (ExecDialog(dlg) != QDialog::Accepted)
         return std::nullopt;
@@ -113,22 +100,9 @@ std::optional<int> TEditorDialogs::insert(const TInsertRequest& r)
 std::optional<TElementPropertiesEntry> TEditorDialogs::elementProperties(const TElementProperties& values)
 {
     TElPropSource source;
-    QSqlQuery kinds = engine_.query(QStringLiteral(
-        "SELECT TypeNum, TypeName FROM TypeEl WHERE (TypeNum<=4) OR (TypeNum=10) OR (TypeNum=13) ORDER BY TypeName"));
-    while (kinds.next())
-        source.Kinds.emplace_back(kinds.value(0).toInt(), db::Engine::readString(kinds.value(1)));
+    source.Kinds = catalogue::readElementKinds(engine_);
     const int sysNo = sysNoOf(model);
-    source.Articles = [this, sysNo](int kind) {
-        QStringList out;
-        QSqlQuery q = engine_.query(QStringLiteral("SELECT TYPEPROF.Artikl FROM TYPEPROF , SYSPROF"
-                                                   " WHERE ((TYPEPROF.ElementType=:Typ) AND (TYPEPROF.Hiden = 0) AND"
-                                                   " (SYSPROF.SysNo= :SysNo) AND"
-                                                   " (SYSPROF.Prof=1) AND (SYSPROF.Artikl=TYPEPROF.Artikl))"),
-                                    {{QStringLiteral("Typ"), kind}, {QStringLiteral("SysNo"), sysNo}});
-        while (q.next())
-            out.append(db::Engine::readString(q.value(0)));
-        return out;
-    };
+    source.Articles = [this, sysNo](int kind) { return catalogue::readSystemArticles(engine_, sysNo, kind); };
     source.DefaultArticle = [this](int kind) {
         return model && model->catalogue ? model->catalogue->defaultArticle(model->SysNo, kind) : QString();
     };
@@ -141,14 +115,8 @@ std::optional<TElementPropertiesEntry> TEditorDialogs::elementProperties(const T
 TGlazingBarEntry TEditorDialogs::glazingBars(const TGlazingBarRequest& request)
 {
     std::vector<TBarArticle> articles;
-    QSqlQuery q =
-        engine_.query(QStringLiteral("SELECT TypeProf.Artikl, TypeProf.Color, TypeProf.Width, SysProf.Dflt"
-                                     " FROM TypeProf, SysProf"
-                                     " WHERE (TypeProf.ElementType=14) AND (SysProf.Artikl=TypeProf.Artikl) AND"
-                                     "(SysProf.Prof>0) AND (SysProf.SysNo=:SysNo)"),
-                      {{QStringLiteral("SysNo"), request.SysNo}});
-    while (q.next())
-        articles.push_back({db::Engine::readString(q.value(0)), q.value(1).toInt(), q.value(2).toDouble()});
+    for (const catalogue::TypeProfRow& bar : catalogue::readSystemGlazingBars(engine_, request.SysNo))
+        articles.push_back({bar.Artikl, bar.Color, bar.Width});
     TShprusForm dlg(std::move(articles), messages_, parent);
     dlg.AllHaveLayout = request.AllHaveLayout;
     if (ExecDialog(dlg) != QDialog::Accepted)
@@ -161,8 +129,8 @@ std::optional<TFittingsValues> TEditorDialogs::fittings(const TFittingsRequest& 
     double weight = 0;
     if (model != nullptr && !request.Sides.empty() && request.Sides.front().Elem != nullptr)
         weight = model->ConstructionWeight(request.Sides.front().Elem->ConstNo);
-    DbFurnSource source(engine_);
-    TFurnPropForm dlg(request, RoundTo(weight, 4), sysNoOf(model), source, messages_, parent);
+    catalogue::FittingOffers offers(engine_);
+    TFurnPropForm dlg(request, RoundTo(weight, 4), sysNoOf(model), offers, messages_, parent);
     if (ExecDialog(dlg) != QDialog::Accepted)
         return std::nullopt;
     return dlg.Result;

@@ -24,10 +24,10 @@ namespace velaris::ui {
 namespace {
 
 // Each item shows its code and name; the code is the item's data.
-void fillItems(QComboBox* box, const std::vector<TFurnItem>& items, const QString& shown)
+void fillItems(QComboBox* box, const std::vector<catalogue::FurnItemOffer>& items, const QString& shown)
 {
     box->clear();
-    for (const TFurnItem& i : items)
+    for (const catalogue::FurnItemOffer& i : items)
         if (box->findData(i.Artikl) < 0)
             box->addItem(i.Name.isEmpty() ? i.Artikl : i.Artikl + QStringLiteral(" — ") + i.Name, i.Artikl);
     if (!shown.isEmpty() && box->findData(shown) < 0)
@@ -39,15 +39,14 @@ QString articleOf(const QComboBox* box) { return box->currentData().toString(); 
 
 } // namespace
 
-TFurnPropForm::TFurnPropForm(const TFittingsRequest& request, double weight, int sysNo, FurnSource& source,
-                             Messages& messages, QWidget* parent)
-    : QDialog(parent), sides_(request.Sides), values_(request.Values), source_(source), messages_(messages)
+TFurnPropForm::TFurnPropForm(const TFittingsRequest& request, double weight, int sysNo,
+                             catalogue::FittingOffers& offers, Messages& messages, QWidget* parent)
+    : QDialog(parent), sides_(request.Sides), shape_(ShapeOf(request.Sides)), values_(request.Values), offers_(offers),
+      messages_(messages)
 {
     setWindowTitle(QStringLiteral("Фурнитура"));
     resize(460, 380);
-    for (const TFurnRow& r : source_.types(static_cast<int>(sides_.size()), weight, sysNo))
-        if (FurnTypeFits(source_.details(r.FurnNo), sides_))
-            rows_.push_back(r);
+    rows_ = offers_.types(shape_, weight, sysNo);
 
     Grid = new QTableWidget(static_cast<int>(rows_.size()), 2, this);
     Grid->setObjectName(QStringLiteral("Grid"));
@@ -59,7 +58,7 @@ TFurnPropForm::TFurnPropForm(const TFittingsRequest& request, double weight, int
     Grid->setSelectionMode(QAbstractItemView::SingleSelection);
     int currentRow = rows_.empty() ? -1 : 0;
     for (int i = 0; i < static_cast<int>(rows_.size()); ++i) {
-        const TFurnRow& r = rows_[std::size_t(i)];
+        const catalogue::FurnTypeOffer& r = rows_[std::size_t(i)];
         Grid->setItem(i, 0, new QTableWidgetItem(r.Name));
         Grid->setItem(i, 1, new QTableWidgetItem(r.ColorName));
         if (r.FurnNo == values_.FurnNo && r.Color == values_.Color)
@@ -151,7 +150,7 @@ TFurnPropForm::TFurnPropForm(const TFittingsRequest& request, double weight, int
     connect(Standard, &QRadioButton::clicked, this, [this] { Edit1->clear(); });
 }
 
-const TFurnRow* TFurnPropForm::current() const
+const catalogue::FurnTypeOffer* TFurnPropForm::current() const
 {
     const int row = Grid->currentRow();
     return row >= 0 && row < static_cast<int>(rows_.size()) ? &rows_[std::size_t(row)] : nullptr;
@@ -159,29 +158,29 @@ const TFurnRow* TFurnPropForm::current() const
 
 void TFurnPropForm::rowChanged()
 {
-    const TFurnRow* r = current();
-    handles_ = r ? source_.items(r->FurnNo, r->Color, etHandle) : std::vector<TFurnItem>{};
-    hinges_ = r ? source_.items(r->FurnNo, r->Color, etHinge) : std::vector<TFurnItem>{};
+    const catalogue::FurnTypeOffer* r = current();
+    handles_ = r ? offers_.items(r->FurnNo, r->Color, etHandle) : std::vector<catalogue::FurnItemOffer>{};
+    hinges_ = r ? offers_.items(r->FurnNo, r->Color, etHinge) : std::vector<catalogue::FurnItemOffer>{};
     fillItems(RuchCombo, handles_, articleOf(RuchCombo));
     fillItems(PetlCombo, hinges_, articleOf(PetlCombo));
 }
 
-std::optional<TFurnItem> TFurnPropForm::item(QComboBox* box, const QString& rowArticle, int kind) const
+std::optional<catalogue::FurnItemOffer> TFurnPropForm::item(QComboBox* box, const QString& rowArticle, int kind) const
 {
-    const std::vector<TFurnItem>& items = kind == etHandle ? handles_ : hinges_;
+    const std::vector<catalogue::FurnItemOffer>& items = kind == etHandle ? handles_ : hinges_;
     const QString wanted = !articleOf(box).isEmpty() ? articleOf(box) : rowArticle;
     if (wanted.isEmpty())
-        return items.empty() ? std::nullopt : std::optional<TFurnItem>(items.front());
-    for (const TFurnItem& i : items)
+        return items.empty() ? std::nullopt : std::optional<catalogue::FurnItemOffer>(items.front());
+    for (const catalogue::FurnItemOffer& i : items)
         if (i.Artikl == wanted)
             return i;
     // An article the fitting type does not list: kept, without side rules to check.
-    return TFurnItem{0, wanted, {}};
+    return catalogue::FurnItemOffer{0, wanted, {}};
 }
 
 void TFurnPropForm::accept()
 {
-    const TFurnRow* r = current();
+    const catalogue::FurnTypeOffer* r = current();
     TFittingsValues v = values_;
     if (r == nullptr) {
         v.FurnNo = 0;
@@ -190,8 +189,8 @@ void TFurnPropForm::accept()
         return;
     }
     v.FurnNo = r->FurnNo;
-    const std::optional<TFurnItem> handle = item(RuchCombo, r->ArtRuch, etHandle);
-    const std::optional<TFurnItem> hinge = item(PetlCombo, r->ArtPetl, etHinge);
+    const std::optional<catalogue::FurnItemOffer> handle = item(RuchCombo, r->ArtRuch, etHandle);
+    const std::optional<catalogue::FurnItemOffer> hinge = item(PetlCombo, r->ArtPetl, etHinge);
     v.ArtRuch = handle ? handle->Artikl : QString();
     v.ArtPetl = hinge ? hinge->Artikl : QString();
     v.FixRuch = Standard->isChecked();
@@ -204,20 +203,17 @@ void TFurnPropForm::accept()
         }
         v.HRuch = *h;
     }
-    if (handle && handle->SpecNo != 0 && !ItemFits(source_.rules(handle->SpecNo), sides_)) {
+    if (handle && handle->SpecNo != 0 && !offers_.itemFits(handle->SpecNo, shape_)) {
         messages_.error(QStringLiteral("Такую ручку нельзя установить на эту створку"));
         return;
     }
-    if (hinge && hinge->SpecNo != 0 && !ItemFits(source_.rules(hinge->SpecNo), sides_)) {
+    if (hinge && hinge->SpecNo != 0 && !offers_.itemFits(hinge->SpecNo, shape_)) {
         messages_.error(QStringLiteral("Такие петли нельзя установить на эту створку"));
         return;
     }
     if (!v.FixRuch) {
         const int h0 = r->Ruchka == 0 ? 0 : HandleOffset(sides_, r->Ruchka);
-        bool allowed = false;
-        for (int specNo : source_.heightItems(r->FurnNo, v.HRuch - h0))
-            allowed = allowed || ItemFits(source_.rules(specNo), sides_);
-        if (!allowed) {
+        if (!offers_.heightFits(r->FurnNo, v.HRuch - h0, shape_)) {
             messages_.error(QStringLiteral("Такия высота ручки недопустима"));
             return;
         }

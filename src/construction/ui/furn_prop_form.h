@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "construction/edit_dialogs.h"
-#include "construction/ui/furn_rules.h"
+#include "catalogue/fitting_offers.h"
+#include "construction/contours.h"
 
 class QComboBox;
 class QLineEdit;
@@ -22,8 +23,8 @@ namespace velaris::ui {
 class TFurnPropForm : public QDialog {
     Q_OBJECT
 public:
-    TFurnPropForm(const TFittingsRequest& request, double weight, int sysNo, FurnSource& source, Messages& messages,
-                  QWidget* parent = nullptr);
+    TFurnPropForm(const TFittingsRequest& request, double weight, int sysNo, catalogue::FittingOffers& offers,
+                  Messages& messages, QWidget* parent = nullptr);
 
     TFittingsValues Result; // after OK
 
@@ -35,23 +36,24 @@ public:
     QLineEdit* Edit1;
 
     // The offered fitting types.
-    const std::vector<TFurnRow>& offered() const { return rows_; }
+    const std::vector<catalogue::FurnTypeOffer>& offered() const { return rows_; }
 
     void accept() override;
     void fixedOpening(); // "Глухой проем"
 
 private:
     void rowChanged();
-    const TFurnRow* current() const;
+    const catalogue::FurnTypeOffer* current() const;
     // The chosen article of a list, else the row's own, else the first of the query.
-    std::optional<TFurnItem> item(QComboBox* box, const QString& rowArticle, int kind) const;
+    std::optional<catalogue::FurnItemOffer> item(QComboBox* box, const QString& rowArticle, int kind) const;
 
     std::vector<TSashSide> sides_;
+    catalogue::SashShape shape_;
     TFittingsValues values_;
-    FurnSource& source_;
+    catalogue::FittingOffers& offers_;
     Messages& messages_;
-    std::vector<TFurnRow> rows_;
-    std::vector<TFurnItem> handles_, hinges_;
+    std::vector<catalogue::FurnTypeOffer> rows_;
+    std::vector<catalogue::FurnItemOffer> handles_, hinges_;
 };
 
 } // namespace velaris::ui

@@ -16,6 +16,7 @@
 #include <map>
 
 #include "catalogue/catalogue.h"
+#include "catalogue/readers.h"
 #include "construction/model.h"
 #include "construction/persistence.h"
 #include "construction/product_pictures.h"
@@ -24,6 +25,7 @@
 #include "platform/messages.h"
 #include "platform/registry.h"
 #include "platform/rounding.h"
+#include "schemes/standard_schemes.h"
 
 namespace velaris::ui {
 
@@ -101,15 +103,12 @@ void TProfSysDlg::buildTree()
     std::map<int, QTreeWidgetItem*> nodes;
     QTreeWidgetItem* first = nullptr;
     try {
-        QSqlQuery q = engine_.query(QStringLiteral("SELECT * FROM SysProf WHERE (Prof=0) ORDER BY SysNo"));
-        while (q.next()) {
-            const int key = q.value(QStringLiteral("No1")).toInt();
-            const int parentKey = q.value(QStringLiteral("SysNo")).toInt();
-            auto parent = nodes.find(parentKey);
-            QTreeWidgetItem* under = parentKey != 0 && parent != nodes.end() ? parent->second : root;
-            auto* item = new QTreeWidgetItem(under, {db::Engine::readString(q.value(QStringLiteral("Artikl")))});
-            item->setData(0, KeyRole, key);
-            nodes[key] = item;
+        for (const catalogue::SysProfRow& system : catalogue::readProfileSystems(engine_)) {
+            auto parent = nodes.find(system.SysNo);
+            QTreeWidgetItem* under = system.SysNo != 0 && parent != nodes.end() ? parent->second : root;
+            auto* item = new QTreeWidgetItem(under, {system.Artikl});
+            item->setData(0, KeyRole, system.No1);
+            nodes[system.No1] = item;
             if (first == nullptr)
                 first = item;
         }
@@ -126,22 +125,19 @@ void TProfSysDlg::buildTree()
 void TProfSysDlg::buildSchemes()
 {
     try {
-        QSqlQuery q = engine_.query(QStringLiteral(
-            "SELECT Department, OrdNo, Note, Scheme FROM InvSpec WHERE (InvNum=0) ORDER BY Department, OrdNo"));
-        while (q.next()) {
+        for (const schemes::StandardScheme& scheme : schemes::ListSchemes(engine_)) {
             QImage picture(SchemePictureSize, QImage::Format_ARGB32);
             picture.fill(Qt::white);
             QPainter canvas(&picture);
-            DrawStoredPicture(canvas, QRectF(QPointF(0, 0), QSizeF(SchemePictureSize)), q.value(3).toByteArray());
+            DrawStoredPicture(canvas, QRectF(QPointF(0, 0), QSizeF(SchemePictureSize)),
+                              schemes::SchemePicture(engine_, scheme.Department, scheme.OrdNo));
             canvas.end();
-            const int ordNo = q.value(1).toInt();
-            auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(picture)),
-                                             QStringLiteral("№ ") + QString::number(ordNo) + QStringLiteral("  ") +
-                                                 db::Engine::readString(q.value(2)),
-                                             Schemes);
+            auto* item = new QListWidgetItem(
+                QIcon(QPixmap::fromImage(picture)),
+                QStringLiteral("№ ") + QString::number(scheme.OrdNo) + QStringLiteral("  ") + scheme.Note, Schemes);
             item->setToolTip(item->text());
-            item->setData(KeyRole, ordNo);
-            item->setData(DepRole, q.value(0).toInt());
+            item->setData(KeyRole, scheme.OrdNo);
+            item->setData(DepRole, scheme.Department);
         }
     } catch (const db::DbError& e) {
         qWarning("standard schemes: %s", qUtf8Printable(e.text()));

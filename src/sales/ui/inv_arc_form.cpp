@@ -8,6 +8,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMainWindow>
+#include <QStatusBar>
+#include <functional>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -16,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "db/guarded.h"
+#include "db/bootstrap_tables.h"
 #include "db/engine.h"
 #include "db/main_data.h"
 #include "platform/messages.h"
@@ -76,6 +80,25 @@ public:
 
 } // namespace
 
+namespace {
+
+// The status texts of opening and packing the archive, shown as they come.
+class StatusLine : public db::BootstrapProgress {
+public:
+    explicit StatusLine(std::function<void(const QString&)> show) : show_(std::move(show)) {}
+    void status(const QString& text) override
+    {
+        if (show_)
+            show_(text);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+
+private:
+    std::function<void(const QString&)> show_;
+};
+
+} // namespace
+
 void TInvArcForm::Run(QWidget* parent, db::TMainData& data)
 {
     // A directory of its own: not the backup's, which holds a whole working database.
@@ -83,9 +106,14 @@ void TInvArcForm::Run(QWidget* parent, db::TMainData& data)
     if (dir.isEmpty())
         return;
     std::unique_ptr<db::Engine> archive;
+    auto* main = qobject_cast<QMainWindow*>(parent ? parent->window() : nullptr);
+    StatusLine status([main](const QString& text) {
+        if (main)
+            main->statusBar()->showMessage(text);
+    });
     if (!db::guarded(data.messages(), [&] {
             WaitCursor wait;
-            archive = sales::openInvoiceArchive(dir, data.messages());
+            archive = sales::openInvoiceArchive(dir, data.messages(), &status);
         }))
         return;
     TInvArcForm form(data, std::move(archive), parent);
@@ -166,6 +194,9 @@ TInvArcForm::TInvArcForm(db::TMainData& data, std::unique_ptr<db::Engine> archiv
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(moves);
+    status_ = new QLabel;
+    status_->setObjectName(QStringLiteral("status"));
+    layout->addWidget(status_);
     resize(950, 500);
     Refresh();
 }
@@ -273,7 +304,8 @@ void TInvArcForm::done(int result)
     if (archive_ &&
         data_.messages().askYesNo(QStringLiteral("Упаковать таблицы архива?"), QStringLiteral("Упаковка таблиц"))) {
         WaitCursor wait;
-        archive_->tryExec(QStringLiteral("VACUUM"));
+        StatusLine status([this](const QString& text) { status_->setText(text); });
+        db::guarded(data_.messages(), [&] { sales::packInvoiceArchive(*archive_, data_.messages(), &status); });
     }
     archive_.reset();
     QDialog::done(result);

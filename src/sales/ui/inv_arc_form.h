@@ -66,6 +66,7 @@ private:
     QLineEdit* dateTo_ = nullptr;
     QCheckBox* paid_ = nullptr;
     QCheckBox* cancelled_ = nullptr;
+    QLabel* status_ = nullptr; // the status line: what packing is doing
 };
 
 } // namespace velaris::ui

@@ -1,7 +1,10 @@
 #include "sales/ui/inv_srch_form.h"
 
+#include <array>
+
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCloseEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -41,7 +44,7 @@ enum PermanentColumn {
     PStock
 };
 
-QString dayText(const QDateTime& d) { return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString(); }
+QString dayText(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString(); }
 
 // "Тип" offers its three texts in a pick list.
 class KindDelegate : public QStyledItemDelegate {
@@ -113,6 +116,7 @@ TInvSrchForm* TInvSrchForm::ShowList(QMdiArea* area, db::TMainData& data, const 
     QMdiSubWindow* sub = addChild ? addChild(form) : area->addSubWindow(form);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->resize(1000, 500);
+    form->RestoreLayout();
     form->show();
     sub->show();
     area->setActiveSubWindow(sub);
@@ -137,6 +141,63 @@ TInvSrchForm::TInvSrchForm(db::TMainData& data, QMdiArea* area, AddChild addChil
         if (sub && sub->widget() == this)
             Refresh();
     });
+}
+
+namespace {
+
+const QString LayoutName = QStringLiteral("TInvSrchForm");
+
+// The grids of the three tabs, by the names their widths are stored under.
+const std::array<QString, 3> GridNames = {QStringLiteral("TempGrid"), QStringLiteral("InvGrid"),
+                                          QStringLiteral("SrchGrid")};
+
+} // namespace
+
+void TInvSrchForm::SaveLayout() const
+{
+    const QWidget* frame = parentWidget() ? parentWidget() : this;
+    db::WindowLayout layout;
+    layout.left = frame->x();
+    layout.top = frame->y();
+    layout.width = frame->width();
+    layout.height = frame->height();
+    layout.maximized = frame->isMaximized();
+    for (size_t g = 0; g < grids_.size(); ++g) {
+        db::GridLayout grid{GridNames[g], {}};
+        for (int c = 0; c < grids_[g]->columnCount(); ++c)
+            grid.columnWidths.push_back(grids_[g]->columnWidth(c));
+        layout.grids.push_back(std::move(grid));
+    }
+    try {
+        data_.saveLayout(LayoutName, layout);
+    } catch (const std::exception& e) {
+        qWarning("%s: saving the window layout failed: %s", qUtf8Printable(LayoutName), e.what());
+    }
+}
+
+void TInvSrchForm::RestoreLayout()
+{
+    std::vector<db::GridShape> shapes;
+    for (size_t g = 0; g < grids_.size(); ++g)
+        shapes.push_back({GridNames[g], grids_[g]->columnCount()});
+    const auto layout = data_.restoreLayout(LayoutName, shapes);
+    if (!layout)
+        return;
+    QWidget* frame = parentWidget() ? parentWidget() : this;
+    if (layout->width > 0 && layout->height > 0)
+        frame->setGeometry(layout->left, layout->top, layout->width, layout->height);
+    for (size_t g = 0; g < grids_.size() && g < layout->grids.size(); ++g) {
+        const std::vector<int>& widths = layout->grids[g].columnWidths;
+        for (int c = 0; c < int(widths.size()) && c < grids_[g]->columnCount(); ++c)
+            if (widths[size_t(c)] > 0)
+                grids_[g]->setColumnWidth(c, widths[size_t(c)]);
+    }
+}
+
+void TInvSrchForm::closeEvent(QCloseEvent* event)
+{
+    SaveLayout();
+    QWidget::closeEvent(event);
 }
 
 QWidget* TInvSrchForm::buildTemporary()

@@ -34,6 +34,9 @@ public:
     QTableWidget* Grid(int tab) const { return grids_[size_t(tab)]; }
     // Reads the shown tab again.
     void Refresh();
+    // The window's place and the grids' column widths, kept between sessions.
+    void SaveLayout() const;
+    void RestoreLayout();
 
     // The buttons' actions, on the current row of the shown tab.
     void OpenCurrent();
@@ -42,6 +45,9 @@ public:
     void ToPermanent();
     void ToTemporary();
     void Search();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     TInvSrchForm(db::TMainData& data, QMdiArea* area, AddChild addChild);

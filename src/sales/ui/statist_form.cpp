@@ -128,6 +128,8 @@ TStatistForm::TStatistForm(db::TMainData& data, QWidget* parent) : QWidget(paren
 
     lines_ = new QPlainTextEdit;
     lines_->setReadOnly(true);
+    // All nine lines in view, without scrolling past the first ones.
+    lines_->setMinimumHeight(lines_->fontMetrics().lineSpacing() * 10 + 12);
     chart_ = new MonthChart;
     auto* first = new QSplitter(Qt::Vertical);
     first->addWidget(lines_);

@@ -57,6 +57,8 @@ TSchTypForm::TSchTypForm(db::Engine& engine, Messages& messages, QWidget* parent
     edit_ = new QPushButton(QStringLiteral("Редактировать схему"));
     delete_ = new QPushButton(QStringLiteral("Удалить"));
     price_ = new QPushButton(QStringLiteral("Расчет графиков"));
+    print_ = new QPushButton(QStringLiteral("Печать"));
+    connect(print_, &QPushButton::clicked, this, [this] { print(); });
     connect(edit_, &QPushButton::clicked, this, [this] { editScheme(); });
     connect(delete_, &QPushButton::clicked, this, [this] { deleteScheme(); });
     connect(price_, &QPushButton::clicked, this, [this] { priceTables(); });
@@ -67,10 +69,16 @@ TSchTypForm::TSchTypForm(db::Engine& engine, Messages& messages, QWidget* parent
         form.exec();
     };
 
+    openPrint = [this](const documents::PrintContext& context) {
+        documents::TPrintChDlg dialog(engine_, messages_, context, this);
+        dialog.exec();
+    };
+
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(edit_);
     buttons->addWidget(delete_);
     buttons->addWidget(price_);
+    buttons->addWidget(print_);
     buttons->addStretch();
     auto* right = new QVBoxLayout;
     right->addWidget(sketch_, 1);
@@ -146,6 +154,16 @@ void TSchTypForm::priceTables()
     const int row = grid_->currentRow();
     openPriceTable(s->Department, s->OrdNo);
     select(row);
+}
+
+void TSchTypForm::print()
+{
+    documents::PrintContext context;
+    context.firstType = documents::dtScheme;
+    if (const StandardScheme* s = current())
+        context.department = s->Department;
+    if (openPrint)
+        openPrint(context);
 }
 
 } // namespace velaris::schemes::ui

@@ -1,12 +1,14 @@
 // "Типовые схемы" (TSchTypForm): the standard schemes with their number and note, the
 // sketch of the selected one, and its commands: edit in the construction editor,
-// delete (with the deletion logged for the exchange) and "Расчет графиков".
+// delete (with the deletion logged for the exchange), "Расчет графиков" and printing
+// its price table and graph.
 #pragma once
 
 #include <QWidget>
 #include <functional>
 #include <vector>
 
+#include "documents/ui/print_choice_dialog.h"
 #include "schemes/standard_schemes.h"
 
 class QPushButton;
@@ -44,6 +46,10 @@ public:
     // Shows the table window of a scheme; by default a modal TGrTypForm.
     std::function<void(int department, int ordNo)> openPriceTable;
 
+    // Opens the print dialog on the standard-scheme documents (price table and graph);
+    // by default a modal TPrintChDlg.
+    std::function<void(const documents::PrintContext&)> openPrint;
+
     void refresh();
     // The selected scheme, nullptr when none.
     const StandardScheme* current() const;
@@ -52,6 +58,7 @@ public:
     // Asks "Удалить запись?" and deletes the selected scheme.
     bool deleteScheme();
     void priceTables();
+    void print();
 
     QTableWidget* grid() const { return grid_; }
     SchemeSketch* sketch() const { return sketch_; }
@@ -68,6 +75,7 @@ private:
     QPushButton* edit_;
     QPushButton* delete_;
     QPushButton* price_;
+    QPushButton* print_;
 };
 
 } // namespace velaris::schemes::ui

@@ -8,6 +8,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,9 +18,14 @@
 
 #include "catalogue/demo_catalogue.h"
 #include "catalogue/article_service.h"
+#include "catalogue/colour_service.h"
 #include "catalogue/connection_service.h"
+#include "catalogue/price_service.h"
 #include "catalogue/insert_service.h"
+#include "catalogue/ui/colour_forms.h"
 #include "catalogue/ui/con_man_form.h"
+#include "catalogue/ui/oth_form.h"
+#include "catalogue/ui/price_lst_form.h"
 #include "catalogue/ui/prf_form.h"
 #include "catalogue/ui/vkl_form.h"
 #include "catalogue/catalogue_fixture.h"
@@ -157,6 +164,16 @@ VELARIS_DB_TEST_P(CatalogueWindowsTest, ConnectionWindowWithComponentsAndColourV
     EXPECT_EQ(form.jointKind()->currentText(), QStringLiteral("Нахлест"));
     ASSERT_TRUE(form.storeMain()) << messages.shown.join(u'\n').toStdString();
     EXPECT_EQ(form.mains()->rowCount(), 1);
+    // A new name is stored at once; a new article only after the question.
+    type(form.mainEditor(), "Name", "Створка-рама");
+    ASSERT_TRUE(form.storeMain());
+    EXPECT_TRUE(messages.asked.isEmpty());
+    choose(form.mainEditor(), "Artikl2", "FRAME-G");
+    messages.script({false});
+    EXPECT_FALSE(form.storeMain());
+    EXPECT_EQ(messages.asked, QStringList{"Изменить артикул?"});
+    EXPECT_EQ(readConnection(engine(), 1).value("Artikl2").toString(), QStringLiteral("FRAME-W"));
+    EXPECT_EQ(form.mainEditor()->value("Artikl2").toString(), QStringLiteral("FRAME-W"));
 
     form.newComponent();
     choose(form.componentEditor(), "Artikl", "SEAL-W");
@@ -210,6 +227,120 @@ VELARIS_DB_TEST_P(CatalogueWindowsTest, InsertWindowRefusesDeletingAUsedInsert)
     EXPECT_EQ(messages.shown.last(), QStringLiteral("Данная вставка использовалась в изделиях. Ее нельзя удалять и "
                                                     "изменять основной артикул"));
     EXPECT_EQ(count(QStringLiteral("Vkladka")), 1);
+}
+
+VELARIS_DB_TEST_P(CatalogueWindowsTest, ColourGroupsRefuseClosingWhileAnArticleIsInTwoGroups)
+{
+    addArticle(QStringLiteral("SEAL-W"), 9, 1);
+    TChnClrForm form(engine(), messages);
+    form.groupName()->setText(QStringLiteral("Уплотнитель"));
+    form.addGroup();
+    form.groupName()->setText(QStringLiteral("Другая"));
+    form.addGroup();
+    ASSERT_EQ(form.groups()->rowCount(), 2);
+    for (int row : {0, 1}) {
+        form.groups()->setCurrentCell(row, 0);
+        form.article()->setCurrentIndex(form.article()->findData("SEAL-W"));
+        form.addMember();
+    }
+    EXPECT_EQ(form.members()->rowCount(), 1);
+    form.show();
+    EXPECT_FALSE(form.close());
+    EXPECT_EQ(messages.shown.last(),
+              QStringLiteral("Артикул SEAL-W используется в нескольких группах. Оставьте его только в одной группе!"));
+    messages.script({true});
+    form.deleteGroup();
+    EXPECT_EQ(form.groups()->rowCount(), 1);
+    EXPECT_TRUE(form.close());
+}
+
+VELARIS_DB_TEST_P(CatalogueWindowsTest, PriceGroupWindowRepricesAndDeletingKeepsPrices)
+{
+    addArticle(QStringLiteral("A"), 7);
+    engine().exec(QStringLiteral("UPDATE TypeProf SET Pr1=10"));
+    TPriceLstForm form(engine(), messages, 1);
+    form.newGroup();
+    type(form.groupEditor(), "GroupName", "Фурнитура");
+    type(form.groupEditor(), "GroupRat1", "1,5");
+    type(form.groupEditor(), "GroupRat2", "2");
+    type(form.groupEditor(), "Zapas", "3");
+    ASSERT_TRUE(form.storeGroup()) << messages.shown.join(u'\n').toStdString();
+    form.articles()->setCurrentCell(0, 0);
+    form.articleGroup()->setCurrentIndex(1);
+    form.assignGroup();
+    EXPECT_EQ(form.articles()->item(0, 2)->text(), QStringLiteral("Фурнитура"));
+    ASSERT_TRUE(form.storeGroup());
+    EXPECT_DOUBLE_EQ(readArticle(engine(), "A").value("Price").toDouble(), 30);
+    EXPECT_EQ(readArticle(engine(), "A").value("Zapas").toInt(), 3);
+    messages.script({true});
+    form.deleteGroup();
+    EXPECT_EQ(form.groups()->rowCount(), 0);
+    EXPECT_DOUBLE_EQ(readArticle(engine(), "A").value("Price").toDouble(), 30);
+    EXPECT_EQ(readArticle(engine(), "A").value("GroupNo").toInt(), 0);
+}
+
+VELARIS_DB_TEST_P(CatalogueWindowsTest, ColourWindowKeepsTheBuiltInColour)
+{
+    TColorForm form(engine(), messages);
+    const int rows = form.grid()->rowCount();
+    ASSERT_GE(rows, 1);
+    form.grid()->setCurrentCell(0, 0); // -1 "Нет"
+    form.deleteCurrent();
+    EXPECT_EQ(form.grid()->rowCount(), rows);
+    EXPECT_TRUE(messages.asked.isEmpty());
+    form.addColour();
+    ASSERT_EQ(form.grid()->rowCount(), rows + 1);
+    form.askColour = [](QColor) { return QColor(0, 0, 255); };
+    form.chooseColour();
+    EXPECT_EQ(colours(engine()).back().Color, 0xFF0000);
+}
+
+VELARIS_DB_TEST_P(CatalogueWindowsTest, ArticleWindowImportsAPriceListAfterShowingIt)
+{
+    addArticle(QStringLiteral("A"), 2, 1, 10, 1);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("list.csv");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("A;;11,5\nB;Новое;2\n").toUtf8());
+    file.close();
+    TPrfForm form(engine(), messages);
+    form.askPriceList = [&] { return path; };
+    messages.script({false});
+    form.importPriceList();
+    ASSERT_EQ(messages.asked.size(), 1);
+    EXPECT_TRUE(messages.asked.last().contains(QStringLiteral("Артикул A: закупочная цена 10,00 → 11,50")));
+    EXPECT_DOUBLE_EQ(readArticle(engine(), "A").value("DealPrice").toDouble(), 10);
+    messages.script({true});
+    form.importPriceList();
+    EXPECT_DOUBLE_EQ(readArticle(engine(), "A").value("DealPrice").toDouble(), 11.5);
+    EXPECT_EQ(form.grid()->rowCount(), 2);
+}
+
+VELARIS_DB_TEST_P(CatalogueWindowsTest, ElementTypesInBothModes)
+{
+    TOthForm norms(engine(), messages, TOthForm::Mode::WasteNorms);
+    ASSERT_GE(norms.grid()->rowCount(), 14);
+    EXPECT_FALSE(norms.grid()->item(1, 1)->flags() & Qt::ItemIsEditable);
+    norms.grid()->item(1, 2)->setText(QStringLiteral("7"));
+    EXPECT_EQ(elementTypes(engine(), false).at(1).TypeOth, 7);
+    norms.grid()->item(1, 2)->setText(QStringLiteral("семь"));
+    EXPECT_EQ(messages.shown.last(), QStringLiteral("Норма отходов — целое число"));
+    EXPECT_EQ(elementTypes(engine(), false).at(1).TypeOth, 7);
+
+    TOthForm types(engine(), messages, TOthForm::Mode::CustomTypes);
+    EXPECT_EQ(types.grid()->rowCount(), 0);
+    types.addType();
+    ASSERT_EQ(types.grid()->rowCount(), 1);
+    types.grid()->item(0, 1)->setText(QStringLiteral("Подоконник"));
+    const int typ = types.chosenType();
+    EXPECT_EQ(elementTypes(engine(), true).front().TypeName, QStringLiteral("Подоконник"));
+    addArticle(QStringLiteral("P"), 7);
+    engine().exec(QStringLiteral("UPDATE TypeProf SET CustTyp=:T"), {{"T", typ}});
+    messages.script({true});
+    types.deleteCurrent();
+    EXPECT_EQ(messages.shown.last(), QStringLiteral("Нельзя удалить тип, который используют некоторые комплектующие"));
+    EXPECT_EQ(types.grid()->rowCount(), 1);
 }
 
 VELARIS_DB_TEST_P(CatalogueWindowsTest, Screenshots)

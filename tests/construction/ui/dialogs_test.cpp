@@ -379,7 +379,7 @@ protected:
     QStringList offered(const TFurnPropForm& f)
     {
         QStringList names;
-        for (const TFurnRow& r : f.offered())
+        for (const catalogue::FurnTypeOffer& r : f.offered())
             names << r.Name;
         return names;
     }
@@ -388,7 +388,7 @@ protected:
 
 VELARIS_DB_TEST_P(CatalogueDialogsTest, FittingTypesOfferedOnlyWhereTheirSideRulesAndWeightFit)
 {
-    DbFurnSource source(engine());
+    catalogue::FittingOffers source(engine());
     TFittingsRequest r;
     r.Sides = rectangle(535, 1262);
     TFurnPropForm all(r, 10, 1, source, messages);
@@ -409,7 +409,7 @@ VELARIS_DB_TEST_P(CatalogueDialogsTest, FittingTypesOfferedOnlyWhereTheirSideRul
 
 VELARIS_DB_TEST_P(CatalogueDialogsTest, FittingChoiceChecksHandleSidesAndHeight)
 {
-    DbFurnSource source(engine());
+    catalogue::FittingOffers source(engine());
     TFittingsRequest r;
     r.Sides = rectangle(535, 1262);
     r.Values.FurnNo = 2;

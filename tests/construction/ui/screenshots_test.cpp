@@ -76,7 +76,7 @@ TEST_P(ScreenshotsTest, EditorFittingsAndCalculation)
     for (const TConstruction& c : f->Model().Constructions)
         if (c.ConsNo == consNo)
             request.Values = {c.FurnNo, c.ArtRuch, c.ArtPetl, c.HRuch, c.FixRuch, c.HandlePoint, c.Color};
-    ui::DbFurnSource source(engine());
+    catalogue::FittingOffers source(engine());
     ui::TFurnPropForm fittings(request, f->Model().ConstructionWeight(consNo), 1, source, messages);
     fittings.show();
     save(fittings, "fittings_dialog.png");

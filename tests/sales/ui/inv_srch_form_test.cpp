@@ -143,6 +143,28 @@ VELARIS_DB_TEST_P(InvSrchFormTest, TabsEditsDeletionAndSearch)
     EXPECT_EQ(list->Grid(2)->rowCount(), 0);
 }
 
+// The column widths and the place of the list come back in the next session.
+VELARIS_DB_TEST_P(InvSrchFormTest, TheColumnLayoutIsKeptBetweenSessions)
+{
+    seed();
+    QMdiArea area;
+    area.resize(1020, 520);
+    area.show();
+    TInvSrchForm* list = TInvSrchForm::ShowList(&area, data);
+    list->Grid(1)->setColumnWidth(3, 222); // "Клиент" of the permanent list
+    list->Grid(2)->setColumnWidth(0, 61);
+    list->parentWidget()->setGeometry(10, 20, 800, 400);
+    area.closeAllSubWindows();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(area.subWindowList().isEmpty());
+
+    TInvSrchForm* again = TInvSrchForm::ShowList(&area, data);
+    ASSERT_NE(again, list);
+    EXPECT_EQ(again->Grid(1)->columnWidth(3), 222);
+    EXPECT_EQ(again->Grid(2)->columnWidth(0), 61);
+    EXPECT_EQ(again->parentWidget()->geometry(), QRect(10, 20, 800, 400));
+}
+
 } // namespace
 
 INSTANTIATE_DB_SUITE(InvSrchFormTest);

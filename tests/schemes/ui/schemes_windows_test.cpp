@@ -9,6 +9,8 @@
 
 #include <QDir>
 #include <QImage>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPlainTextEdit>
@@ -17,6 +19,8 @@
 #include <QTableWidget>
 
 #include "app/demo_data.h"
+#include "app/main_form.h"
+#include "db/main_data.h"
 #include "platform/messages.h"
 #include "schemes/price_table.h"
 #include "schemes/ui/connection_fill_form.h"
@@ -88,6 +92,10 @@ VELARIS_DB_TEST_P(SchemesWindowsTest, ListShowsTheSchemesWithTheirSketchAndDelet
     form.openEditor = [&](int department, int ordNo) { edited = {department, ordNo}; };
     form.editScheme();
     EXPECT_EQ(edited, std::make_pair(1, 2));
+    int printedType = 0;
+    form.openPrint = [&](const documents::PrintContext& c) { printedType = c.firstType; };
+    form.print();
+    EXPECT_EQ(printedType, documents::dtScheme);
 
     messages.script({false});
     EXPECT_FALSE(form.deleteScheme());
@@ -159,6 +167,27 @@ VELARIS_DB_TEST_P(SchemesWindowsTest, GenerationWindowRunsEachPassIntoItsLog)
     ASSERT_TRUE(form.run(TCrConForm::Pass::Colours));
     EXPECT_TRUE(form.log()->toPlainText().endsWith("------Завершили------"));
     EXPECT_TRUE(form.button(TCrConForm::Pass::ColourSystems)->isEnabled());
+}
+
+VELARIS_DB_TEST_P(SchemesWindowsTest, ReferenceMenuOpensTheSchemeListAndTheGenerationWindow)
+{
+    db::TMainData data(messages);
+    data.connect(openSecondEngine());
+    data.loadRunTimeValues();
+    data.employee = QStringLiteral("Администратор");
+    ASSERT_TRUE(data.loadRights());
+    app::TMainForm main(data);
+    main.updateCommands();
+    for (const char* caption : {"&Типовые схемы", "Заполнение соединенй"}) {
+        QAction* a = main.findAction(QString::fromUtf8(caption));
+        ASSERT_NE(a, nullptr) << caption;
+        a->trigger();
+    }
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join('\n').toStdString();
+    const QList<TSchTypForm*> lists = main.findChildren<TSchTypForm*>();
+    ASSERT_EQ(lists.size(), 1);
+    EXPECT_EQ(lists.front()->grid()->rowCount(), 6);
+    EXPECT_EQ(main.findChildren<TCrConForm*>().size(), 1);
 }
 
 INSTANTIATE_DB_SUITE(SchemesWindowsTest);
