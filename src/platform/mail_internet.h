@@ -10,10 +10,8 @@
 #include "platform/mail_transport.h"
 
 namespace velaris {
-class Registry;
-}
 
-namespace velaris::exchange {
+class Registry;
 
 struct InternetMailAccount {
     QString imapUrl;     // imap[s]://host[:port]
@@ -48,4 +46,4 @@ std::unique_ptr<MailTransport> makeInternetTransport(const InternetMailAccount& 
 // incomplete account or a bad password file.
 std::unique_ptr<MailTransport> openInternetTransport(const Registry& registry, const QString& ownAddress);
 
-} // namespace velaris::exchange
+} // namespace velaris

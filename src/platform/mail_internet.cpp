@@ -4,7 +4,7 @@
 // short text for a person and the attachment in base64, encoded while it is read so a
 // large package is never held whole in memory; an attachment fetched is decoded while
 // it arrives and refused as soon as it passes the size cap.
-#include "exchange/mail_internet.h"
+#include "platform/mail_internet.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -20,7 +20,7 @@
 
 #include "platform/registry.h"
 
-namespace velaris::exchange {
+namespace velaris {
 
 namespace {
 
@@ -729,4 +729,4 @@ std::unique_ptr<MailTransport> openInternetTransport(const Registry& registry, c
     return makeInternetTransport(account);
 }
 
-} // namespace velaris::exchange
+} // namespace velaris
