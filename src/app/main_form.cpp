@@ -31,6 +31,8 @@
 #include "documents/ui/doc_form.h"
 #include "documents/ui/doc_izd_form.h"
 #include "documents/ui/print_choice_dialog.h"
+#include "exchange/mail_exchange.h"
+#include "exchange/ui/exchange_forms.h"
 #include "platform/help.h"
 #include "warehouse/ui/min_stock_form.h"
 #include "warehouse/ui/order_form.h"
@@ -187,7 +189,7 @@ void TMainForm::buildMenus()
 
     QMenu* exchange = menuBar()->addMenu(QStringLiteral("О&бмен данными"));
     command(exchange, QStringLiteral("&Отделы (дискета)"), [this] { onExchangeFloppy(); });
-    command(exchange, QStringLiteral("Отделы (&электронная почта)"), notYet);
+    command(exchange, QStringLiteral("Отделы (&электронная почта)"), [this] { onExchangeMail(); });
     accounting1C_ = command(exchange, QStringLiteral("&1С Бухгалтерия"), [this] { onAccounting1C(); });
     command(exchange, QStringLiteral("&Fineco Бухгалтерия"), notYet);
 
@@ -597,6 +599,10 @@ void TMainForm::onReference(const QString& caption)
         addChildWindow(new documents::TBlManForm(data_.engine(), data_.messages(), data_.department));
         return;
     }
+    if (caption == QStringLiteral("Конфиг-я обмена")) {
+        exchange::TDepChngForm(data_, this).exec();
+        return;
+    }
     if (openCatalogue(caption))
         return;
     if (caption == QStringLiteral("Вал&юта")) {
@@ -687,8 +693,20 @@ void TMainForm::onAccounting1C()
 
 void TMainForm::onExchangeFloppy()
 {
-    if (noChildWindows(CloseDocumentsForExchange))
-        notYet();
+    if (!noChildWindows(CloseDocumentsForExchange))
+        return;
+    exchange::TExchangeForm form(data_, this);
+    form.exec();
+    updateCommands();
+}
+
+void TMainForm::onExchangeMail()
+{
+    if (!noChildWindows(CloseDocumentsForExchange))
+        return;
+    exchange::TMailExchangeForm form(data_, this);
+    form.exec();
+    updateCommands();
 }
 
 void TMainForm::onEmployees()
@@ -833,11 +851,26 @@ int TMainForm::runSwitches(const StartSwitches& switches)
         std::fprintf(stderr, "%s\n", (what + QStringLiteral(": ") + NotYet).toUtf8().constData());
         code = 1;
     };
-    if (switches.mailDepartment > 0)
-        unavailable(QStringLiteral("Обмен с отделом ") + QString::number(switches.mailDepartment));
+    if (switches.mailDepartment > 0 && !runMailSwitch(switches.mailDepartment))
+        code = 1;
     if (switches.fineco)
         unavailable(QStringLiteral("Fineco Бухгалтерия"));
     return code;
+}
+
+bool TMainForm::runMailSwitch(int department)
+{
+    auto print = [](const QString& line) { std::fprintf(stderr, "%s\n", line.toUtf8().constData()); };
+    try {
+        const exchange::MailReport report = exchange::runMailExchange(data_, department);
+        for (const QString& line : exchange::describeMailReport(report))
+            print(line);
+        return report.ok();
+    } catch (const std::exception& e) {
+        const auto* user = dynamic_cast<const UserError*>(&e);
+        print(user ? user->text() : QString::fromUtf8(e.what()));
+        return false;
+    }
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)

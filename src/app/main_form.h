@@ -104,6 +104,9 @@ private:
     void onComponentOrders();
     void onAccounting1C();
     void onExchangeFloppy();
+    void onExchangeMail();
+    // The mail exchange of the batch switch " -M n"; its report goes to stderr.
+    bool runMailSwitch(int department);
     void onEmployees();
     void onSystemData();
     void onCheckDatabase();

@@ -70,7 +70,7 @@ bool changesRows(const QString& sql) { return verbIsOneOf(sql, {"INSERT", "UPDAT
 
 // A changed table may change what a kept statement returns (PostgreSQL refuses to run
 // a prepared SELECT whose columns changed type), so the kept ones go.
-bool changesSchema(const QString& sql) { return verbIsOneOf(sql, {"CREATE", "DROP", "ALTER"}); }
+bool changesSchema(const QString& sql) { return verbIsOneOf(sql, {"CREATE", "DROP", "ALTER", "ATTACH", "DETACH"}); }
 
 // Enough for every statement text of the program; only generated texts could pass it.
 constexpr size_t MaxCachedStatements = 256;

@@ -9,6 +9,8 @@
 
 #include "db/backup.h"
 #include "db/engine.h"
+#include "db/settings.h"
+#include "platform/registry.h"
 #include "db/ui/crdat_form.h"
 
 #include <QAbstractButton>
@@ -136,8 +138,24 @@ TEST(Startup, NewMachineCreatesTheDatabaseLogsOnAndBacksUp)
         << user.boxes.join('\n').toStdString();
     EXPECT_TRUE(user.boxes.isEmpty()) << "a batch backup shows nothing: " << user.boxes.join('\n').toStdString();
 
-    // Switches the program cannot run yet fail the batch rather than pretend.
+    // The mail exchange fails the batch while its settings are missing, and succeeds
+    // once the partner's address and the shared mail folder are given.
     EXPECT_EQ(runDesktop({QStringLiteral("-M"), QStringLiteral("2")}), 1);
+    QTemporaryDir mail;
+    QDir(mail.path()).mkpath(QStringLiteral("dep1"));
+    QDir(mail.path()).mkpath(QStringLiteral("dep2"));
+    Registry().writeText(Hive::Machine, QStringLiteral("MailDirectory"), mail.path());
+    {
+        db::Engine engine(db::ConnectionTarget::parse(databaseDir));
+        engine.open(db::OpenMode::Existing);
+        engine.exec(QStringLiteral("INSERT INTO DepChng (Dep1,Dep2,SysOut,InvOut,WhsOut,WhSpOut,FinInvOut) "
+                                   "VALUES (1,2,1,1,0,0,0)"));
+        db::writeSettingText(engine, QStringLiteral("Конфигурация MsMail2"), QStringLiteral("dep1"));
+        db::writeSettingText(engine, QStringLiteral("Почтовый адрес2"), QStringLiteral("dep2"));
+    }
+    EXPECT_EQ(runDesktop({QStringLiteral("-M"), QStringLiteral("2")}), 0);
+    EXPECT_EQ(QDir(mail.path() + QStringLiteral("/dep2")).entryList({QStringLiteral("*.msg")}).size(), 1);
+    EXPECT_TRUE(user.boxes.isEmpty()) << "a batch exchange shows nothing: " << user.boxes.join('\n').toStdString();
 }
 
 } // namespace

@@ -247,6 +247,15 @@ SchemaTemplate& schemaTemplate()
 
 } // namespace
 
+void copySeededLocalDatabase(const QString& dir)
+{
+    QFile::remove(QDir(dir).filePath(QStringLiteral("WinData.db")));
+    if (!QFile::copy(schemaTemplate().localFile(), QDir(dir).filePath(QStringLiteral("WinData.db"))))
+        throw std::runtime_error("cannot copy the seeded database");
+    QFile(QDir(dir).filePath(QStringLiteral("WinData.db")))
+        .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 void DbTest::createSchema(const QString& employee)
 {
     try {

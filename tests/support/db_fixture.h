@@ -65,6 +65,9 @@ db::ConnectionTarget testServerTarget();
 db::ConnectionTarget createServerDatabase();
 void dropServerDatabase(const db::ConnectionTarget& target);
 
+// Puts a complete, seeded local database (as createSchema makes it) into `dir`.
+void copySeededLocalDatabase(const QString& dir);
+
 std::string driverTestName(const ::testing::TestParamInfo<db::Driver>& info);
 
 } // namespace velaris::test
