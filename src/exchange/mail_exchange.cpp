@@ -5,6 +5,7 @@
 
 #include "db/main_data.h"
 #include "db/settings.h"
+#include "platform/mail_internet.h"
 #include "platform/messages.h"
 #include "platform/registry.h"
 
@@ -34,6 +35,8 @@ MailAccount mailAccount(db::Engine& engine, int department)
 
 std::unique_ptr<MailTransport> openMailTransport(const Registry& registry, const MailAccount& account)
 {
+    if (auto internet = openInternetTransport(registry, account.profile))
+        return internet;
     const QString root = registry.readText(Hive::Machine, QString::fromLatin1(MailDirectoryValue));
     if (root.isEmpty())
         throw UserError(QStringLiteral("Не могу подключиться к почтовому отделению"));

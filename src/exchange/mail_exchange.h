@@ -30,8 +30,9 @@ struct MailAccount {
 // Reads both keys; a missing or empty one is created empty and throws its message.
 MailAccount mailAccount(db::Engine& engine, int department);
 
-// The machine settings name the transport: "MailDirectory" is the shared folder of
-// the directory transport.
+// The machine settings name the transport: "MailImapUrl" and the rest of the internet
+// account (platform/mail_internet.h), else "MailDirectory", the shared folder of the
+// directory transport.
 inline constexpr const char* MailDirectoryValue = "MailDirectory";
 std::unique_ptr<MailTransport> openMailTransport(const Registry& registry, const MailAccount& account);
 

@@ -377,3 +377,23 @@ TEST(EngineOpenTest, ServerConnectionFailureCarriesTheEngineTextWithoutThePasswo
 }
 
 } // namespace
+
+// Another workstation's rows are seen by the next statement of a connection that has
+// read before: no statement of ours keeps an old snapshot open.
+VELARIS_DB_TEST_P(EngineTest, SeesAnotherConnectionsRowsAfterReading)
+{
+    Engine& e = engine();
+    makeSample(e);
+    const QString insert = QStringLiteral("INSERT INTO Sample (InvNo, DepNo, Name) VALUES (:n, 1, 'x')");
+    const QString countOf = QStringLiteral("SELECT COUNT(*) FROM Sample WHERE DepNo = :d");
+    e.exec(insert, {{"n", 1}});
+    EXPECT_EQ(e.scalar(countOf, {{"d", 1}}).toInt(), 1);
+    {
+        QSqlQuery rows = e.query(QStringLiteral("SELECT InvNo FROM Sample WHERE DepNo = :d"), {{"d", 1}});
+        ASSERT_TRUE(rows.next());
+    }
+    auto other = openSecondEngine();
+    other->exec(insert, {{"n", 2}});
+    EXPECT_EQ(e.scalar(countOf, {{"d", 1}}).toInt(), 2);
+    EXPECT_EQ(e.rowCount(QStringLiteral("Sample")), 2);
+}
