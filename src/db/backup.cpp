@@ -53,6 +53,20 @@ QString missingPart(Engine& database, const TableDef& table)
     return {};
 }
 
+// Tables added to the layout after backups were first made: an older backup has none
+// of them, and the restore leaves them empty instead of refusing the backup.
+bool addedAfterOlderBackups(const TableDef& table) { return qstrcmp(table.name, "OffWhs") == 0; }
+
+// The tables a backup may lack that it does lack.
+QSet<QString> absentLaterTables(Engine& archive)
+{
+    QSet<QString> absent;
+    for (const TableDef& table : tables())
+        if (addedAfterOlderBackups(table) && !archive.tableExists(QString::fromLatin1(table.name)))
+            absent.insert(QString::fromLatin1(table.name));
+    return absent;
+}
+
 QStringList columnNames(const TableDef& table)
 {
     QStringList names;
@@ -538,7 +552,10 @@ namespace {
 
 void checkOpenArchive(Engine& archive, const QString& dir)
 {
+    const QSet<QString> absent = absentLaterTables(archive);
     for (const TableDef& table : tables()) {
+        if (absent.contains(QString::fromLatin1(table.name)))
+            continue;
         const QString missing = missingPart(archive, table);
         if (!missing.isEmpty())
             throw UserError(QStringLiteral("Резервная копия в ") + dir + QStringLiteral(" неполна: ") + missing);
@@ -634,6 +651,7 @@ qint64 copyIntoServer(Engine& archive, Engine& working, const TableDef& table, c
 RestoreResult restoreIntoServer(Engine& working, Engine& archive, const BackupObserver& observer)
 {
     RestoreResult result;
+    const QSet<QString> absent = absentLaterTables(archive);
     Transaction tx(working);
     const auto all = tables();
     for (const TableDef& table : all) {
@@ -642,7 +660,8 @@ RestoreResult restoreIntoServer(Engine& working, Engine& archive, const BackupOb
         try {
             ensureWorkingTable(working, table);
             working.exec(QStringLiteral("DELETE FROM ") + name);
-            result.rows += copyIntoServer(archive, working, table, observer);
+            if (!absent.contains(name))
+                result.rows += copyIntoServer(archive, working, table, observer);
         } catch (const DbError& e) {
             restoreFailure(table, e.text());
         }
@@ -725,7 +744,8 @@ private:
 
 // SQLite into SQLite: the archive attached, checked and copied by INSERT … SELECT
 // inside the engine, with timestamps brought to the data layer's text.
-RestoreResult restoreIntoLocal(Engine& working, const QString& archiveFile, const BackupObserver& observer)
+RestoreResult restoreIntoLocal(Engine& working, const QString& archiveFile, const QSet<QString>& absent,
+                               const BackupObserver& observer)
 {
     RestoreResult result;
     std::optional<AttachedFile> attached;
@@ -740,6 +760,12 @@ RestoreResult restoreIntoLocal(Engine& working, const QString& archiveFile, cons
         const QString name = QString::fromLatin1(table.name);
         report(observer.status, QStringLiteral("Копируется таблица ") + name);
         try {
+            if (absent.contains(name)) {
+                ensureWorkingTable(working, table);
+                working.exec(QStringLiteral("DELETE FROM ") + name);
+                ++result.tables;
+                continue;
+            }
             const QString unfit = firstUnfitValue(working, table);
             if (!unfit.isEmpty())
                 restoreFailure(table, unfit);
@@ -780,8 +806,9 @@ RestoreResult restoreDatabase(Engine& working, const QString& archiveDir, const 
     auto archive = openCheckedArchive(working, archiveDir);
     if (working.driver() == Driver::Server)
         return restoreIntoServer(working, *archive, observer);
+    const QSet<QString> absent = absentLaterTables(*archive);
     archive.reset();
-    return restoreIntoLocal(working, localDatabaseFile(QDir::cleanPath(archiveDir)), observer);
+    return restoreIntoLocal(working, localDatabaseFile(QDir::cleanPath(archiveDir)), absent, observer);
 }
 
 } // namespace velaris::db

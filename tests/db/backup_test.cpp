@@ -226,6 +226,28 @@ VELARIS_DB_TEST_P(BackupTest, RestoreMakesAMissingWorkingTableAnew)
     EXPECT_EQ(snapshot(engine()), before);
 }
 
+// A backup made before the stock offcuts were kept has no OffWhs: it restores, with
+// the offcuts left empty.
+VELARIS_DB_TEST_P(BackupTest, OlderBackupWithoutOffcutsRestoresThemEmpty)
+{
+    const QStringList before = snapshot(engine());
+    ASSERT_TRUE(backupDatabase(engine(), archive_.path()).complete());
+    {
+        ConnectionTarget t;
+        t.path = archive_.path();
+        Engine archive(t);
+        archive.open();
+        archive.exec(QStringLiteral("DROP TABLE OffWhs"));
+    }
+    engine().exec(QStringLiteral("INSERT INTO OffWhs (WhsNo, Artikl, Len, Qty) VALUES (1, 'KV70-R', 900, 2)"));
+    engine().exec(QStringLiteral("DELETE FROM Employer"));
+
+    const RestoreResult restored = restoreDatabase(engine(), archive_.path());
+    EXPECT_EQ(restored.tables, 47);
+    EXPECT_EQ(snapshot(engine()), before);
+    EXPECT_EQ(engine().rowCount(QStringLiteral("OffWhs")), 0);
+}
+
 VELARIS_DB_TEST_P(BackupTest, FailedBackupKeepsThePreviousCopy)
 {
     ASSERT_TRUE(backupDatabase(engine(), archive_.path()).complete());
