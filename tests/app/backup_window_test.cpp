@@ -22,6 +22,8 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         createSchema(QStringLiteral("Иванов И.И."));
         data = std::make_unique<db::TMainData>(messages);
         data->connect(openSecondEngine());

@@ -34,6 +34,8 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         createSchema();
         engine().close();
         const test::CliRun demo = cli({"demo"});

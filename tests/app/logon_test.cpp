@@ -22,6 +22,8 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         createSchema(QStringLiteral("Яковлев Я.Я."));
         // A second employee with a password and only the invoices right.
         engine().exec(QStringLiteral("INSERT INTO Employer (EmployName, Department, ChangeCac, NewInv, PayInv, "

@@ -89,6 +89,8 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         modelCatalogue = std::make_unique<catalogue::DbCatalogue>(engine());
     }
     std::unique_ptr<catalogue::CalcCatalogue> catalogue;

@@ -19,6 +19,8 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         createSchema();
         for (const auto& [art, type, group] : {std::tuple("G1", 1, 0),
                                                {"G2", 1, 0},

@@ -13,6 +13,8 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         createSchema();
     }
     void addArticle(const QString& artikl, int elementType, int clrNo = 1, double dealPrice = 0, double ratio = 1)

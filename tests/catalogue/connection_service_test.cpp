@@ -20,6 +20,8 @@ protected:
     void SetUp() override
     {
         CatalogueTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         for (auto [no, name] : {std::pair{White, "Белый"}, {Brown, "Коричневый"}, {Gold, "Золотой"}})
             engine().insertRow(QStringLiteral("Colors"), {{"ColorNo", no}, {"Color", 0}, {"Name", name}});
         addArticle(QStringLiteral("FRAME-W"), 2, White);

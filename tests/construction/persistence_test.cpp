@@ -133,6 +133,8 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         createSchema();
         for (auto [art, kind, width] : {std::tuple{"FR", etFrame, 60.0},
                                         {"IM", etImpost, 80.0},

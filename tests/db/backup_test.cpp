@@ -68,6 +68,8 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         createSchema(QStringLiteral("Иванов И.И."));
         // Rows of every kind of column: text, integers, reals, timestamps, binary, nulls.
         engine().exec(QStringLiteral("INSERT INTO Employer (EmployName, Department, Post, ChangeCac, PKey, NewInv, "

@@ -18,6 +18,8 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         createSchema();
         ASSERT_EQ(cli({"demo", "--db", databaseArgument(), "--invoice"}).code, 0);
     }

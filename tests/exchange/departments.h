@@ -45,6 +45,8 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         createSchema();
         for (int no = 1; no <= 3; ++no) {
             auto d = std::make_unique<Department>();

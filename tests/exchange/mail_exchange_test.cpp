@@ -19,6 +19,8 @@ protected:
     void SetUp() override
     {
         DepartmentsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         for (int no : {1, 2}) {
             const int other = 3 - no;
             db::writeSettingText(*dep(no).engine, "Конфигурация MsMail" + QString::number(other),

@@ -44,6 +44,8 @@ protected:
     void SetUp() override
     {
         DepartmentsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         ASSERT_TRUE(server_.running());
         for (int no : {1, 2}) {
             const QString other = QString::number(3 - no);

@@ -23,6 +23,8 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         createSchema();
         ASSERT_TRUE(dir.isValid());
         addArticle(engine(), "KV70-R");

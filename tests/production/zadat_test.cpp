@@ -64,6 +64,8 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         createSchema();
         addArticle(engine(), "KV70-R");
         addArticle(engine(), "KV70-I", 3);

@@ -21,6 +21,8 @@ protected:
     void SetUp() override
     {
         SalesTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         prepare();
         archive = openInvoiceArchive(dir.path(), messages);
     }

@@ -28,6 +28,8 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         createSchema();
         app::loadDemoData(engine(), 1);
     }

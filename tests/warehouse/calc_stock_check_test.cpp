@@ -25,6 +25,8 @@ protected:
     void SetUp() override
     {
         WarehouseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         createSchema();
         catalogue::loadDemoCatalogue(engine());
         ASSERT_GT(storeDemoProducts(engine(), 1), 0);

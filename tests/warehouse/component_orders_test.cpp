@@ -27,6 +27,8 @@ protected:
     void SetUp() override
     {
         test::WarehouseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         createSchema();
     }
     // A posted receipt of `qty` dated `daysAgo` days before today.

@@ -18,6 +18,8 @@ protected:
     void SetUp() override
     {
         test::WarehouseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         createSchema();
         // Product 7/1/1, two copies, each with three frame pieces of 3,5 m on bars of
         // 6 m, 12 screws and an accessory bag of 3 screws (packages of 10).

@@ -25,6 +25,8 @@ protected:
     void SetUp() override
     {
         test::WarehouseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         createSchema();
         article("A");
         article("B");

@@ -49,6 +49,8 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         createSchema();
     }
     // Marks every reference table as sent, so that the marks a window leaves show.

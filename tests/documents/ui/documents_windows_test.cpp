@@ -110,6 +110,8 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         createSchema();
         seedFirm(engine());
     }

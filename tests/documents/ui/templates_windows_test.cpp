@@ -33,6 +33,8 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         createSchema();
         seedFirm(engine());
     }

@@ -24,6 +24,8 @@ protected:
     void SetUp() override
     {
         DepartmentsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         data.connect(openSecondEngine());
         data.loadRunTimeValues();
         data.employee = QStringLiteral("Администратор");

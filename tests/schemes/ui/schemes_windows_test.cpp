@@ -38,6 +38,8 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         createSchema();
         app::loadDemoData(engine(), 1);
     }

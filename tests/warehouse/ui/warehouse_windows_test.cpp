@@ -46,6 +46,8 @@ protected:
     void SetUp() override
     {
         WarehouseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         createSchema();
         data = std::make_unique<db::TMainData>(messages);
         data->connect(openSecondEngine());
