@@ -41,6 +41,7 @@ ProductCalcResult CalculateProduct(db::Engine& engine, TIzdData& izd, TProductKe
 // The same over a catalogue cache that outlives the run, so that many runs over one
 // catalogue (the cells of a price table) read each row once.
 ProductCalcResult CalculateProduct(db::Engine& engine, TIzdData& izd, TProductKey& key, CalcModes modes,
-                                   CalcReporter& reporter, catalogue::CalcCatalogue& catalogue, const CalcOwner& owner = {});
+                                   CalcReporter& reporter, catalogue::CalcCatalogue& catalogue,
+                                   const CalcOwner& owner = {});
 
 } // namespace velaris::calc

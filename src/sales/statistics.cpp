@@ -68,11 +68,11 @@ double statisticsValue(db::Engine& engine, int kind, const QDateTime& from, cons
                    from, to);
     case Discount: {
         // The discount given and the invoiced sum in one pass over the invoices.
-        QSqlQuery q = engine.query(
-            QStringLiteral("SELECT SUM((i.DiscountPcnt / 100 * i.Amount + i.DiscountAbs) / i.Ratio), "
-                           "SUM(i.Amount / i.Ratio) FROM ") +
-                WrittenInvoices + QStringLiteral(" AND i.Ratio<>0"),
-            period(from, to));
+        QSqlQuery q =
+            engine.query(QStringLiteral("SELECT SUM((i.DiscountPcnt / 100 * i.Amount + i.DiscountAbs) / i.Ratio), "
+                                        "SUM(i.Amount / i.Ratio) FROM ") +
+                             WrittenInvoices + QStringLiteral(" AND i.Ratio<>0"),
+                         period(from, to));
         if (!q.next())
             return 0;
         const double given = q.value(0).toDouble(), invoiced = q.value(1).toDouble();

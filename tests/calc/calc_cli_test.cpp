@@ -32,8 +32,8 @@ VELARIS_DB_TEST_P(CalcCliTest, CalculatesEveryDemoProduct)
     ASSERT_GT(schemes, 0);
     engine().close();
     for (int p = 1; p <= schemes; ++p) {
-        const velaris::test::CliRun r = cli({"calc", "--db", databaseArgument(), "--invoice", "0", "--department", "1", "--product",
-                              QString::number(p)});
+        const velaris::test::CliRun r = cli({"calc", "--db", databaseArgument(), "--invoice", "0", "--department", "1",
+                                             "--product", QString::number(p)});
         EXPECT_EQ(r.code, 0) << p << ": " << r.err.toStdString();
         EXPECT_TRUE(r.out.startsWith("Артикул\tНазвание\tКол-во")) << p;
         EXPECT_TRUE(r.out.contains("KV70-R\tРама Кварта 70\t")) << p;

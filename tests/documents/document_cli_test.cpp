@@ -81,12 +81,12 @@ VELARIS_DB_TEST_P(DocumentCliTest, RefusesWhatItCannotPrint)
                    "--out", out})
                   .code,
               2);
-    const velaris::test::CliRun missing = cli({"document", "--db", databaseArgument(), "--type", "1", "--department", "1", "--invoice",
-                                "1", "--template", "999", "--out", out});
+    const velaris::test::CliRun missing = cli({"document", "--db", databaseArgument(), "--type", "1", "--department",
+                                               "1", "--invoice", "1", "--template", "999", "--out", out});
     EXPECT_EQ(missing.code, 1);
     EXPECT_TRUE(missing.err.contains("Документ не найден"));
-    const velaris::test::CliRun noPeriod = cli({"document", "--db", databaseArgument(), "--type", "4", "--department", "1",
-                                 "--template", templateNo("Отчет о работе отдела"), "--out", out});
+    const velaris::test::CliRun noPeriod = cli({"document", "--db", databaseArgument(), "--type", "4", "--department",
+                                                "1", "--template", templateNo("Отчет о работе отдела"), "--out", out});
     EXPECT_EQ(noPeriod.code, 1);
     EXPECT_TRUE(noPeriod.err.contains("Интервал для статистики не задан!"));
     EXPECT_FALSE(QFileInfo::exists(out));

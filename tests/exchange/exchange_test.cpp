@@ -134,8 +134,9 @@ VELARIS_DB_TEST_P(DepartmentsTest, APackageOfAnotherVersionOrFormatIsRefused)
     addInvoice(*dep(2).engine, 5, 2, T0);
     const std::tuple<const char*, int, QString> cases[] = {
         {"Версия", 2044, "Версия Программы в другом отделе ОТЛИЧАЕТСЯ!"},
-        {"Формат пакета", 0, "Пакет другого отдела записан в формате 0, эта программа читает формат 1. "
-                             "Информация не обновлена!"},
+        {"Формат пакета", 0,
+         "Пакет другого отдела записан в формате 0, эта программа читает формат 1. "
+         "Информация не обновлена!"},
     };
     for (const auto& [key, value, text] : cases) {
         const QString dir = newDir();
