@@ -8,11 +8,11 @@
 // mark, reset before the run), so a table read whole shows here.
 #include <benchmark/benchmark.h>
 
+#include "bench_database.h"
 #include "gui_bench_main.h"
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -51,14 +51,6 @@ struct PeakMemory {
     long base;
 };
 
-struct Database {
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<db::Engine> engine;
-    db::ConnectionTarget admin;
-    QString serverName;
-    bool ok = false;
-};
-
 qint64 benchRows()
 {
     return qEnvironmentVariableIsSet("VELARIS_BENCH_ROWS") ? qEnvironmentVariableIntValue("VELARIS_BENCH_ROWS")
@@ -69,19 +61,12 @@ constexpr qint64 RestoreRows = 100000;
 constexpr double MemoryLimitMb = 64;
 
 // Made on first use, closed (and the server databases dropped) before the program ends.
-Database databases[4]; // [server][restore]
+std::unique_ptr<bench::BenchDatabase> databases[4]; // [server][restore]
 
 void closeDatabases()
 {
-    for (Database& d : databases) {
-        d.engine.reset();
-        if (!d.serverName.isEmpty()) {
-            db::Engine a(d.admin);
-            a.open();
-            a.exec("DROP DATABASE IF EXISTS " + d.serverName + " WITH (FORCE)");
-        }
-        d.dir.reset();
-    }
+    for (auto& d : databases)
+        d.reset();
 }
 
 // OrdSpec rows of 1 000 products of 20 × 50 lines each, made by the engine itself.
@@ -99,47 +84,27 @@ void fill(db::Engine& engine, qint64 rows)
                     QString::number(rows - 1) + ") AS n(i)");
 }
 
-Database& database(bool server, bool restore)
+// Null when the server is asked for and none is named.
+bench::BenchDatabase* database(bool server, bool restore)
 {
-    Database& d = databases[(server ? 2 : 0) + (restore ? 1 : 0)];
-    if (d.engine)
-        return d;
-    db::ConnectionTarget target;
-    if (server) {
-        const QString url = qEnvironmentVariable("VELARIS_TEST_PG");
-        if (url.isEmpty())
-            return d;
-        const db::ConnectionTarget admin = db::ConnectionTarget::parse(url);
-        db::Engine a(admin);
-        a.open();
-        const QString name = QStringLiteral("velaris_bench_%1").arg(QRandomGenerator::global()->bounded(1000000));
-        a.exec("CREATE DATABASE " + name);
-        d.admin = admin;
-        d.serverName = name;
-        target = admin;
-        target.path = admin.host() + ':' + QString::number(admin.port()) + '/' + name;
-    } else {
-        d.dir = std::make_unique<QTemporaryDir>();
-        target.driver = db::Driver::Local;
-        target.path = d.dir->path();
+    const int slot = (server ? 2 : 0) + (restore ? 1 : 0);
+    static bool tried[4] = {};
+    if (!tried[slot]) {
+        tried[slot] = true;
+        databases[slot] = bench::makeBenchDatabase(server ? db::Driver::Server : db::Driver::Local,
+                                                   restore ? QStringLiteral("restore") : QStringLiteral("backup"));
+        if (databases[slot]) {
+            fill(*databases[slot]->engine, restore ? RestoreRows : benchRows());
+            if (server)
+                databases[slot]->engine->exec("ANALYZE");
+        }
     }
-    d.engine = std::make_unique<db::Engine>(target);
-    d.engine->open();
-    RecordingMessages quiet;
-    db::BootstrapOptions o;
-    o.employee = "Бенчмарк";
-    o.pack = false;
-    db::Bootstrap(*d.engine, quiet).run(o);
-    fill(*d.engine, restore ? RestoreRows : benchRows());
-    if (server)
-        d.engine->exec("ANALYZE");
-    d.ok = true;
-    return d;
+    return databases[slot].get();
 }
 
-QStringList serverArguments(const Database& d)
+QStringList serverArguments(const bench::BenchDatabase* d)
 {
-    const db::ConnectionTarget& t = d.engine->target();
+    const db::ConnectionTarget& t = d->engine->target();
     return {"-h", t.host(), "-p", QString::number(t.port()), "-U", t.user};
 }
 
@@ -152,20 +117,20 @@ void runTool(benchmark::State& state, const QString& program, const QStringList&
 }
 
 #define REQUIRE_DATABASE(d)                                                                                            \
-    if (!(d).ok) {                                                                                                     \
+    if (!(d)) {                                                                                                        \
         state.SkipWithError("no PostgreSQL server (VELARIS_TEST_PG)");                                                 \
         return;                                                                                                        \
     }
 
 void Backup(benchmark::State& state, bool server)
 {
-    Database& d = database(server, false);
+    bench::BenchDatabase* d = database(server, false);
     REQUIRE_DATABASE(d);
     QTemporaryDir archive;
     double peak = 0;
     for (auto _ : state) {
         PeakMemory memory;
-        const db::BackupResult r = db::backupDatabase(*d.engine, archive.path());
+        const db::BackupResult r = db::backupDatabase(*d->engine, archive.path());
         peak = std::max(peak, memory.addedMb());
         if (!r.complete())
             state.SkipWithError(db::backupReport(r).toStdString().c_str());
@@ -179,41 +144,41 @@ void Backup(benchmark::State& state, bool server)
 // SQLite's own online backup of the same file, nothing checked.
 void SqliteBackupApi(benchmark::State& state)
 {
-    Database& d = database(false, false);
+    bench::BenchDatabase* d = database(false, false);
     QTemporaryDir archive;
     for (auto _ : state) {
         const QString file = QDir(archive.path()).filePath("copy.db");
         QFile::remove(file);
         db::lite::Failure failure;
-        if (!db::lite::backupTo(db::lite::connectionOf(d.engine->database()), file, failure))
+        if (!db::lite::backupTo(db::lite::connectionOf(d->engine->database()), file, failure))
             state.SkipWithError(failure.text.toStdString().c_str());
     }
 }
 
 void PgDumpCustom(benchmark::State& state)
 {
-    Database& d = database(true, false);
+    bench::BenchDatabase* d = database(true, false);
     REQUIRE_DATABASE(d);
     QTemporaryDir archive;
     for (auto _ : state)
         runTool(state, "pg_dump",
                 serverArguments(d) +
-                    QStringList{"-Fc", "-f", QDir(archive.path()).filePath("dump"), "-d", d.serverName});
+                    QStringList{"-Fc", "-f", QDir(archive.path()).filePath("dump"), "-d", d->serverDatabase});
 }
 
 void Restore(benchmark::State& state, bool server)
 {
-    Database& d = database(server, true);
+    bench::BenchDatabase* d = database(server, true);
     REQUIRE_DATABASE(d);
     QTemporaryDir archive;
-    if (!db::backupDatabase(*d.engine, archive.path()).complete()) {
+    if (!db::backupDatabase(*d->engine, archive.path()).complete()) {
         state.SkipWithError("no archive");
         return;
     }
     double peak = 0;
     for (auto _ : state) {
         PeakMemory memory;
-        const db::RestoreResult r = db::restoreDatabase(*d.engine, archive.path());
+        const db::RestoreResult r = db::restoreDatabase(*d->engine, archive.path());
         peak = std::max(peak, memory.addedMb());
         state.counters["rows"] = double(r.rows);
     }
@@ -224,13 +189,13 @@ void Restore(benchmark::State& state, bool server)
 // transaction: what SQLite does with no value checked.
 void AttachInsertSelect(benchmark::State& state)
 {
-    Database& d = database(false, true);
+    bench::BenchDatabase* d = database(false, true);
     QTemporaryDir archive;
-    if (!db::backupDatabase(*d.engine, archive.path()).complete()) {
+    if (!db::backupDatabase(*d->engine, archive.path()).complete()) {
         state.SkipWithError("no archive");
         return;
     }
-    db::Engine& e = *d.engine;
+    db::Engine& e = *d->engine;
     for (auto _ : state) {
         e.exec("ATTACH DATABASE :f AS a", {{"f", db::localDatabaseFile(archive.path())}});
         {
@@ -252,17 +217,17 @@ void AttachInsertSelect(benchmark::State& state)
 
 void PgRestoreClean(benchmark::State& state)
 {
-    Database& d = database(true, true);
+    bench::BenchDatabase* d = database(true, true);
     REQUIRE_DATABASE(d);
     QTemporaryDir archive;
     const QString dump = QDir(archive.path()).filePath("dump");
-    runTool(state, "pg_dump", serverArguments(d) + QStringList{"-Fc", "-f", dump, "-d", d.serverName});
-    d.engine->close(); // pg_restore --clean drops the tables this connection would hold
+    runTool(state, "pg_dump", serverArguments(d) + QStringList{"-Fc", "-f", dump, "-d", d->serverDatabase});
+    d->engine->close(); // pg_restore --clean drops the tables this connection would hold
     for (auto _ : state)
         runTool(state, "pg_restore",
                 serverArguments(d) +
-                    QStringList{"--clean", "--if-exists", "--single-transaction", "-d", d.serverName, dump});
-    d.engine->open();
+                    QStringList{"--clean", "--if-exists", "--single-transaction", "-d", d->serverDatabase, dump});
+    d->engine->open();
 }
 
 BENCHMARK_CAPTURE(Backup, sqlite, false)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
